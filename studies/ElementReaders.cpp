@@ -450,6 +450,8 @@ void ReadSourceRatingKey(TDataSet &keyRow, TStudySourceRating &source) {
 
 float ReadBusbarRatedKV(TDataSet &busbarRow) { return LfFloat(busbarRow, "REALVAL1"); }
 
+int ReadTransformerWindingCount(TDataSet &transformerRow) { return LfInt(transformerRow, "INTVAL2"); }
+
 std::pair<int32_t, int32_t> ReadBusbarDistortionKey(TDataSet &busbarRow) {
   return {LfInt(busbarRow, "KEY1LIB"), LfInt(busbarRow, "KEY1CODE")};
 }

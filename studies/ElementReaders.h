@@ -100,6 +100,8 @@ void ReadSourceRatingKey(TDataSet &keyRow, TStudySourceRating &source);
 // A busbar row's rated kV; a busbar's own measured voltage distortion key (library, code; code 0
 // for none).
 float ReadBusbarRatedKV(TDataSet &busbarRow);
+// The number of windings of a transformer row.
+int ReadTransformerWindingCount(TDataSet &transformerRow);
 std::pair<int32_t, int32_t> ReadBusbarDistortionKey(TDataSet &busbarRow);
 // The three-phase fault level (MVA) of a busbar's load-flow result row.
 float ReadBusbarFaultLevel(TDataSet &loadFlowRow);

@@ -156,10 +156,13 @@ void TFrm_GridHighlightingOptions::AddCriterion(TzrSelectColourPanel *&APanel, c
   APanel->setObjectName(QLatin1String(APanelName));
   ACheck = new QCheckBox(ACaption, Gb_Criteria);
   ACheck->setObjectName(QLatin1String(ACheckName));
-  AEdit->setParent(Gb_Criteria);
   grid->addWidget(APanel, row, 0);
   grid->addWidget(ACheck, row, 1);
-  grid->addWidget(AEdit, row, 2);
+  // A criterion without a threshold has no edit.
+  if (AEdit) {
+    AEdit->setParent(Gb_Criteria);
+    grid->addWidget(AEdit, row, 2);
+  }
   if (!AUnit.isEmpty())
     grid->addWidget(new QLabel(AUnit, Gb_Criteria), row, 3);
 }

@@ -82,8 +82,8 @@ public slots:
 
 protected:
   void showEvent(QShowEvent *AEvent) override;
-  // One criterion's row in Gb_Criteria: its colour panel, its check box, the edit given and a
-  // unit text after it when there is one.
+  // One criterion's row in Gb_Criteria: its colour panel, its check box, the edit given (none
+  // for a criterion without a threshold) and a unit text after it when there is one.
   void AddCriterion(TzrSelectColourPanel *&APanel, const char *APanelName, QCheckBox *&ACheck, const char *ACheckName,
                     const QString &ACaption, QWidget *AEdit, const QString &AUnit = {});
 

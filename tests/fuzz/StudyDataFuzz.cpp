@@ -1,8 +1,8 @@
 // The element lists that study set-ups keep in their row's blobs: harmonic injection sources,
 // transient change events, G5/4 assessment busbars, the make-and-break study's busbars, the
 // devices of the protection setting report and a stored grading graph's texts and boxes; and
-// the curves a harmonic impedance study stores; the protection fault survey's fault list and
-// results, the device entries of a protection data file as a replay reads them, and the
+// the curves a harmonic impedance study stores; the protection fault survey's fault list,
+// results and highlighting criteria, the device entries of a protection data file as a replay reads them, and the
 // breakers a protection study's stage opened. They are read through the set-up row itself, as
 // a study reads them: the count column and the blob come from the input.
 #include "FuzzInput.h"
@@ -13,6 +13,7 @@
 #include "protection/models/core/PgDiscriminationBox.h"
 #include "protection/settings/core/ProtDevSettingColl.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
+#include "protection/studies/coordination/ProtFaultFilterOptions.h"
 #include "protection/studies/coordination/ProtectionCbResultColl.h"
 #include "protection/studies/coordination/ProtectionDataFile.h"
 #include "protection/studies/PGBoxColl.h"
@@ -80,7 +81,7 @@ template <class TList, class TLoad> void StudyDataFuzzRoundTrip(TTable &row, con
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TFuzzInput in(data, size);
-  const uint8_t which = in.Take() % 14;
+  const uint8_t which = in.Take() % 15;
   int32_t count = 0;
   for (int i = 0; i < 4; ++i)
     count = int32_t(uint32_t(count) << 8 | in.Take());
@@ -236,6 +237,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
           __builtin_trap();
       const std::vector<TProtectionCbResultColl> stages{operated, operated, TProtectionCbResultColl()};
       if (BuildSwitchStates(stages).size() != size_t(operated.Count()) * stages.size())
+        __builtin_trap();
+      break;
+    }
+    case 13: {
+      // The fault survey's highlighting criteria: a blob that ends before them is refused and
+      // changes nothing; what was read writes back to the same criteria.
+      TProtFaultFilterOptions criteria;
+      try {
+        criteria.LoadFromBlob(blob);
+      } catch (const EGridHighlightOptions &) {
+        if (!criteria.IsDefault())
+          __builtin_trap();
+        break;
+      }
+      TProtFaultFilterOptions again;
+      again.LoadFromBlob(criteria.SaveToBlob());
+      if (again.SaveToBlob() != criteria.SaveToBlob())
         __builtin_trap();
       break;
     }

@@ -52,6 +52,7 @@ struct TRecordedProtectionRun {
   std::vector<galdric::TBusbarResultRec> Busbars;
   std::vector<galdric::TBranchResultRec> Lines;
   std::vector<galdric::TTxResultRec> Transformers;
+  std::vector<galdric::TCableResultRec> Cables;
   std::vector<galdric::TOperatedCbRec> OperatedCbs;
   std::set<int32_t> IsolatedBusbars;
   std::array<QString, 4> FileNames;
@@ -154,10 +155,7 @@ public:
     r = nullptr;
     return Answer("GetSeriesElementResult");
   }
-  int32_t GetCableResult(galdric::TCableResultRec *&r) override {
-    r = nullptr;
-    return Answer("GetCableResult");
-  }
+  int32_t GetCableResult(galdric::TCableResultRec *&r) override { return Next("GetCableResult", FRun->Cables, r); }
   int32_t GetTxResult(galdric::TTxResultRec *&r) override { return Next("GetTxResult", FRun->Transformers, r); }
   int32_t GetOnePortResult(int typeCode, galdric::TOnePortResultRec *&r) override {
     r = nullptr;

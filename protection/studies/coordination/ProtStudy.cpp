@@ -17,6 +17,7 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
+#include "protection/studies/coordination/Frm_ProtFaultSurveyResult.h"
 #include "protection/studies/coordination/PDResultsForm.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
 #include "protection/studies/coordination/ProtectionModule.h"
@@ -500,4 +501,5 @@ void InstallProtectionStudyCommands() {
   RegisterStudyStarter(stProtectionStability,
                        [](TNetDiagWin &window, int) { ShowProtectionStudy(window, NewStudy, true); });
   InstallPDResultsForm();
+  InstallProtFaultSurvey();
 }

@@ -119,5 +119,6 @@ QString FaultStudyTitle(const TProtFault &AFault, int ASuffix);
 // title no study of the data state has.
 int FindMatchingStudy(int ANetworkId, int AStateId, const TProtFault &AFault, int &ASuffix);
 
-// Installs the menu entry, the queued starters of 5 and 102 and the relay results window.
+// Installs the menu entry, the queued starters of 5 and 102, the relay results window and the
+// fault survey's entry, starter and windows.
 void InstallProtectionStudyCommands();

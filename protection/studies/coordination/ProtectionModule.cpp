@@ -501,11 +501,29 @@ const galdric::TOperatedCbRec *TProtectionModule::GetOperatedCb() {
   return record;
 }
 
-const galdric::TNonIdmtResultRec *TProtectionModule::GetFuseResult() {
-  galdric::TNonIdmtResultRec *record = nullptr;
-  constexpr int FuseKind = 11;
-  Check(FEngine->GetNonIdmtResult(FuseKind, record), QStringLiteral("GetFuseResult"));
+const galdric::TDeviceResultRec *TProtectionModule::GetDeviceResult(int kind) {
+  galdric::TDeviceResultRec *record = nullptr;
+  Check(FEngine->GetDeviceResult(kind, record), QLatin1String(kind == 4 ? "GetRelayResult" : "GetTripUnitResult"));
   return record;
+}
+
+const galdric::TNonIdmtResultRec *TProtectionModule::GetNonIdmtResult(int kind) {
+  galdric::TNonIdmtResultRec *record = nullptr;
+  Check(FEngine->GetNonIdmtResult(kind, record), QStringLiteral("GetNonIdmtResult %1").arg(kind));
+  return record;
+}
+
+const galdric::TCableResultRec *TProtectionModule::GetCableResult() {
+  galdric::TCableResultRec *record = nullptr;
+  Check(FEngine->GetCableResult(record), QStringLiteral("GetCableResult"));
+  return record;
+}
+
+std::span<const int32_t> TProtectionModule::NonIdmtResultKinds() { return NonIdmtResultOrder; }
+
+const galdric::TNonIdmtResultRec *TProtectionModule::GetFuseResult() {
+  constexpr int FuseKind = 11;
+  return GetNonIdmtResult(FuseKind);
 }
 
 bool TProtectionModule::OperateDevicesAndCbs() {

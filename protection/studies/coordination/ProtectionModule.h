@@ -65,6 +65,13 @@ public:
   const galdric::TOperatedCbRec *GetOperatedCb();
   // The stage's next fuse result, null at the end.
   const galdric::TNonIdmtResultRec *GetFuseResult();
+  // The stage's next result of a relay (4) or trip unit (17), null at the end.
+  const galdric::TDeviceResultRec *GetDeviceResult(int kind);
+  // The stage's next result of a fuse-type kind (11 to 16), null at the end.
+  const galdric::TNonIdmtResultRec *GetNonIdmtResult(int kind);
+  const galdric::TCableResultRec *GetCableResult();
+  // The fuse-type kinds in the order a stage's results are fetched.
+  static std::span<const int32_t> NonIdmtResultKinds();
   // True while another stage follows.
   bool OperateDevicesAndCbs();
   std::array<QString, 4> GetFileNames();

@@ -13,10 +13,10 @@
 #include "protection/studies/coordination/ProtectionDataFile.h"
 #include "protection/studies/coordination/ProtectionModule.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
+#include "tests/support/ProtectionHandValues.h"
 #include "tests/support/RecordingProtectionEngine.h"
 #include "tests/support/ResultsTablePages.h"
-#include "tests/support/SampleLoadFlow.h"
-#include "tests/support/HandValues.h"
+#include "tests/support/SampleProtectionProgram.h"
 #include "tests/support/SourcePaths.h"
 
 #include <QComboBox>
@@ -32,29 +32,10 @@
 #include <cstring>
 #include <map>
 
-namespace {
-
-std::map<std::string, std::pair<double, double>> HandValues() {
-  return ReadHandValues(QString::fromUtf8(sourcepaths::ProtectionData()) + "/study/eastfield_oc_a.csv");
-}
-
-} // namespace
-
-class SampleProtectionStudyTest : public SampleLoadFlowTest {
+class SampleProtectionStudyTest : public SampleProtectionProgramTest {
 protected:
   static constexpr int OcA = 1, SubALv = 4;
 
-  void SetUp() override {
-    SampleLoadFlowTest::SetUp();
-    InstallProtectionStudyCommands();
-  }
-  void TearDown() override {
-    RegisterStudyStarter(stProtectionCoordination, nullptr);
-    RegisterStudyStarter(stProtectionStability, nullptr);
-    SetPDResultsForm({});
-    SetStabilityFailureReport({});
-    SampleLoadFlowTest::TearDown();
-  }
   // The study form the Study command opened, set up for a three-phase fault at SUB-A LV.
   TProtStudyForm *SetUpFault(const QString &title) {
     TProtStudyForm *form = CurrentProtStudyForm();
@@ -90,7 +71,7 @@ TEST_F(SampleProtectionStudyTest, TheStabilityCheckAlonePassesAndOpensNoForm) {
 }
 
 TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurve) {
-  const auto hand = HandValues();
+  const auto hand = ProtectionHandValues();
   ASSERT_EQ(hand.size(), 8u) << "the hand-worked values are read";
   TNetDiagWin *window = RunLoadFlow();
   ASSERT_NE(window, nullptr);
@@ -176,7 +157,7 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
 // the fault current worked by hand (tests/data/protection/study) in each phase, with no
 // residual current in a three-phase fault.
 TEST_F(SampleProtectionStudyTest, TheResultsTableShowsTheStageUnderItsHeadings) {
-  const auto hand = HandValues();
+  const auto hand = ProtectionHandValues();
   ASSERT_EQ(hand.size(), 8u) << "the hand-worked values are read";
   ASSERT_NE(RunLoadFlow(), nullptr);
   Boxes.Clear();
