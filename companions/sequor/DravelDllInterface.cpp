@@ -27,6 +27,11 @@ const char16_t *DravelText(const QString &AText) { return reinterpret_cast<const
 
 TDravelDllInterface::TDravelDllInterface() { LoadDll(); }
 
+TDravelDllInterface::TDravelDllInterface(bool ALoad) {
+  if (ALoad)
+    LoadDll();
+}
+
 TDravelDllInterface::~TDravelDllInterface() {
   if (AllRoutinesLoaded() && FCleanUp)
     FCleanUp();

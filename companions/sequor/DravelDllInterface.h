@@ -32,6 +32,8 @@ public:
   TDrawProc DrawGraphLegendProc;
 
 protected:
+  // For a subclass that names another file: it loads it at the end of its constructor.
+  explicit TDravelDllInterface(bool ALoad);
   void BindEntryPoints() override;
   QString GetDllName() const override;
 

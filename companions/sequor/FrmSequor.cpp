@@ -96,6 +96,7 @@ TFrm_Sequor::TFrm_Sequor() : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Q
   font.setPointSize(8);
   setFont(font);
   BuildControls();
+  LoadPrintingLibrary = [] { return std::make_unique<TDravelDllInterface>(); };
   FFormStatePersist = new TFormStatePersist(this);
   FFormStatePersist->SectionName = objectName();
   FFormStatePersist->AutoCenterInOwner = false;
@@ -526,9 +527,9 @@ void TFrm_Sequor::But_CopyWindowToClipboardClick() { QApplication::clipboard()->
 void TFrm_Sequor::But_CopyTimelineToClipboardClick() { FTimeline->CopyToClipboard(*FSequorTable); }
 
 void TFrm_Sequor::But_PrintClick() {
-  TDravelDllInterface dravel;
+  const std::unique_ptr<TDravelDllInterface> dravel = LoadPrintingLibrary();
   SequorCall(OnPrintFormOpened, NetWinIndex);
-  dravel.Show(
+  dravel->Show(
       [this](QPainter &ACanvas, int AOrientation, const QRect &ARect, double AScale, bool ABandW) {
         FTimeline->ExternalDraw(ACanvas, AOrientation, ARect, AScale, ABandW);
       },
@@ -537,7 +538,7 @@ void TFrm_Sequor::But_PrintClick() {
       },
       frameGeometry(), UserProfileNumber, SequorPrinterIndex(), SequorStudyType, FSequorTable->NetworkName,
       FSequorTable->DataStateName, FSequorTable->StudyName);
-  SetSequorPrinterIndex(dravel.GetPrinterIndex());
+  SetSequorPrinterIndex(dravel->GetPrinterIndex());
   SequorCall(OnPrintFormClosed, NetWinIndex);
 }
 

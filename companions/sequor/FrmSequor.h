@@ -14,6 +14,7 @@ class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QToolButton;
+class TDravelDllInterface;
 class TFormStatePersist;
 class TTimeline;
 class TqvTableGrid;
@@ -71,6 +72,8 @@ public:
   TCallbackTableRow OnRowChanged;
   TCallbackWindow StudySetup;
   TCallbackWindow ListingFile;
+  // Loads the graph-printing library for a print; the library's error when it cannot.
+  std::function<std::unique_ptr<TDravelDllInterface>()> LoadPrintingLibrary;
 
   QToolButton *But_Options;
   QToolButton *But_First;
