@@ -60,11 +60,13 @@ template <class F, class... A>
 void SequorCall(const F &ACallback, A... AArguments) {
   if (!ACallback)
     return;
+  // A copy: the host may end the window, and its callbacks, from inside the call.
+  const F callback = ACallback;
   ++SequorCallbackDepth;
   struct TLeave {
     ~TLeave() { --SequorCallbackDepth; }
   } leave;
-  ACallback(AArguments...);
+  callback(AArguments...);
 }
 
 // The table grid whose selected row takes the timeline's colour of the selected stage.

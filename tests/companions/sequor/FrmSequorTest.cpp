@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -140,7 +141,9 @@ TEST_F(FrmSequorTest, ThePointerShowsTheTimeOnTheAxis) {
   const TTimelineAxis &axis = Window->Timeline().MainAxis();
   ASSERT_GT(axis.MaxY(), axis.MinY());
   EXPECT_DOUBLE_EQ(axis.Time(), 0.4) << "the sum of the durations";
-  QTest::mouseMove(Window->Timeline().PaintBox, QPoint(100, axis.MaxY()));
+  QMouseEvent move(QEvent::MouseMove, QPointF(100, axis.MaxY()), QPointF(100, axis.MaxY()), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(Window->Timeline().PaintBox, &move);
   EXPECT_EQ(Window->Lab_Time->text(), "Time: 0.4");
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(Window->Timeline().PaintBox, &leave);

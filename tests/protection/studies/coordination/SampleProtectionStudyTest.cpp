@@ -15,7 +15,7 @@
 #include "protection/studies/grading/PGCurvesOpeners.h"
 #include "tests/support/RecordingProtectionEngine.h"
 #include "tests/support/ResultsTablePages.h"
-#include "tests/support/SampleLoadFlow.h"
+#include "tests/support/SampleProtectionStudy.h"
 #include "tests/support/SourcePaths.h"
 
 #include <QComboBox>
@@ -31,52 +31,8 @@
 #include <cstring>
 #include <map>
 
-namespace {
-
-// The hand-worked quantities: value and relative tolerance by name.
-std::map<std::string, std::pair<double, double>> HandValues() {
-  std::map<std::string, std::pair<double, double>> values;
-  QFile file(QString::fromUtf8(sourcepaths::ProtectionData()) + "/study/eastfield_oc_a.csv");
-  if (!file.open(QIODevice::ReadOnly))
-    return values;
-  file.readLine();
-  while (!file.atEnd()) {
-    const QList<QByteArray> cells = file.readLine().trimmed().split(',');
-    if (cells.size() == 3)
-      values[cells[0].toStdString()] = {cells[1].toDouble(), cells[2].toDouble()};
-  }
-  return values;
-}
-
-} // namespace
-
-class SampleProtectionStudyTest : public SampleLoadFlowTest {
+class SampleProtectionStudyTest : public SampleProtectionStudyFixture {
 protected:
-  static constexpr int OcA = 1, SubALv = 4;
-
-  void SetUp() override {
-    SampleLoadFlowTest::SetUp();
-    InstallProtectionStudyCommands();
-  }
-  void TearDown() override {
-    RegisterStudyStarter(stProtectionCoordination, nullptr);
-    RegisterStudyStarter(stProtectionStability, nullptr);
-    SetPDResultsForm({});
-    SetStabilityFailureReport({});
-    SampleLoadFlowTest::TearDown();
-  }
-  // The study form the Study command opened, set up for a three-phase fault at SUB-A LV.
-  TProtStudyForm *SetUpFault(const QString &title) {
-    TProtStudyForm *form = CurrentProtStudyForm();
-    if (!form || !form->isVisible())
-      return nullptr;
-    form->DBEdit_Title->setText(title);
-    emit form->DBEdit_Title->textEdited(title);
-    form->ComboBox_FaultType->setCurrentIndex(3);
-    emit form->ComboBox_FaultType->activated(3);
-    form->SetFaultLocation(tcBusbar, SubALv);
-    return form;
-  }
   std::unique_ptr<TTable> Rows(TNetworkTableKind kind) {
     auto table = std::make_unique<TTable>(QString(WorkingDBAlias), WorkingTableName(kind, SampleNet, SampleState));
     table->SetReadOnly(true);
@@ -130,8 +86,7 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
   near("operating_time_s", value(4));
   // The engine's time is the curve's at the multiple it measured.
   const double psm = amperes / (hand.at("ct_primary_a").first * hand.at("plug_setting").first);
-  const double curve = hand.at("time_multiplier").first * hand.at("iec_k").first /
-                       (std::pow(psm, hand.at("iec_alpha").first) - 1);
+  const double curve = OcACurveTime(hand, psm);
   EXPECT_NEAR(value(4), curve, 0.005 * curve);
   EXPECT_EQ(er->FieldByName("INTVAL2").AsInteger(), 8) << "operates in this stage";
   const double operatingTime = value(4);
