@@ -6,7 +6,6 @@
 #include "companions/sequor/SequorStage.h"
 #include "companions/sequor/SequorTimeline.h"
 #include "components/FormStatePersist.h"
-#include "components/pictures/qvMetafile.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "office/qvTableGrid.h"
@@ -20,6 +19,8 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPicture>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -384,13 +385,13 @@ void TFrm_Sequor::LoadStudyInfo() {
                                         studyName);
 }
 
-bool TFrm_Sequor::IsContinuationRow(int ARow) const { return FSequorTable->Cells(0, ARow).isEmpty(); }
+bool TFrm_Sequor::IsContinuationRow(int ARow) const { return FSequorTable->GetCellAsString(0, ARow).isEmpty(); }
 
 int TFrm_Sequor::StageOfRow(int ARow) const {
   while (ARow > 0 && IsContinuationRow(ARow))
     --ARow;
   bool isNumber = false;
-  const int stage = FSequorTable->Cells(0, ARow).toInt(&isNumber);
+  const int stage = FSequorTable->GetCellAsString(0, ARow).toInt(&isNumber);
   return isNumber ? stage : 0;
 }
 
@@ -398,12 +399,12 @@ void TFrm_Sequor::ColourRows(bool ABlackAndWhite) {
   const TqvTableGridConfig &config = FSequorTable->Config();
   bool band = true;
   for (int row = SequorFirstDataRow - 1; row < FSequorTable->RowCount(); ++row) {
-    if (!FSequorTable->Cells(0, row).isEmpty())
+    if (!FSequorTable->GetCellAsString(0, row).isEmpty())
       band = !band;
     if (row < FSequorTable->FixedRows())
       continue;
     for (int col = 0; col < FSequorTable->ColCount(); ++col) {
-      TColor colour = FSequorTable->Cells(col, row).isEmpty() ? SequorEmptyCellColour
+      TColor colour = FSequorTable->GetCellAsString(col, row).isEmpty() ? SequorEmptyCellColour
                       : band                                  ? config.OddRowColour
                                                               : config.EvenRowColour;
       FSequorTable->SetCellColour(col, row, ABlackAndWhite ? ColourToGrey(colour) : colour);
@@ -426,7 +427,7 @@ void TFrm_Sequor::SelectTableRow(int ARow) {
 }
 
 bool TFrm_Sequor::IsEventRow(int ARow) const {
-  return ARow >= FSequorTable->FixedRows() && ARow < FSequorTable->RowCount() && !FSequorTable->Cells(3, ARow).isEmpty();
+  return ARow >= FSequorTable->FixedRows() && ARow < FSequorTable->RowCount() && !FSequorTable->GetCellAsString(3, ARow).isEmpty();
 }
 
 void TFrm_Sequor::SeqOfOpTableClick() {
@@ -503,7 +504,7 @@ void TFrm_Sequor::TimelineStageClicked() {
   if (active <= 0)
     return;
   for (int row = SequorFirstDataRow; row < FSequorTable->RowCount(); ++row)
-    if (FSequorTable->Cells(0, row) == QString::number(active)) {
+    if (FSequorTable->GetCellAsString(0, row) == QString::number(active)) {
       SelectTableRow(row);
       return;
     }
@@ -557,17 +558,22 @@ void TFrm_Sequor::DrawTableForPrint(QPainter &ACanvas, int, const QRect &ARect, 
   ColourRows(ABandW);
   grid->SetSelectedRowColour(FTimeline->Key().fActiveColour);
   const QSize size = grid->WholeTableSize() + QSize(20, 20);
-  TqvMetafile picture(1.0);
-  picture.SetWidth(size.width());
-  picture.SetHeight(size.height());
+  QPicture picture;
   {
-    TMetafileCanvas canvas(picture);
+    QPainter canvas(&picture);
     grid->PaintWholeTable(canvas);
   }
   const double pw = size.width(), ph = size.height(), rw = ARect.width(), rh = ARect.height();
-  const QSize fitted = pw * rh > ph * rw ? QSize(ARect.width(), int(std::nearbyint(ph * rw / pw)))
-                                         : QSize(int(std::nearbyint(pw * rh / ph)), ARect.height());
-  picture.Draw(ACanvas, QRectF(ARect.topLeft(), fitted));
+  const QSizeF fitted = pw * rh > ph * rw ? QSizeF(rw, std::nearbyint(ph * rw / pw)) : QSizeF(std::nearbyint(pw * rh / ph), rh);
+  // Playing a picture scales it from its resolution to the device's: the fit is in the
+  // picture's own pixels.
+  const QPaintDevice &device = *ACanvas.device();
+  ACanvas.save();
+  ACanvas.translate(ARect.topLeft());
+  ACanvas.scale(fitted.width() / pw * picture.logicalDpiX() / device.logicalDpiX(),
+                fitted.height() / ph * picture.logicalDpiY() / device.logicalDpiY());
+  ACanvas.drawPicture(0, 0, picture);
+  ACanvas.restore();
 }
 
 void TFrm_Sequor::ForgetCallbacks() {

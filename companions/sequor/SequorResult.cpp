@@ -44,6 +44,13 @@ constexpr std::array<TDeviceKind, 19> SequorDeviceKinds{{{tcSwitch, 1, "ACB"},
 // The statuses of a device's result row that count as operated.
 bool SequorDeviceOperated(int AStatus) { return AStatus == 5 || AStatus == 6 || AStatus == 7; }
 
+// The device kind's subclass: a protection device's library subclass, a switch's type.
+int SequorSubClass(TQuery_ED &AElement) {
+  return AElement.FieldByName(AElement.Typecode() == tcProtectionDevice ? QStringLiteral("INTVAL1")
+                                                                        : QStringLiteral("INTVAL3"))
+      .AsInteger();
+}
+
 QString SequorEventsText(const QString &APrefix, const TSequorResultColl::TResults &AResults) {
   if (AResults.empty())
     return {};
@@ -103,9 +110,8 @@ void TSequorResultColl::LoadOperatedPDs(TQuery_ER &AQuery_ER, int ANetID, int AS
       fOperatedPDs.push_back(std::make_unique<TSequorResult>(MissingElementName(), typecode, seqNo, 0));
       continue;
     }
-    fOperatedPDs.push_back(std::make_unique<TSequorResult>(
-        Query_ED->ElementName(), Query_ED->Typecode(), seqNo,
-        Query_ED->FieldByName(QStringLiteral("INTVAL3")).AsInteger()));
+    fOperatedPDs.push_back(
+        std::make_unique<TSequorResult>(Query_ED->ElementName(), Query_ED->Typecode(), seqNo, SequorSubClass(*Query_ED)));
   }
 }
 
@@ -118,8 +124,7 @@ void TSequorResultColl::LoadOpenedCBs(const TProtectionCbResultColl &AOpenSwitch
                         .arg(item.SwitchTypeCode)
                         .arg(item.SwitchSeqNo));
     fOpenedCBs.push_back(std::make_unique<TSequorResult>(Query_ED->ElementName(), item.SwitchTypeCode,
-                                                         item.SwitchSeqNo,
-                                                         Query_ED->FieldByName(QStringLiteral("INTVAL3")).AsInteger()));
+                                                         item.SwitchSeqNo, SequorSubClass(*Query_ED)));
   }
 }
 

@@ -87,8 +87,11 @@ void TTimelineAxis::Draw(QPainter &ACanvas, const QRect &ARect, double AScale, d
 double TimelineAxisTime(double ATime, int AMinY, int AMaxY, int AY) {
   if (AMaxY <= 0 || AMaxY == AMinY)
     return -1;
-  const double t = std::nearbyint(ATime * (AY - AMinY) / (AMaxY - AMinY) * 1000) / 1000;
-  return t >= 0 && t <= ATime ? t : -1;
+  // On the axis by its pixels: a total summed from durations may fall a hair below the time
+  // its end rounds to.
+  if (AY < AMinY || AY > AMaxY)
+    return -1;
+  return std::nearbyint(ATime * (AY - AMinY) / (AMaxY - AMinY) * 1000) / 1000;
 }
 
 // ---- TTimelineStage ---------------------------------------------------------------------

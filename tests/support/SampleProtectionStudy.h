@@ -3,6 +3,7 @@
 #include "diagram/StudyQueue.h"
 #include "protection/studies/coordination/PDResultsForm.h"
 #include "protection/studies/coordination/ProtStudy.h"
+#include "protection/studies/grading/PGCurvesOpeners.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
 

@@ -1,8 +1,19 @@
 #pragma once
 
+#include "companions/sequor/FrmSequor.h"
 #include "foundation/ElementTypes.h"
 #include "tests/support/ProtectionStageRows.h"
 #include "tests/support/WorkingTablesFixture.h"
+
+#include <QApplication>
+
+// The sequence-of-operation window the library made, shown or hidden; none when it has none.
+inline TFrm_Sequor *SequorWindowOfLibrary() {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *form = dynamic_cast<TFrm_Sequor *>(w))
+      return form;
+  return nullptr;
+}
 
 // A protection co-ordination study of network 12, data state 3 in the working tables: the
 // network's and data state's names, the study's title, and rows a test adds stage by stage.
@@ -14,7 +25,7 @@ protected:
   void SetUp() override {
     WorkingTablesTest::SetUp();
     AddRow(WorkingTableName(TNetworkTableKind::NT, Net),
-           {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Northfield"}});
+           {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Northbury"}});
     AddRow(WorkingTableName(TNetworkTableKind::NT, Net),
            {{"NETID", Net}, {"STATEID", State}, {"RECTYPE", 2}, {"NAME", "Summer"}});
     AddRow(WorkingTableName(TNetworkTableKind::SS, Net, State),
@@ -37,8 +48,10 @@ protected:
            {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", studyType}, {"STUDYSEQ", Study},
             {"STUDYSTAGE", stage}, {"TYPECODE", tcProtectionDevice}, {"SEQNO", device}, {"INTVAL2", status}});
   }
+  // A protection device's row keeps its library subclass in INTVAL1; INTVAL3 holds its number of
+  // elements.
   void AddDeviceElement(int seqno, const QString &name, int subclass) {
-    AddElement(tcProtectionDevice, seqno, name, {{"INTVAL3", subclass}});
+    AddElement(tcProtectionDevice, seqno, name, {{"INTVAL1", subclass}, {"INTVAL3", 1}});
   }
   void AddBreakerElement(int seqno, const QString &name, int subclass) {
     AddElement(tcSwitch, seqno, name, {{"INTVAL3", subclass}});

@@ -69,7 +69,7 @@ TEST_F(GraphPrintLibraryTest, PrintThroughDllPrinterWritesThePageThroughTheLibra
   request.GraphRoutine = routine(graph, "GraphBody");
   request.LegendRoutine = routine(legend, "LegendBody");
   request.Value = 8;
-  request.Title = QStringLiteral("Profile ½");
+  request.Title = QStringLiteral("Voltage ½");
   PrintThroughDllPrinter(request);
 
   EXPECT_EQ(service.Shown, 1);
@@ -85,7 +85,7 @@ TEST_F(GraphPrintLibraryTest, PrintThroughDllPrinterWritesThePageThroughTheLibra
   if (!PdfToolsAvailable())
     GTEST_SKIP() << "pdftotext is not installed";
   const QString text = PdfText(pdf);
-  for (const char *expected : {"Nörd €", "Summer", "Profile ½", "GraphBody", "LegendBody"})
+  for (const char *expected : {"Nörd €", "Summer", "Voltage ½", "GraphBody", "LegendBody"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 

@@ -76,17 +76,17 @@ TEST_F(FrmSequorTest, TheTableHasARowPerEventAndOneShadePerStage) {
   const struct {
     const char *Stage, *Duration, *Finish, *Event;
     int Typecode, SeqNo;
-  } rows[] = {{"1", "0.200", "0.200", "Operated: R1 (Relay)", 11, 1},
+  } rows[] = {{"1", "0.2", "0.2", "Operated: R1 (Relay)", 11, 1},
               {"", "", "", "Operated: F2 (Fuse)", 11, 2},
               {"", "", "", "Opened: CB4 (VCB)", 6, 4},
-              {"2", "0.150", "0.350", "Operated: R3 (Relay)", 11, 3},
-              {"3", "0.050", "0.400", "Fault Cleared", 0, 0}};
+              {"2", "0.15", "0.35", "Operated: R3 (Relay)", 11, 3},
+              {"3", "0.05", "0.4", "Fault Cleared", 0, 0}};
   int row = 3;
   for (const auto &r : rows) {
-    EXPECT_EQ(Table().Cells(0, row), r.Stage) << row;
-    EXPECT_EQ(Table().Cells(1, row), r.Duration) << row;
-    EXPECT_EQ(Table().Cells(2, row), r.Finish) << row;
-    EXPECT_EQ(Table().Cells(3, row), r.Event) << row;
+    EXPECT_EQ(Table().GetCellAsString(0, row), r.Stage) << row;
+    EXPECT_EQ(Table().GetCellAsString(1, row), r.Duration) << row;
+    EXPECT_EQ(Table().GetCellAsString(2, row), r.Finish) << row;
+    EXPECT_EQ(Table().GetCellAsString(3, row), r.Event) << row;
     EXPECT_EQ(Table().GetCellAsInteger(4, row), r.Typecode) << row;
     EXPECT_EQ(Table().GetCellAsInteger(5, row), r.SeqNo) << row;
     ++row;
@@ -99,7 +99,7 @@ TEST_F(FrmSequorTest, TheTableHasARowPerEventAndOneShadePerStage) {
   EXPECT_EQ(Table().GetCellColour(3, 6), even);
   EXPECT_EQ(Table().GetCellColour(0, 4), TColor(0xFCF7F4));
   EXPECT_EQ(Window->Stages(), (QStringList{"1", "2", "3"}));
-  EXPECT_EQ(Table().NetworkName, "Northfield");
+  EXPECT_EQ(Table().NetworkName, "Northbury");
   EXPECT_EQ(Table().DataStateName, "Summer");
   EXPECT_EQ(Table().StudyName, "Feeder 2 fault");
 }
@@ -186,7 +186,7 @@ TEST_F(FrmSequorTest, PrintWritesThePageThroughTheGraphPrintingLibrary) {
   if (!PdfToolsAvailable())
     GTEST_SKIP() << "pdftotext is not installed";
   const QString text = PdfText(pdf);
-  for (const char *expected : {"Northfield", "Feeder 2 fault", "Colours Key", "Time (s)", "Operated: R3 (Relay)",
+  for (const char *expected : {"Northbury", "Feeder 2 fault", "Colours Key", "Time (s)", "Operated: R3 (Relay)",
                                "Sequence of Operation", "Fault Cleared"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
   for (const QString &page : RenderPdfPages(pdf, Root() + "/page", 60))

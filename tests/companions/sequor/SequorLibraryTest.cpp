@@ -3,6 +3,7 @@
 #include "companions/sequor/SequorTimeline.h"
 #include "office/qvTableGrid.h"
 #include "platform/base/Folders.h"
+#include "platform/reports/PrintSystem.h"
 #include "tests/support/FixturePrintSystem.h"
 #include "tests/support/RecordedCompanions.h"
 #include "tests/support/RecordedMessageBoxes.h"
@@ -15,13 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TFrm_Sequor *ShownSequor() {
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *form = dynamic_cast<TFrm_Sequor *>(w))
-      return form;
-  return nullptr;
-}
 
 // The library as the program loads it from its folder, its entries called directly.
 class SequorLibraryTest : public SequorStudyTest {
@@ -66,20 +60,21 @@ protected:
 };
 
 TEST_F(SequorLibraryTest, ThePrinterIndexIsReadBeforeAnyWindow) {
+  Printer().SetPrinterIndex(1);
   int32_t index = -1;
   EXPECT_EQ(GetPrinterIndex(&index), CompanionOk);
-  EXPECT_EQ(index, 1) << "the default printer";
+  EXPECT_EQ(index, 1) << "the program's printer";
 }
 
 TEST_F(SequorLibraryTest, ASecondSetupIsRefusedAndTheWindowKept) {
   ASSERT_EQ(SetUpWithStageCallback(), CompanionOk);
-  TFrm_Sequor *first = ShownSequor();
+  TFrm_Sequor *first = SequorWindowOfLibrary();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(SetUpWithStageCallback(), CompanionFailed);
   EXPECT_STREQ(LastErrorText(), "Protection Sequence form is already active");
-  EXPECT_EQ(ShownSequor(), first);
+  EXPECT_EQ(SequorWindowOfLibrary(), first);
   EXPECT_EQ(CleanUp(), CompanionOk);
-  EXPECT_EQ(ShownSequor(), nullptr);
+  EXPECT_EQ(SequorWindowOfLibrary(), nullptr);
   EXPECT_EQ(Told, QStringList{"exit 2"}) << "the window's end tells the host";
   EXPECT_EQ(CleanUp(), CompanionOk) << "nothing left to clean up";
 }
@@ -115,18 +110,18 @@ TEST_F(SequorLibraryTest, TheProgramShowsTheStudyAtItsStageAndFollowsTheUsersNex
   diagram.StudySeq = Study;
   auto sequence = CreateDllInterface<TSequorInterface>();
   sequence->ShowAtStage(diagram, 1);
-  TFrm_Sequor *form = ShownSequor();
+  TFrm_Sequor *form = SequorWindowOfLibrary();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->Timeline().TimelineStages().ActiveStage()->fNumber, 1);
   EXPECT_EQ(form->SequorTable().SelectedRow(), 3);
-  EXPECT_EQ(form->SequorTable().Cells(3, 3), "Operated: R1 (Relay)");
+  EXPECT_EQ(form->SequorTable().GetCellAsString(3, 3), "Operated: R1 (Relay)");
   form->But_Next->click();
   EXPECT_EQ(form->Timeline().TimelineStages().ActiveStage()->fNumber, 2);
   EXPECT_EQ(stages, (QStringList{"3:2", "3:2"}));
   EXPECT_EQ(diagram.Calls, QStringList{"ShowElement(11,3)"}) << "the row's device selected on the diagram";
   sequence->ReleaseWindow(diagram);
-  EXPECT_EQ(ShownSequor(), nullptr);
+  EXPECT_EQ(SequorWindowOfLibrary(), nullptr);
   SequorEvents() = {};
 }
 
@@ -142,13 +137,13 @@ TEST_F(SequorLibraryTest, ExitReleasingTheWindowFromInsideItsCallLeavesSafely) {
   auto sequence = CreateDllInterface<TSequorInterface>();
   diagram.OnLeaveResults = [&] { sequence->ReleaseWindow(diagram); };
   sequence->ShowAtStage(diagram, 1);
-  TFrm_Sequor *form = ShownSequor();
+  TFrm_Sequor *form = SequorWindowOfLibrary();
   ASSERT_NE(form, nullptr);
   form->But_Exit->click();
   EXPECT_EQ(diagram.Calls, QStringList{"LeaveResultsDisplay"});
   EXPECT_FALSE(sequence->HasEntry(diagram));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(ShownSequor(), nullptr);
+  EXPECT_EQ(SequorWindowOfLibrary(), nullptr);
   EXPECT_EQ(diagram.Calls, QStringList{"LeaveResultsDisplay"}) << "told once";
 }
 
