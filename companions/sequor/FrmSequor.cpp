@@ -24,7 +24,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QStyle>
+#include <QIcon>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,6 +72,86 @@ void SequorCall(const F &ACallback, A... AArguments) {
   callback(AArguments...);
 }
 
+// The toolbar's images: drawn, 20 pixels square, dark blue on clear.
+using TSequorDrawing = void (*)(QPainter &);
+QIcon SequorIcon(TSequorDrawing ADraw) {
+  QPixmap image(20, 20);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0x1F, 0x3A, 0x6E), 1.5));
+  painter.setBrush(QColor(0x1F, 0x3A, 0x6E));
+  ADraw(painter);
+  return QIcon(image);
+}
+
+void SequorTriangle(QPainter &APainter, int AX, bool ARight) {
+  const QPolygonF points = ARight ? QPolygonF({QPointF(AX, 4), QPointF(AX + 7, 10), QPointF(AX, 16)})
+                                  : QPolygonF({QPointF(AX + 7, 4), QPointF(AX, 10), QPointF(AX + 7, 16)});
+  APainter.drawPolygon(points);
+}
+
+void SequorPage(QPainter &APainter) {
+  APainter.setBrush(Qt::white);
+  APainter.drawRect(QRectF(4, 2, 12, 16));
+  for (int y = 6; y <= 14; y += 4)
+    APainter.drawLine(QPointF(7, y), QPointF(13, y));
+}
+
+constexpr TSequorDrawing SequorOptionsImage = [](QPainter &p) {
+  for (int y = 5; y <= 15; y += 5)
+    p.drawLine(QPointF(3, y), QPointF(17, y));
+};
+constexpr TSequorDrawing SequorFirstImage = [](QPainter &p) {
+  p.drawRect(QRectF(4, 4, 1.5, 12));
+  SequorTriangle(p, 8, false);
+};
+constexpr TSequorDrawing SequorPreviousImage = [](QPainter &p) { SequorTriangle(p, 6, false); };
+constexpr TSequorDrawing SequorNextImage = [](QPainter &p) { SequorTriangle(p, 7, true); };
+constexpr TSequorDrawing SequorLastImage = [](QPainter &p) {
+  SequorTriangle(p, 5, true);
+  p.drawRect(QRectF(14.5, 4, 1.5, 12));
+};
+constexpr TSequorDrawing SequorListingImage = [](QPainter &p) { SequorPage(p); };
+constexpr TSequorDrawing SequorSaveImage = [](QPainter &p) {
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(3, 4, 14, 12));
+  p.drawLine(QPointF(3, 8), QPointF(17, 8));
+  p.drawLine(QPointF(8, 4), QPointF(8, 16));
+  p.drawLine(QPointF(3, 12), QPointF(17, 12));
+};
+constexpr TSequorDrawing SequorCopyWindowImage = [](QPainter &p) {
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(2, 2, 11, 9));
+  p.drawRect(QRectF(7, 8, 11, 9));
+};
+constexpr TSequorDrawing SequorCopyGraphImage = [](QPainter &p) {
+  p.drawLine(QPointF(5, 2), QPointF(5, 18));
+  p.drawEllipse(QPointF(5, 7), 2, 2);
+  p.drawEllipse(QPointF(5, 14), 2, 2);
+  p.drawLine(QPointF(8, 7), QPointF(17, 7));
+  p.drawLine(QPointF(8, 14), QPointF(17, 14));
+};
+constexpr TSequorDrawing SequorPrintImage = [](QPainter &p) {
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(6, 2, 8, 6));
+  p.setBrush(QColor(0x1F, 0x3A, 0x6E));
+  p.drawRect(QRectF(2, 8, 16, 7));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(6, 13, 8, 5));
+};
+constexpr TSequorDrawing SequorProtectionImage = [](QPainter &p) {
+  p.setBrush(QColor(0xE0, 0xA0, 0x00));
+  p.setPen(QPen(QColor(0x80, 0x50, 0x00), 1));
+  p.drawPolygon(QPolygonF({QPointF(11, 1), QPointF(4, 11), QPointF(9, 11), QPointF(7, 19), QPointF(16, 8),
+                           QPointF(11, 8), QPointF(13, 1)}));
+};
+constexpr TSequorDrawing SequorExitImage = [](QPainter &p) {
+  p.setPen(QPen(QColor(0xB0, 0x20, 0x20), 2.5));
+  p.drawLine(QPointF(5, 5), QPointF(15, 15));
+  p.drawLine(QPointF(15, 5), QPointF(5, 15));
+};
+
 // The table grid whose selected row takes the timeline's colour of the selected stage.
 class TSequorTableGrid : public TqvTableGrid {
 public:
@@ -114,38 +196,38 @@ void TFrm_Sequor::BuildControls() {
   resize(800, 420);
   auto *toolBar = new QToolBar(this);
   toolBar->setIconSize(QSize(20, 20));
-  const auto button = [this, toolBar](const char *AName, const QString &AHint, QStyle::StandardPixmap AImage) {
+  const auto button = [toolBar](const char *AName, const QString &AHint, TSequorDrawing AImage) {
     auto *b = new QToolButton(toolBar);
     b->setObjectName(QString::fromLatin1(AName));
     b->setToolTip(AHint);
     b->setText(AHint);
-    b->setIcon(style()->standardIcon(AImage));
+    b->setIcon(SequorIcon(AImage));
     b->setFixedSize(26, 26);
     toolBar->addWidget(b);
     return b;
   };
-  But_Options = button("But_Options", QStringLiteral("Timeline Options"), QStyle::SP_FileDialogDetailedView);
+  But_Options = button("But_Options", QStringLiteral("Timeline Options"), SequorOptionsImage);
   toolBar->addSeparator();
-  But_First = button("But_First", QStringLiteral("Goto First Stage"), QStyle::SP_MediaSkipBackward);
-  But_Previous = button("But_Previous", QStringLiteral("Goto Previous Stage"), QStyle::SP_MediaSeekBackward);
-  But_Next = button("But_Next", QStringLiteral("Goto Next Stage"), QStyle::SP_MediaSeekForward);
-  But_Last = button("But_Last", QStringLiteral("Goto Last Stage"), QStyle::SP_MediaSkipForward);
+  But_First = button("But_First", QStringLiteral("Goto First Stage"), SequorFirstImage);
+  But_Previous = button("But_Previous", QStringLiteral("Goto Previous Stage"), SequorPreviousImage);
+  But_Next = button("But_Next", QStringLiteral("Goto Next Stage"), SequorNextImage);
+  But_Last = button("But_Last", QStringLiteral("Goto Last Stage"), SequorLastImage);
   toolBar->addSeparator();
-  But_ListingFile = button("But_ListingFile", QStringLiteral("View Results Listing"), QStyle::SP_FileDialogContentsView);
+  But_ListingFile = button("But_ListingFile", QStringLiteral("View Results Listing"), SequorListingImage);
   But_SaveTable =
-      button("But_SaveTable", QStringLiteral("Save Sequence of Operation Table As..."), QStyle::SP_DialogSaveButton);
+      button("But_SaveTable", QStringLiteral("Save Sequence of Operation Table As..."), SequorSaveImage);
   toolBar->addSeparator();
   But_CopyWindowToClipboard =
-      button("But_CopyWindowToClipboard", QStringLiteral("Copy Window to Clipboard"), QStyle::SP_TitleBarNormalButton);
+      button("But_CopyWindowToClipboard", QStringLiteral("Copy Window to Clipboard"), SequorCopyWindowImage);
   But_CopyTimelineToClipboard =
-      button("But_CopyTimelineToClipboard", QStringLiteral("Copy Graph to Clipboard"), QStyle::SP_FileIcon);
+      button("But_CopyTimelineToClipboard", QStringLiteral("Copy Graph to Clipboard"), SequorCopyGraphImage);
   toolBar->addSeparator();
-  But_Print = button("But_Print", QStringLiteral("Print"), QStyle::SP_DriveFDIcon);
+  But_Print = button("But_Print", QStringLiteral("Print"), SequorPrintImage);
   toolBar->addSeparator();
   But_Protection =
-      button("But_Protection", QStringLiteral("Calculate Protection Co-ordination"), QStyle::SP_BrowserReload);
+      button("But_Protection", QStringLiteral("Calculate Protection Co-ordination"), SequorProtectionImage);
   toolBar->addSeparator();
-  But_Exit = button("But_Exit", QStringLiteral("Exit the Protection Study Calculation Mode"), QStyle::SP_DialogCloseButton);
+  But_Exit = button("But_Exit", QStringLiteral("Exit the Protection Study Calculation Mode"), SequorExitImage);
   for (QToolButton *b : {But_First, But_Previous, But_Next, But_Last, But_ListingFile, But_SaveTable,
                          But_CopyWindowToClipboard, But_CopyTimelineToClipboard, But_Print})
     b->setEnabled(false);

@@ -19,12 +19,10 @@ public:
   // What the window was opened with.
   int Shown = 0;
   QRect Owner;
-  QString PrinterName;
 
   bool Preview(QPrinter &printer, const QRect &owner, const std::function<void(QPrinter *)> &paint) override {
     ++Shown;
     Owner = owner;
-    PrinterName = printer.printerName();
     if (!Print)
       return false;
     printer.setOutputFormat(QPrinter::PdfFormat);

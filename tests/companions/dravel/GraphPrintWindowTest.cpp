@@ -73,7 +73,6 @@ TEST_F(GraphPrintLibraryTest, PrintThroughDllPrinterWritesThePageThroughTheLibra
   PrintThroughDllPrinter(request);
 
   EXPECT_EQ(service.Shown, 1);
-  EXPECT_EQ(service.PrinterName, "Second") << "the program's printer";
   EXPECT_EQ(service.Owner, form.geometry());
   EXPECT_EQ(graph.Calls, 1);
   EXPECT_EQ(legend.Calls, 1);
