@@ -3,6 +3,7 @@
 #include "companions/sequor/DravelDllInterface.h"
 #include "companions/sequor/SequorStage.h"
 #include "companions/sequor/SequorTimeline.h"
+#include "components/FormStatePersist.h"
 #include "foundation/qvDllLoader.h"
 #include "office/qvTableGrid.h"
 #include "tests/support/FixturePrintSystem.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -159,6 +161,41 @@ TEST_F(FrmSequorTest, TheWindowMovesAsideOnlyWithTheBoxTicked) {
   Window->Cb_Move->setChecked(true);
   Window->MoveWindowToShowPoint(point.x(), point.y());
   EXPECT_EQ(Window->frameGeometry().topLeft(), QPoint(point.x() + 40, frame.top()));
+}
+
+TEST_F(FrmSequorTest, CloseHidesTheWindowAndTellsTheHostItsAction) {
+  Window->OnClose = [this](int index, int action) { Told << QStringLiteral("close %1 %2").arg(index).arg(action); };
+  Window->But_Close->click();
+  EXPECT_FALSE(Window->isVisible());
+  EXPECT_EQ(Take(), QStringList{"close 6 1"}) << "hide";
+  Window->show();
+  EXPECT_TRUE(Take().isEmpty());
+}
+
+TEST_F(FrmSequorTest, TheWindowGoesToTheClipboardAsItsPicture) {
+  Window->But_CopyWindowToClipboard->click();
+  EXPECT_EQ(QApplication::clipboard()->image().size(), Window->grab().size());
+}
+
+// The key's colours, the line length and widths, the side panel and the move-aside box come back
+// in the next window.
+TEST_F(FrmSequorTest, TheTimelineSettingsAreKeptForTheNextWindow) {
+  TTimeline &timeline = Window->Timeline();
+  timeline.Key().fFaultClearedColour = 0x123456;
+  timeline.TimelineStages().SetStageLineLength(120);
+  timeline.TimelineStages().SetStageLineWidth(3);
+  timeline.MainAxis().fPen.fWidth = 6;
+  Window->Cb_Move->setChecked(true);
+  Window->FormStatePersist()->Save();
+  Window.reset();
+  TFrm_Sequor next;
+  next.FormCreate();
+  EXPECT_EQ(next.Timeline().Key().fFaultClearedColour, TColor(0x123456));
+  EXPECT_EQ(next.Timeline().Key().fFaultAppliedColour, clRed) << "a value not changed keeps its default";
+  EXPECT_EQ(next.Timeline().TimelineStages().fStageLineLength, 120);
+  EXPECT_EQ(next.Timeline().TimelineStages().fStageLineWidth, 3);
+  EXPECT_EQ(next.Timeline().MainAxis().fPen.fWidth, 6);
+  EXPECT_TRUE(next.Cb_Move->isChecked());
 }
 
 TEST_F(FrmSequorTest, TheGraphGoesToTheClipboardAsAPictureOfTimelineAndTable) {
