@@ -8,6 +8,7 @@
 #include "tests/support/SourcePaths.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
 
@@ -44,6 +45,18 @@ protected:
     emit form->ComboBox_FaultType->activated(3);
     form->SetFaultLocation(tcBusbar, SubALv);
     return form;
+  }
+  // Runs Protection Coordination > Study with its form set up for the fault; false when the form
+  // did not open.
+  bool RunFaultStudy(const QString &title) {
+    Main->RunCommand(QStringLiteral("m_5_62"));
+    Settle();
+    TProtStudyForm *form = SetUpFault(title);
+    if (!form)
+      return false;
+    form->Button_Run->click();
+    Settle();
+    return true;
   }
   // The hand-worked quantities: value and relative tolerance by name.
   static std::map<std::string, std::pair<double, double>> HandValues() {

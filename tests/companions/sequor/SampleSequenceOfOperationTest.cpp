@@ -44,12 +44,7 @@ TEST_F(SampleSequenceOfOperationTest, TheStageClearsTheFaultInOcAsCurveTimeAndCb
   ASSERT_EQ(hand.size(), 8u) << "the hand-worked values are read";
   ASSERT_NE(RunLoadFlow(), nullptr);
   Boxes.Clear();
-  Main->RunCommand(QStringLiteral("m_5_62"));
-  Settle();
-  TProtStudyForm *study = SetUpFault(QStringLiteral("Three-phase fault at SUB-A LV"));
-  ASSERT_NE(study, nullptr) << BoxTexts(Boxes);
-  study->Button_Run->click();
-  Settle();
+  ASSERT_TRUE(RunFaultStudy(QStringLiteral("Three-phase fault at SUB-A LV"))) << BoxTexts(Boxes);
   ASSERT_NE(PostProtectionStudy(), nullptr) << BoxTexts(Boxes);
   Main->RunCommand(QStringLiteral("m_6_28"));
   Settle();

@@ -63,12 +63,7 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
   // The busbars' first protection results, as the Result Selection window chooses them.
   SelectResultItems({{stProtectionCoordination, tcBusbar, 1}, {stProtectionCoordination, tcBusbar, 2}});
   Boxes.Clear();
-  Main->RunCommand(QStringLiteral("m_5_62"));
-  Settle();
-  TProtStudyForm *form = SetUpFault(QStringLiteral("Three-phase fault at SUB-A LV"));
-  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->Button_Run->click();
-  Settle();
+  ASSERT_TRUE(RunFaultStudy(QStringLiteral("Three-phase fault at SUB-A LV"))) << BoxTexts(Boxes);
   for (const QString &text : Boxes.Texts())
     ADD_FAILURE() << "message shown: " << text.toStdString();
 
@@ -145,12 +140,7 @@ TEST_F(SampleProtectionStudyTest, TheResultsTableShowsTheStageUnderItsHeadings) 
   ASSERT_EQ(hand.size(), 8u) << "the hand-worked values are read";
   ASSERT_NE(RunLoadFlow(), nullptr);
   Boxes.Clear();
-  Main->RunCommand(QStringLiteral("m_5_62"));
-  Settle();
-  TProtStudyForm *form = SetUpFault(QStringLiteral("Table of a fault at SUB-A LV"));
-  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->Button_Run->click();
-  Settle();
+  ASSERT_TRUE(RunFaultStudy(QStringLiteral("Table of a fault at SUB-A LV"))) << BoxTexts(Boxes);
   Main->RunCommand(QStringLiteral("m_6_900"));
   Settle();
   for (const QString &text : Boxes.Texts())
@@ -246,12 +236,7 @@ TEST_F(SampleProtectionOpeningTest, AFailedRunKeepsTheResultsOfTheRunBefore) {
   ASSERT_NE(window, nullptr);
   galdric::TDeviceStageRec block{8, {0.8f, 8, 0.33f, 8, 100, 0}, 0};
   Run->Relays = {galdric::TDeviceResultRec{OcA, 1, 8, {&block, nullptr, nullptr, nullptr}}};
-  Main->RunCommand(QStringLiteral("m_5_62"));
-  Settle();
-  TProtStudyForm *form = SetUpFault(QStringLiteral("Kept"));
-  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->Button_Run->click();
-  Settle();
+  ASSERT_TRUE(RunFaultStudy(QStringLiteral("Kept"))) << BoxTexts(Boxes);
   auto er = Rows(TNetworkTableKind::ER);
   ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcProtectionDevice, OcA}));
   EXPECT_FLOAT_EQ(er->FieldByName("REALVAL4").AsFloat(), 0.33f);
@@ -263,7 +248,7 @@ TEST_F(SampleProtectionOpeningTest, AFailedRunKeepsTheResultsOfTheRunBefore) {
   Boxes.Clear();
   ShowProtectionStudy(*window, 1, false);
   Settle();
-  form = CurrentProtStudyForm();
+  TProtStudyForm *form = CurrentProtStudyForm();
   ASSERT_NE(form, nullptr);
   form->Button_Run->click();
   Settle();
