@@ -41,6 +41,13 @@ protected:
     return Setup({}, {}, {}, TCompanionSlotCallback{&Exited, this}, TCompanionSlotValueCallback{&StageChanged, this}, {},
                  {}, {}, {}, 2, 1);
   }
+  // The diagram window shows the study of the fixture.
+  void ShowTheStudyIn(TRecordedCompanionWindow &diagram) const {
+    diagram.Network = Net;
+    diagram.State = State;
+    diagram.StudyType = ProtectionStudy;
+    diagram.StudySeq = Study;
+  }
   static void StageChanged(void *object, int32_t slot, int32_t stage) {
     static_cast<SequorLibraryTest *>(object)->Told << QStringLiteral("stage %1 %2").arg(slot).arg(stage);
   }
@@ -104,10 +111,7 @@ TEST_F(SequorLibraryTest, TheProgramShowsTheStudyAtItsStageAndFollowsTheUsersNex
     stages << QStringLiteral("%1:%2").arg(window.WindowIndex()).arg(stage);
   };
   TRecordedCompanionWindow diagram{3};
-  diagram.Network = Net;
-  diagram.State = State;
-  diagram.StudyType = ProtectionStudy;
-  diagram.StudySeq = Study;
+  ShowTheStudyIn(diagram);
   auto sequence = CreateDllInterface<TSequorInterface>();
   sequence->ShowAtStage(diagram, 1);
   TFrm_Sequor *form = SequorWindowOfLibrary();
@@ -130,10 +134,7 @@ TEST_F(SequorLibraryTest, TheProgramShowsTheStudyAtItsStageAndFollowsTheUsersNex
 TEST_F(SequorLibraryTest, ExitReleasingTheWindowFromInsideItsCallLeavesSafely) {
   AddStage(1, 0.1, 0.1);
   TRecordedCompanionWindow diagram{3};
-  diagram.Network = Net;
-  diagram.State = State;
-  diagram.StudyType = ProtectionStudy;
-  diagram.StudySeq = Study;
+  ShowTheStudyIn(diagram);
   auto sequence = CreateDllInterface<TSequorInterface>();
   diagram.OnLeaveResults = [&] { sequence->ReleaseWindow(diagram); };
   sequence->ShowAtStage(diagram, 1);
