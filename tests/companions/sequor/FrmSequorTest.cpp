@@ -1,12 +1,17 @@
 #include "companions/sequor/FrmSequor.h"
 
 #include "companions/sequor/DravelDllInterface.h"
+#include "companions/sequor/FrmSequorTimelineOptions.h"
 #include "companions/sequor/SequorStage.h"
 #include "companions/sequor/SequorTimeline.h"
 #include "components/FormStatePersist.h"
+#include "components/ValidatedEdits.h"
+#include "components/foundation/qvPanels.h"
 #include "foundation/qvDllLoader.h"
 #include "office/qvTableGrid.h"
+#include "protection/models/LineWidthComboBox.h"
 #include "tests/support/FixturePrintSystem.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfGraphPrintService.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/RecordedMessageBoxes.h"
@@ -21,6 +26,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -196,6 +202,27 @@ TEST_F(FrmSequorTest, TheTimelineSettingsAreKeptForTheNextWindow) {
   EXPECT_EQ(next.Timeline().TimelineStages().fStageLineWidth, 3);
   EXPECT_EQ(next.Timeline().MainAxis().fPen.fWidth, 6);
   EXPECT_TRUE(next.Cb_Move->isChecked());
+}
+
+TEST_F(FrmSequorTest, TheOptionsShowTheTimelinesOwnAndApplyWhatIsConfirmed) {
+  QStringList shown;
+  TModalDialogAnswerer answerer([&shown](QDialog &dialog) {
+    auto &options = static_cast<TFrm_TimelineOptions &>(dialog);
+    shown << QString::number(options.Ud_StageLineLength->value()) << QString::number(options.Cbo_StageLineWidth->GetWidth())
+          << QString::number(options.Cbo_TimeLineWidth->GetWidth())
+          << QString::number(options.ColPan_Cleared->Colour(), 16);
+    options.Ed_StageLineLength->SetValue(40);
+    options.Cbo_TimeLineWidth->SetWidth(7);
+    options.ColPan_Stage->SetColour(0x0000FF);
+    options.But_OK->click();
+  });
+  Window->But_Options->click();
+  EXPECT_EQ(answerer.Seen, QStringList{"Frm_TimelineOptions"});
+  EXPECT_EQ(shown, (QStringList{"80", "2", "4", "8000"}));
+  for (const auto &stage : Window->Timeline().TimelineStages().fStages)
+    EXPECT_EQ(stage->fLineLength, 40) << stage->fNumber;
+  EXPECT_EQ(Window->Timeline().MainAxis().fPen.fWidth, 7);
+  EXPECT_EQ(Window->Timeline().TimelineStages().fStages[2]->fColour, TColor(0x0000FF)) << "stage 2 draws in the new colour";
 }
 
 TEST_F(FrmSequorTest, TheGraphGoesToTheClipboardAsAPictureOfTimelineAndTable) {
