@@ -1,5 +1,6 @@
 #include "companions/tabulon/Frm_CalculationResults.h"
 
+#include "companions/common/CompanionPlacement.h"
 #include "companions/tabulon/Frm_HighlightingOptions.h"
 #include "companions/tabulon/KavroResult.h"
 #include "companions/tabulon/LoadflowResults.h"
@@ -32,8 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int CalcResultsMoveMargin = 40;
 
 qint64 CalcResultsKey(qint32 ATypeCode, qint32 ASeqNo) { return (qint64(ATypeCode) << 32) | quint32(ASeqNo); }
 
@@ -429,14 +428,7 @@ void TFrm_CalculationResults::RowSelected(int ATypeCode, int ASeqNum) {
 }
 
 std::optional<int> TFrm_CalculationResults::LeftToShowPoint(const QRect &AWindow, const QPoint &APoint) {
-  const int left = AWindow.x(), top = AWindow.y(), width = AWindow.width(), height = AWindow.height();
-  const bool near = APoint.x() >= left - CalcResultsMoveMargin && APoint.x() < left + width + CalcResultsMoveMargin &&
-                    APoint.y() >= top - CalcResultsMoveMargin && APoint.y() < top + height + CalcResultsMoveMargin;
-  if (!near)
-    return std::nullopt;
-  if (left + width - APoint.x() > APoint.x() - left)
-    return APoint.x() + CalcResultsMoveMargin;
-  return APoint.x() - width - CalcResultsMoveMargin;
+  return ::LeftToShowPoint(AWindow, APoint);
 }
 
 void TFrm_CalculationResults::MoveWindowToShowPoint(int X, int Y) {

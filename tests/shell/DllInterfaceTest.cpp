@@ -296,12 +296,13 @@ TEST_F(DllInterfaceTest, TheKeyUsageReportGetsTheNetworkDatabase) {
   EXPECT_EQ(report->Take(), (QStringList{"Setup(0,/srv/networks/,Plant A,0)", "Setup(0,/srv/networks/,Plant A,17)"}));
 }
 
-// The libraries this build ships for the companions not yet written bind like the others, and
-// the commands that use them say why nothing happens.
-TEST_F(DllInterfaceTest, ShippedStandInsBindAndSayTheyAreNotAvailable) {
+// The shipped sequence-of-operation library binds like the others; a study it cannot read is
+// said so, and the window is not taken for shown.
+TEST_F(DllInterfaceTest, TheShippedSequenceLibrarySaysWhatItCannotRead) {
+  TRecordedMessageBoxes boxes;
   auto sequence = CreateDllInterface<TSequorInterface>();
-  EXPECT_EQ(ThrownMessage<EDllInterface>([&] { sequence->ShowAtStage(Window1, 1); }),
-            "The protection sequence of operation is not available in this build");
+  const QString message = ThrownMessage<EDllInterface>([&] { sequence->ShowAtStage(Window1, 1); });
+  EXPECT_TRUE(message.startsWith("Sequor hit an error trying to retrieve Summary Results: ")) << message.toStdString();
   EXPECT_FALSE(sequence->IsShownForWindow(&Window1));
 }
 

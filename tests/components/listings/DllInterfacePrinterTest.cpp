@@ -77,9 +77,19 @@ TEST_F(DllInterfacePrinterTest, LibraryGetsTheArgumentsInOrderAndCallsBack) {
   EXPECT_EQ(Log().count("clean up"), 2);
 }
 
+// A printing library the program folder does not hold.
+class TMissingGraphPrinter : public TDllInterfacePrinter {
+public:
+  TMissingGraphPrinter() : TDllInterfacePrinter(false) { LoadDll(); }
+
+protected:
+  QString GetDllName() const override { return QStringLiteral("libkavronographprint.so"); }
+};
+
 TEST_F(DllInterfacePrinterTest, MissingPrintingLibraryStopsBeforePrinting) {
   try {
-    PrintThroughDllPrinter(TGraphPrintRequest());
+    TMissingGraphPrinter printer;
+    printer.Print(TGraphPrintRequest());
     ADD_FAILURE() << "printed without the library";
   } catch (const EqvDllLoader &e) {
     EXPECT_TRUE(e.Message().startsWith("Cannot locate Dll (")) << e.what();

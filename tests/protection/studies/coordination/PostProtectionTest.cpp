@@ -23,6 +23,7 @@
 #include "platform/reports/PrintSystem.h"
 #include "tests/support/FixturePrintSystem.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/ProtectionStageRows.h"
 #include "tests/support/RecordedCompanions.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
@@ -47,26 +48,9 @@ namespace {
 
 using TValues = TRowValues;
 
-// The count stored is the number of records unless one is given.
-QByteArray BreakerBlob(std::initializer_list<TProtectionCbResult> results, std::optional<int> count = {}) {
-  QByteArray blob(4 + 16 * int(results.size()), '\0');
-  qToLittleEndian<qint32>(count.value_or(int(results.size())), blob.data());
-  int at = 4;
-  for (const TProtectionCbResult &r : results) {
-    qToLittleEndian<qint32>(r.SwitchSeqNo, blob.data() + at);
-    qToLittleEndian<qint32>(r.SwitchTypeCode, blob.data() + at + 4);
-    qToLittleEndian<qint32>(r.DeviceSeqNo, blob.data() + at + 8);
-    quint32 bits;
-    std::memcpy(&bits, &r.OperatingTime, sizeof bits);
-    qToLittleEndian<quint32>(bits, blob.data() + at + 12);
-    at += 16;
-  }
-  return blob;
-}
-
 TProtectionCbResultColl Operated(std::initializer_list<TProtectionCbResult> results) {
   TProtectionCbResultColl coll;
-  coll.LoadFromBlob(BreakerBlob(results));
+  coll.LoadFromBlob(ProtectionBreakerBlob(results));
   return coll;
 }
 
@@ -105,18 +89,18 @@ TEST(PostProtectionRulesTest, ABreakerIsClosedUpToTheFirstStageThatOpenedItAndOp
 
 TEST(PostProtectionRulesTest, TheBreakerResultsBlobIsReadBoundedAndInSwitchOrder) {
   TProtectionCbResultColl coll;
-  coll.LoadFromBlob(BreakerBlob({{9, tcSwitch, 3, 0.5f}, {2, tcSwitch, 1, 0.25f}, {9, tcSwitch, 4, 0.7f}}));
+  coll.LoadFromBlob(ProtectionBreakerBlob({{9, tcSwitch, 3, 0.5f}, {2, tcSwitch, 1, 0.25f}, {9, tcSwitch, 4, 0.7f}}));
   ASSERT_EQ(coll.Count(), 2) << "the first record of a switch is kept";
   EXPECT_EQ(coll.GetItem(0).SwitchSeqNo, 2);
   EXPECT_FLOAT_EQ(coll.GetItem(1).OperatingTime, 0.5f);
   EXPECT_EQ(ThrownMessage<EPostProtection>([&] { coll.GetItem(2); }),
             "TProtectionCbResultColl.GetItem: invalid item index [2]");
-  coll.LoadFromBlob(BreakerBlob({}));
+  coll.LoadFromBlob(ProtectionBreakerBlob({}));
   EXPECT_EQ(coll.Count(), 0) << "count 0 operates nothing";
   coll.LoadFromBlob(QByteArray());
   EXPECT_EQ(coll.Count(), 0) << "no blob operates nothing";
   for (int damaged : {2, -1, 0x7FFFFFFF})
-    EXPECT_THROW(coll.LoadFromBlob(BreakerBlob({{2, tcSwitch, 1, 0.25f}}, damaged)), EPostProtection) << damaged;
+    EXPECT_THROW(coll.LoadFromBlob(ProtectionBreakerBlob({{2, tcSwitch, 1, 0.25f}}, damaged)), EPostProtection) << damaged;
 }
 
 // Counters 0 to 10 by status, 11 by a group flag; the filter is the highest of 7, 6 and 5 found.
@@ -243,9 +227,9 @@ protected:
   // Stage 1: FU-B timing (6), OC-A not in the fault path (5), the trip unit timing; stage 2: OC-A
   // operates and trips CB-TXA at 0.342 s; stage 3: OC-A operated (9), the fault cleared.
   void WriteThreeStages() {
-    AddStage(Study, 1, 0.2, 0.2, BreakerBlob({}));
-    AddStage(Study, 2, 0.142, 0.342, BreakerBlob({{CbTxa, tcSwitch, OcA, 0.342f}}));
-    AddStage(Study, 3, 0.05, 0.392, BreakerBlob({}), {{"INTVAL1", 0}});
+    AddStage(Study, 1, 0.2, 0.2, ProtectionBreakerBlob({}));
+    AddStage(Study, 2, 0.142, 0.342, ProtectionBreakerBlob({{CbTxa, tcSwitch, OcA, 0.342f}}));
+    AddStage(Study, 3, 0.05, 0.392, ProtectionBreakerBlob({}), {{"INTVAL1", 0}});
     AddDevice(Study, 1, FuB, 6, 1.1);
     AddDevice(Study, 1, OcA, 5, 0.8);
     AddDevice(Study, 1, TripUnit, 6, 0.4);
@@ -375,7 +359,7 @@ TEST_F(PostProtectionTest, ThePanelFollowsTheStageAndItsEditKeepsToTheStages) {
 }
 
 TEST_F(PostProtectionTest, OneStageDisablesPreviousAndNext) {
-  AddStage(9, 1, 0.1, 0.1, BreakerBlob({}));
+  AddStage(9, 1, 0.1, 0.1, ProtectionBreakerBlob({}));
   AddDevice(9, 1, OcA, 7, 0.5);
   ASSERT_NE(ShowStudy(9), nullptr);
   TFrm_PostProtControl *panel = ControlPanel();

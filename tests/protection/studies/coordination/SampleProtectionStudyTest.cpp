@@ -16,7 +16,7 @@
 #include "tests/support/ProtectionHandValues.h"
 #include "tests/support/RecordingProtectionEngine.h"
 #include "tests/support/ResultsTablePages.h"
-#include "tests/support/SampleProtectionProgram.h"
+#include "tests/support/SampleProtectionStudy.h"
 #include "tests/support/SourcePaths.h"
 
 #include <QComboBox>
@@ -32,22 +32,8 @@
 #include <cstring>
 #include <map>
 
-class SampleProtectionStudyTest : public SampleProtectionProgramTest {
+class SampleProtectionStudyTest : public SampleProtectionStudyFixture {
 protected:
-  static constexpr int OcA = 1, SubALv = 4;
-
-  // The study form the Study command opened, set up for a three-phase fault at SUB-A LV.
-  TProtStudyForm *SetUpFault(const QString &title) {
-    TProtStudyForm *form = CurrentProtStudyForm();
-    if (!form || !form->isVisible())
-      return nullptr;
-    form->DBEdit_Title->setText(title);
-    emit form->DBEdit_Title->textEdited(title);
-    form->ComboBox_FaultType->setCurrentIndex(3);
-    emit form->ComboBox_FaultType->activated(3);
-    form->SetFaultLocation(tcBusbar, SubALv);
-    return form;
-  }
   std::unique_ptr<TTable> Rows(TNetworkTableKind kind) {
     auto table = std::make_unique<TTable>(QString(WorkingDBAlias), WorkingTableName(kind, SampleNet, SampleState));
     table->SetReadOnly(true);
@@ -78,12 +64,7 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
   // The busbars' first protection results, as the Result Selection window chooses them.
   SelectResultItems({{stProtectionCoordination, tcBusbar, 1}, {stProtectionCoordination, tcBusbar, 2}});
   Boxes.Clear();
-  Main->RunCommand(QStringLiteral("m_5_62"));
-  Settle();
-  TProtStudyForm *form = SetUpFault(QStringLiteral("Three-phase fault at SUB-A LV"));
-  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->Button_Run->click();
-  Settle();
+  ASSERT_TRUE(RunFaultStudy(QStringLiteral("Three-phase fault at SUB-A LV"))) << BoxTexts(Boxes);
   for (const QString &text : Boxes.Texts())
     ADD_FAILURE() << "message shown: " << text.toStdString();
 
@@ -101,8 +82,7 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
   near("operating_time_s", value(4));
   // The engine's time is the curve's at the multiple it measured.
   const double psm = amperes / (hand.at("ct_primary_a").first * hand.at("plug_setting").first);
-  const double curve = hand.at("time_multiplier").first * hand.at("iec_k").first /
-                       (std::pow(psm, hand.at("iec_alpha").first) - 1);
+  const double curve = OcACurveTime(hand, psm);
   EXPECT_NEAR(value(4), curve, 0.005 * curve);
   EXPECT_EQ(er->FieldByName("INTVAL2").AsInteger(), 8) << "operates in this stage";
   const double operatingTime = value(4);
@@ -161,12 +141,7 @@ TEST_F(SampleProtectionStudyTest, TheResultsTableShowsTheStageUnderItsHeadings) 
   ASSERT_EQ(hand.size(), 8u) << "the hand-worked values are read";
   ASSERT_NE(RunLoadFlow(), nullptr);
   Boxes.Clear();
-  Main->RunCommand(QStringLiteral("m_5_62"));
-  Settle();
-  TProtStudyForm *form = SetUpFault(QStringLiteral("Table of a fault at SUB-A LV"));
-  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->Button_Run->click();
-  Settle();
+  ASSERT_TRUE(RunFaultStudy(QStringLiteral("Table of a fault at SUB-A LV"))) << BoxTexts(Boxes);
   Main->RunCommand(QStringLiteral("m_6_900"));
   Settle();
   for (const QString &text : Boxes.Texts())
@@ -262,12 +237,7 @@ TEST_F(SampleProtectionOpeningTest, AFailedRunKeepsTheResultsOfTheRunBefore) {
   ASSERT_NE(window, nullptr);
   galdric::TDeviceStageRec block{8, {0.8f, 8, 0.33f, 8, 100, 0}, 0};
   Run->Relays = {galdric::TDeviceResultRec{OcA, 1, 8, {&block, nullptr, nullptr, nullptr}}};
-  Main->RunCommand(QStringLiteral("m_5_62"));
-  Settle();
-  TProtStudyForm *form = SetUpFault(QStringLiteral("Kept"));
-  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
-  form->Button_Run->click();
-  Settle();
+  ASSERT_TRUE(RunFaultStudy(QStringLiteral("Kept"))) << BoxTexts(Boxes);
   auto er = Rows(TNetworkTableKind::ER);
   ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcProtectionDevice, OcA}));
   EXPECT_FLOAT_EQ(er->FieldByName("REALVAL4").AsFloat(), 0.33f);
@@ -279,7 +249,7 @@ TEST_F(SampleProtectionOpeningTest, AFailedRunKeepsTheResultsOfTheRunBefore) {
   Boxes.Clear();
   ShowProtectionStudy(*window, 1, false);
   Settle();
-  form = CurrentProtStudyForm();
+  TProtStudyForm *form = CurrentProtStudyForm();
   ASSERT_NE(form, nullptr);
   form->Button_Run->click();
   Settle();
