@@ -19,7 +19,7 @@ public:
 
   bool IsXml() const { return FIsXml; }
   // The kind's table description: its title, its lookup lists and its column captions.
-  void WriteDocumentHead(TExportFile &file, int level);
+  virtual void WriteDocumentHead(TExportFile &file, int level);
 
   virtual void WriteColumnCaptions(TExportFile &file, int level);
   virtual void WriteLookupLists(TExportFile &file, int level);

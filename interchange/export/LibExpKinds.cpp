@@ -30,20 +30,6 @@ QString ColumnTail(const std::vector<TKeyColumn> &columns) {
   return names.join(u',');
 }
 
-// The XML element of a value: reals in full, integers in decimal, a null column empty
-// unless the format gives it a value.
-QString XmlValue(int level, const TKeyColumn &column, const TField &field) {
-  const QString name = Element(column.Element);
-  switch (column.Format) {
-  case F::T:
-    return field.IsNull() ? MarkupEmptyTag(level, name) : XmlIntegerElement(level, name, field.AsInteger());
-  case F::I:
-    return XmlIntegerElement(level, name, field.IsNull() ? 0 : int(std::nearbyint(field.AsFloat())));
-  default:
-    return XmlRealElement(level, name, {}, field.IsNull() ? 0.0 : field.AsFloat());
-  }
-}
-
 std::vector<TKeyColumn> LineOrCableColumns() {
   return {{"kV", "REALVAL4", F::R7, "kv"},       {"kA1", "REALVAL1", F::R7, "ka1"}, {"kA2", "REALVAL2", F::R7, "ka2"},
           {"kA3", "REALVAL3", F::R7, "ka3"},     {"ConvInd", "INTVAL1", F::T, "convind"},
@@ -95,6 +81,18 @@ void WriteLineColumns(TExportFile &file, int level, bool cable) {
 
 } // namespace
 
+QString KeyColumnXml(int level, const TKeyColumn &column, const TField &field) {
+  const QString name = Element(column.Element);
+  switch (column.Format) {
+  case F::T:
+    return field.IsNull() ? MarkupEmptyTag(level, name) : XmlIntegerElement(level, name, field.AsInteger());
+  case F::I:
+    return XmlIntegerElement(level, name, field.IsNull() ? 0 : int(std::nearbyint(field.AsFloat())));
+  default:
+    return XmlRealElement(level, name, {}, field.IsNull() ? 0.0 : field.AsFloat());
+  }
+}
+
 QString FormatKeyValue(TKeyFieldFormat format, double value) {
   switch (format) {
   case F::R7:
@@ -138,7 +136,7 @@ void TLibExp_Columns::WriteTextRecord(TDataSet &keyRow, TDataSet &dataRow, TExpo
 void TLibExp_Columns::WriteXmlRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level) {
   TLibExp::WriteXmlRecord(keyRow, dataRow, file, level);
   for (const TKeyColumn &c : Columns)
-    file.Add(XmlValue(level, c, dataRow.FieldByName(c.Column)));
+    file.Add(KeyColumnXml(level, c, dataRow.FieldByName(c.Column)));
   WriteXmlElements(dataRow, file, level);
 }
 
@@ -186,7 +184,7 @@ void TLibExp_Cable::WriteXmlElements(TDataSet &dataRow, TExportFile &file, int l
   file.Add(csa.IsNull() ? MarkupEmptyTag(level, QStringLiteral("csa"))
                         : XmlRealElement(level, QStringLiteral("csa"), {}, csa.AsFloat()));
   for (const TKeyColumn &c : CableColumns)
-    file.Add(XmlValue(level, c, dataRow.FieldByName(c.Column)));
+    file.Add(KeyColumnXml(level, c, dataRow.FieldByName(c.Column)));
 }
 
 void TLibExp_Cable::WriteLookupLists(TExportFile &file, int level) {
@@ -263,7 +261,7 @@ void TLibExp_Shunt::AppendTextFields(TDataSet &dataRow) {
 void TLibExp_Shunt::WriteXmlElements(TDataSet &dataRow, TExportFile &file, int level) {
   const bool fault = HasFaultValues(dataRow.FieldByName("SUBCLASS").AsInteger());
   for (const TKeyColumn &c : ShuntFaultColumns)
-    file.Add(fault ? XmlValue(level, c, dataRow.FieldByName(c.Column)) : MarkupEmptyTag(level, Element(c.Element)));
+    file.Add(fault ? KeyColumnXml(level, c, dataRow.FieldByName(c.Column)) : MarkupEmptyTag(level, Element(c.Element)));
 }
 
 void TLibExp_Shunt::WriteLookupLists(TExportFile &file, int level) {

@@ -31,6 +31,10 @@ struct TKeyColumn {
   const char *Element;
 };
 
+// The XML element of a column's value: reals in full, integers in decimal, a null column
+// empty unless the format gives it a value.
+QString KeyColumnXml(int level, const TKeyColumn &column, const TField &field);
+
 // The key kinds whose record comes from the data row alone, written column by column from
 // a table.
 class TLibExp_Columns : public TLibExp {
