@@ -17,18 +17,12 @@ namespace {
 
 using F = TKeyFieldFormat;
 
-constexpr int CountOffset = 4;
 constexpr int XOffset = 8;
 constexpr int YOffset = XOffset + 4 * MpMaxPoints;
 constexpr int ValueSize = 4;
-const QString NoValue = QStringLiteral("Qel_none");
 
 QString FollowedBy(const char *text) {
   return DoubleQuoteStr(QString::fromLatin1(text));
-}
-
-void WriteCaption(TExportFile &file, int level, int column, const QString &caption) {
-  file.Add(XmlTextElement(level, QStringLiteral("col%1").arg(column), caption));
 }
 
 void WriteList(TXmlLookupList &list, const char *name, std::initializer_list<std::pair<int, QString>> items,
@@ -154,7 +148,7 @@ TLibExp_TVF::TLibExp_TVF(bool isXml)
 void TLibExp_TVF::AppendTextFields(TDataSet &dataRow) {
   const int varType = dataRow.FieldByName(QStringLiteral("SUBCLASS")).AsInteger();
   Line += Sep + QString::number(varType) + Sep +
-          (varType == 1 ? FormatKeyField(F::T, dataRow.FieldByName(QStringLiteral("INTVAL1"))) : NoValue);
+          (varType == 1 ? FormatKeyField(F::T, dataRow.FieldByName(QStringLiteral("INTVAL1"))) : KeyNoValue);
 }
 
 void TLibExp_TVF::WriteTextRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file) {
@@ -179,8 +173,8 @@ void TLibExp_TVF::WriteLookupLists(TExportFile &file, int level) {
 
 void TLibExp_TVF::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 3, QStringLiteral("Type"));
-  WriteCaption(file, level, 4, QStringLiteral("Conversion Indicator"));
+  WriteColumnCaption(file, level, 3, QStringLiteral("Type"));
+  WriteColumnCaption(file, level, 4, QStringLiteral("Conversion Indicator"));
   WriteCaptionGroup(QStringLiteral("col5"), QStringLiteral("Data"), {QStringLiteral("Time"), QStringLiteral("Y-Value")},
                     file, level);
 }
@@ -246,12 +240,12 @@ void TLibExp_MechLd::WriteLookupLists(TExportFile &file, int level) {
 
 void TLibExp_MechLd::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 3, ExportCaption(8008, 10));
-  WriteCaption(file, level, 4, ExportCaption(8008, 11));
+  WriteColumnCaption(file, level, 3, ExportCaption(8008, 10));
+  WriteColumnCaption(file, level, 4, ExportCaption(8008, 11));
   const QStringList pair{QStringLiteral("Torque"), QStringLiteral("% of Sync. Speed")};
   WriteCaptionGroup(QStringLiteral("col5"), QStringLiteral("Speed 1"), pair, file, level);
   WriteCaptionGroup(QStringLiteral("col6"), QStringLiteral("Speed 2"), pair, file, level);
-  WriteCaption(file, level, 7, QStringLiteral("Torque @ Sync. Speed"));
+  WriteColumnCaption(file, level, 7, QStringLiteral("Torque @ Sync. Speed"));
 }
 
 // --- machines ---
@@ -317,13 +311,13 @@ void TLibExp_Ind::WriteLookupLists(TExportFile &file, int level) {
 
 void TLibExp_Ind::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 3, QStringLiteral("Machine Type"));
+  WriteColumnCaption(file, level, 3, QStringLiteral("Machine Type"));
   WriteCaptionGroup(QStringLiteral("col4"), QStringLiteral("Rating"), {"MVA", "MW", "kV"}, file, level);
-  WriteCaption(file, level, 5, ExportCaption(8007, 5));
+  WriteColumnCaption(file, level, 5, ExportCaption(8007, 5));
   WriteCaptionGroup(QStringLiteral("col6"), QStringLiteral("Inertia"), {"Units", "Value"}, file, level);
-  WriteCaption(file, level, 7, ExportCaption(8007, 6));
+  WriteColumnCaption(file, level, 7, ExportCaption(8007, 6));
   WriteCaptionGroup(QStringLiteral("col8"), QStringLiteral("Stator"), {"R", "X"}, file, level);
-  WriteCaption(file, level, 9, QStringLiteral("Magnetising X"));
+  WriteColumnCaption(file, level, 9, QStringLiteral("Magnetising X"));
   WriteCaptionGroup(QStringLiteral("col10"), QStringLiteral("Rotor"), {"Rrs", "Xrs", "Rrr", "Xrr"}, file, level);
 }
 
@@ -392,16 +386,16 @@ void TLibExp_Sync::WriteLookupLists(TExportFile &file, int level) {
 
 void TLibExp_Sync::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 3, QStringLiteral("Model"));
-  WriteCaption(file, level, 4, QStringLiteral("Machine Type"));
+  WriteColumnCaption(file, level, 3, QStringLiteral("Model"));
+  WriteColumnCaption(file, level, 4, QStringLiteral("Machine Type"));
   WriteCaptionGroup(QStringLiteral("col5"), QStringLiteral("Rating"), {"MVA", "MW", "kV"}, file, level);
-  WriteCaption(file, level, 6, ExportCaption(8006, 18));
+  WriteColumnCaption(file, level, 6, ExportCaption(8006, 18));
   WriteCaptionGroup(QStringLiteral("col7"), QStringLiteral("Pos. Sequence Impedance"), {"R1", "X1"}, file, level);
   WriteCaptionGroup(QStringLiteral("col8"), QStringLiteral("Neg. Sequence Impedance"), {"R2", "X2"}, file, level);
   WriteCaptionGroup(QStringLiteral("col9"), QStringLiteral("Zero Sequence Impedance"), {"R0", "X0"}, file, level);
   WriteCaptionGroup(QStringLiteral("col10"), QStringLiteral("Inertia"), {"Units", "Value"}, file, level);
   WriteCaptionGroup(QStringLiteral("col11"), QStringLiteral("Stator"), {"Rs", "Xs"}, file, level);
-  WriteCaption(file, level, 12, QStringLiteral("Potier X"));
+  WriteColumnCaption(file, level, 12, QStringLiteral("Potier X"));
   WriteCaptionGroup(QStringLiteral("col13"), QStringLiteral("Direct Axis"),
                     {"X\"d", "X'd", "Xd", "T\"doc", "T'doc"}, file, level);
   WriteCaptionGroup(QStringLiteral("col14"), QStringLiteral("Quadrature Axis"),

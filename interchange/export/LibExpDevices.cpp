@@ -16,10 +16,6 @@ namespace {
 const QString ReferLine = QStringLiteral(
     "\n! Please refer to the latest version of the Library Common Interface Specification for further details");
 
-void WriteCaption(TExportFile &file, int level, int column, const QString &caption) {
-  file.Add(XmlTextElement(level, QStringLiteral("col%1").arg(column), caption));
-}
-
 } // namespace
 
 TLibExp_Device::TLibExp_Device(bool isXml, const char *title, const char *keyword, const char *tag, const QString &tail)
@@ -89,12 +85,12 @@ void TLibExp_MsRelay::WriteModelXml(QTextStream &stream, int level) {
 
 void TLibExp_MsRelay::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp_Device::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 3, QStringLiteral("Manufacturer"));
+  WriteColumnCaption(file, level, 3, QStringLiteral("Manufacturer"));
   WriteElementIndicatorCaptions(QStringLiteral("col4"), file, level);
   WriteCaptionGroup(QStringLiteral("col5"), QStringLiteral("Interlock"), {QStringLiteral("Set"), QStringLiteral("Can Change")},
                     file, level);
-  WriteCaption(file, level, 6, ExportCaption(8017, 20));
-  WriteCaption(file, level, 7, QStringLiteral("No. of Elements"));
+  WriteColumnCaption(file, level, 6, ExportCaption(8017, 20));
+  WriteColumnCaption(file, level, 7, QStringLiteral("No. of Elements"));
   WriteDirectionalCaptions(QStringLiteral("col8"), file, level);
   WriteCaptionGroup(QStringLiteral("col9"), QStringLiteral("Stages"),
                     {QStringLiteral("Name"), QStringLiteral("Default Curve"), QStringLiteral("Curves")}, file, level);
@@ -185,11 +181,11 @@ void TLibExp_SW::WriteLookupLists(TExportFile &file, int level) {
 
 void TLibExp_SW::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp_Device::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 3, QStringLiteral("Manufacturer"));
-  WriteCaption(file, level, 4, QStringLiteral("Type of Switch"));
-  WriteCaption(file, level, 5, QStringLiteral("Rated Voltage (kV)"));
-  WriteCaption(file, level, 6, QStringLiteral("Rated Current (A)"));
-  WriteCaption(file, level, 7, QStringLiteral("No. of Poles"));
+  WriteColumnCaption(file, level, 3, QStringLiteral("Manufacturer"));
+  WriteColumnCaption(file, level, 4, QStringLiteral("Type of Switch"));
+  WriteColumnCaption(file, level, 5, QStringLiteral("Rated Voltage (kV)"));
+  WriteColumnCaption(file, level, 6, QStringLiteral("Rated Current (A)"));
+  WriteColumnCaption(file, level, 7, QStringLiteral("No. of Poles"));
   WriteCaptionGroup(QStringLiteral("col8"), QStringLiteral("Shunt Trip"),
                     {QStringLiteral("Can be Fitted"), QStringLiteral("Open Time (ms)")}, file, level);
   file.Add(MarkupOpenTag(level, QStringLiteral("col9")));

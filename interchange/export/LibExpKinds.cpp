@@ -59,22 +59,18 @@ void LoadSpectrum(TSpectrum &spectrum, TDataSet &row) {
     spectrum.LoadFromRecord(row);
 }
 
-void WriteCaption(TExportFile &file, int level, int column, const QString &caption) {
-  file.Add(XmlTextElement(level, QStringLiteral("col%1").arg(column), caption));
-}
-
 void WriteLineColumns(TExportFile &file, int level, bool cable) {
   if (cable) {
-    WriteCaption(file, level, 3, ExportCaption(8010, 2));
+    WriteColumnCaption(file, level, 3, ExportCaption(8010, 2));
     WriteCaptionGroup(QStringLiteral("col4"), QStringLiteral("Rating"),
                       {QStringLiteral("in Air (kA)"), QStringLiteral("in Ground (kA)"), QStringLiteral("in Duct (kA)")}, file,
                       level);
   } else {
-    WriteCaption(file, level, 3, ExportCaption(8009, 2));
+    WriteColumnCaption(file, level, 3, ExportCaption(8009, 2));
     WriteCaptionGroup(QStringLiteral("col4"), QStringLiteral("Rating (kA)"),
                       {ExportCaption(8009, 3), ExportCaption(8009, 4), ExportCaption(8009, 5)}, file, level);
   }
-  WriteCaption(file, level, 5, ExportCaption(8009, 6));
+  WriteColumnCaption(file, level, 5, ExportCaption(8009, 6));
   WriteCaptionGroup(QStringLiteral("col6"), QStringLiteral("+/- Sequence"), {"R", "X", "B"}, file, level);
   WriteCaptionGroup(QStringLiteral("col7"), QStringLiteral("Zero Sequence"), {"R", "X", "B"}, file, level);
 }
@@ -198,11 +194,11 @@ void TLibExp_Cable::WriteLookupLists(TExportFile &file, int level) {
 void TLibExp_Cable::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
   WriteLineColumns(file, level, true);
-  WriteCaption(file, level, 8, QStringLiteral("Manufacturer"));
+  WriteColumnCaption(file, level, 8, QStringLiteral("Manufacturer"));
   static const int numbers[] = {86, 90, 89, 92, 91, 88, 93};
   int column = 9;
   for (int number : numbers)
-    WriteCaption(file, level, column++, ExportCaption(8010, number));
+    WriteColumnCaption(file, level, column++, ExportCaption(8010, number));
 }
 
 TLibExp_Series::TLibExp_Series(bool isXml)
@@ -221,8 +217,8 @@ void TLibExp_Series::WriteLookupLists(TExportFile &file, int level) {
 void TLibExp_Series::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
   WriteCaptionGroup(QStringLiteral("col3"), QStringLiteral("Rating"), {"kV", "MVA"}, file, level);
-  WriteCaption(file, level, 4, QStringLiteral("Type"));
-  WriteCaption(file, level, 5, ExportCaption(8011, 4));
+  WriteColumnCaption(file, level, 4, QStringLiteral("Type"));
+  WriteColumnCaption(file, level, 5, ExportCaption(8011, 4));
   WriteCaptionGroup(QStringLiteral("col6"), QStringLiteral("Pos, Neg and Zero Sequence"), {"R", "X"}, file, level);
 }
 
@@ -240,8 +236,8 @@ bool TLibExp_Tap::HasLookupLists() const {
 void TLibExp_Tap::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
   WriteCaptionGroup(QStringLiteral("col3"), QStringLiteral("Tapping Range (%)"), {"Max.", "Min."}, file, level);
-  WriteCaption(file, level, 4, ExportCaption(8013, 6));
-  WriteCaption(file, level, 5, ExportCaption(8013, 7));
+  WriteColumnCaption(file, level, 4, ExportCaption(8013, 6));
+  WriteColumnCaption(file, level, 5, ExportCaption(8013, 7));
 }
 
 TLibExp_Shunt::TLibExp_Shunt(bool isXml)
@@ -270,12 +266,12 @@ void TLibExp_Shunt::WriteLookupLists(TExportFile &file, int level) {
 
 void TLibExp_Shunt::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 3, ExportCaption(8014, 3));
-  WriteCaption(file, level, 4, ExportCaption(8014, 2));
+  WriteColumnCaption(file, level, 3, ExportCaption(8014, 3));
+  WriteColumnCaption(file, level, 4, ExportCaption(8014, 2));
   const QStringList pairs{"Description", "Value", "Description", "Value"};
   WriteCaptionGroup(QStringLiteral("col5"), QStringLiteral("Loadflow Data"), pairs, file, level);
   WriteCaptionGroup(QStringLiteral("col6"), QStringLiteral("Fault Data"), pairs, file, level);
-  WriteCaption(file, level, 7, ExportCaption(8014, 31));
+  WriteColumnCaption(file, level, 7, ExportCaption(8014, 31));
 }
 
 TLibExp_HSource::TLibExp_HSource(bool isXml)
@@ -318,8 +314,8 @@ void TLibExp_HSource::WriteLookupLists(TExportFile &file, int level) {
 
 void TLibExp_HSource::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 3, QStringLiteral("Fundamental Mag."));
-  WriteCaption(file, level, 4, QStringLiteral("Units"));
+  WriteColumnCaption(file, level, 3, QStringLiteral("Fundamental Mag."));
+  WriteColumnCaption(file, level, 4, QStringLiteral("Units"));
   WriteCaptionGroup(QStringLiteral("col5"), QStringLiteral("Harmonic Data"),
                     {QStringLiteral("No."), QStringLiteral("Mag."), QStringLiteral("Angle (°)")}, file, level);
 }

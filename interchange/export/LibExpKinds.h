@@ -18,6 +18,9 @@ enum class TKeyFieldFormat {
   I,  // the column read as an integer (a real rounded); a null column gives 0
 };
 
+// The text of a value that a key does not have.
+inline const QString KeyNoValue = QStringLiteral("Qel_none");
+
 // The text of a value in the format.
 QString FormatKeyValue(TKeyFieldFormat format, double value);
 QString FormatKeyField(TKeyFieldFormat format, const TField &field);

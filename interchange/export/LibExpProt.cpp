@@ -19,23 +19,18 @@ namespace {
 
 using F = TKeyFieldFormat;
 
-const QString NoValue = QStringLiteral("Qel_none");
-constexpr int RelayManufacturers = 4;
+constexpr int RelayManufacturerSubclass = 4;
 constexpr int TripTypeContext = 8;
 
-QString Name(const char *element) {
+QString ProtName(const char *element) {
   return QString::fromLatin1(element);
 }
 
-void WriteCaption(TExportFile &file, int level, int column, const QString &caption) {
-  file.Add(XmlTextElement(level, QStringLiteral("col%1").arg(column), caption));
-}
-
-TField &Column(TDataSet &row, const char *column) {
+TField &ProtField(TDataSet &row, const char *column) {
   return row.FieldByName(column);
 }
 
-int IntOf(TDataSet &row, const char *column) {
+int ProtInt(TDataSet &row, const char *column) {
   return row.FieldByName(column).AsInteger();
 }
 
@@ -47,36 +42,36 @@ void TKeyValueWriter::Real(const char *element, const TField &field, bool on, co
   if (FLine)
     Add(on ? FormatKeyField(F::R7, field) : off);
   else
-    FFile.Add(on ? XmlRealElement(FLevel, Name(element), {}, field.IsNull() ? 0.0 : field.AsFloat())
-                 : MarkupEmptyTag(FLevel, Name(element)));
+    FFile.Add(on ? XmlRealElement(FLevel, ProtName(element), {}, field.IsNull() ? 0.0 : field.AsFloat())
+                 : MarkupEmptyTag(FLevel, ProtName(element)));
 }
 
 void TKeyValueWriter::Integer(const char *element, int value, bool on, const QString &off) {
   if (FLine)
     Add(on ? QString::number(value) : off);
   else
-    FFile.Add(on ? XmlIntegerElement(FLevel, Name(element), value) : MarkupEmptyTag(FLevel, Name(element)));
+    FFile.Add(on ? XmlIntegerElement(FLevel, ProtName(element), value) : MarkupEmptyTag(FLevel, ProtName(element)));
 }
 
 void TKeyValueWriter::Stored(const char *element, const TField &field) {
   if (FLine)
     Add(FormatKeyField(F::T, field));
   else
-    FFile.Add(field.IsNull() ? MarkupEmptyTag(FLevel, Name(element)) : XmlIntegerElement(FLevel, Name(element), field.AsInteger()));
+    FFile.Add(field.IsNull() ? MarkupEmptyTag(FLevel, ProtName(element)) : XmlIntegerElement(FLevel, ProtName(element), field.AsInteger()));
 }
 
 void TKeyValueWriter::Text(const char *element, const QString &text) {
   if (FLine)
     Add(text);
   else
-    FFile.Add(XmlTextElement(FLevel, Name(element), text));
+    FFile.Add(XmlTextElement(FLevel, ProtName(element), text));
 }
 
 void TKeyValueWriter::Quoted(const char *element, const QString &text) {
   if (FLine)
     Add(DoubleQuoteStr(text));
   else
-    FFile.Add(XmlTextElement(FLevel, Name(element), text));
+    FFile.Add(XmlTextElement(FLevel, ProtName(element), text));
 }
 
 // --- the device base ---
@@ -126,7 +121,7 @@ void TLibExp_Prot::WriteTextMembers(const QString &keyName, TExportFile &file) {
   TDataSet &members = Children();
   for (members.First(); !members.Eof(); members.Next())
     file.Add(DoubleQuoteStr(MemberKeyword) + Sep + DoubleQuoteStr(keyName) + Sep +
-             FormatKeyField(F::R7, Column(members, "REALVAL1")) +
+             FormatKeyField(F::R7, ProtField(members, "REALVAL1")) +
              curves.PointBlobText(members, QStringLiteral("EXTRADATA1"), keyName));
   CloseChildRecords();
   file.Add(QStringLiteral("!"));
@@ -141,7 +136,7 @@ void TLibExp_Prot::WriteXmlMembers(TExportFile &file, int level) {
   file.Add(XmlIntegerElement(level + 1, QStringLiteral("nummembers"), members.RecordCount()));
   for (members.First(); !members.Eof(); members.Next()) {
     file.Add(MarkupOpenTag(level + 1, QStringLiteral("member")));
-    file.Add(XmlRealElement(level + 2, Name(MemberValue), {}, Column(members, "REALVAL1").AsFloat()));
+    file.Add(XmlRealElement(level + 2, ProtName(MemberValue), {}, ProtField(members, "REALVAL1").AsFloat()));
     curves.WriteXmlPointCurve(file, QStringLiteral("mp_generalprot"), QStringLiteral("EXTRADATA1"), level + 2, members,
                               FKeyName);
     file.Add(MarkupCloseTag(level + 1, QStringLiteral("member")));
@@ -151,14 +146,14 @@ void TLibExp_Prot::WriteXmlMembers(TExportFile &file, int level) {
 }
 
 void TLibExp_Prot::ConvIndLogOff(TKeyValueWriter &out, TDataSet &dataRow, const char *logOffColumn) {
-  const int convInd = IntOf(dataRow, "INTVAL2");
+  const int convInd = ProtInt(dataRow, "INTVAL2");
   out.Integer("convind", convInd);
-  out.Real("logoff", Column(dataRow, logOffColumn), convInd == 1, NoValue);
+  out.Real("logoff", ProtField(dataRow, logOffColumn), convInd == 1, KeyNoValue);
 }
 
 void TLibExp_Prot::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp_MultiRec::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 3, QStringLiteral("Manufacturer"));
+  WriteColumnCaption(file, level, 3, QStringLiteral("Manufacturer"));
 }
 
 // --- rated devices ---
@@ -182,14 +177,14 @@ bool TLibExp_Fuse::HasLookupLists() const {
 }
 
 void TLibExp_Fuse::WriteDeviceValues(TKeyValueWriter &out, TDataSet &dataRow) {
-  out.Real("kvrat", Column(dataRow, "REALVAL2"));
+  out.Real("kvrat", ProtField(dataRow, "REALVAL2"));
   ConvIndLogOff(out, dataRow, "REALVAL1");
 }
 
 void TLibExp_Fuse::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp_ProtGen::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 4, ExportCaption(8017, 131));
-  WriteCaption(file, level, 5, QStringLiteral("Ratings (A)"));
+  WriteColumnCaption(file, level, 4, ExportCaption(8017, 131));
+  WriteColumnCaption(file, level, 5, QStringLiteral("Ratings (A)"));
 }
 
 TLibExp_MCB::TLibExp_MCB(bool isXml)
@@ -205,10 +200,10 @@ TLibExp_MCB::TLibExp_MCB(bool isXml)
 TLibExp_MCB::~TLibExp_MCB() = default;
 
 void TLibExp_MCB::WriteDeviceValues(TKeyValueWriter &out, TDataSet &dataRow) {
-  out.Real("kvrat", Column(dataRow, "REALVAL2"));
-  out.Text("triptype", FTripTypes->GetTextById(IntOf(dataRow, "INTVAL3")));
-  out.Real("symrat", Column(dataRow, "REALVAL3"));
-  out.Real("powerfactor", Column(dataRow, "REALVAL4"));
+  out.Real("kvrat", ProtField(dataRow, "REALVAL2"));
+  out.Text("triptype", FTripTypes->GetTextById(ProtInt(dataRow, "INTVAL3")));
+  out.Real("symrat", ProtField(dataRow, "REALVAL3"));
+  out.Real("powerfactor", ProtField(dataRow, "REALVAL4"));
   ConvIndLogOff(out, dataRow, "REALVAL1");
 }
 
@@ -219,8 +214,8 @@ void TLibExp_MCB::WriteColumnCaptions(TExportFile &file, int level) {
   const int numbers[] = {131, 148, 161, 149};
   int column = 4;
   for (int number : numbers)
-    WriteCaption(file, level, column++, ExportCaption(8017, number));
-  WriteCaption(file, level, 8, QStringLiteral("Ratings (A)"));
+    WriteColumnCaption(file, level, column++, ExportCaption(8017, number));
+  WriteColumnCaption(file, level, 8, QStringLiteral("Ratings (A)"));
 }
 
 // --- devices with switching ratings ---
@@ -232,16 +227,16 @@ QString TLibExp_ProtSw::SwitchRatingsTail() {
 }
 
 void TLibExp_ProtSw::WriteSwitchRatings(TKeyValueWriter &out, TDataSet &dataRow) {
-  out.Real("kvrat", Column(dataRow, "REALVAL2"));
-  out.Real("symrat", Column(dataRow, "REALVAL4"));
-  out.Real("symmvarat", Column(dataRow, "REALVAL5"));
-  out.Real("asymrat", Column(dataRow, "REALVAL6"));
-  out.Real("asymmvarat", Column(dataRow, "REALVAL7"));
+  out.Real("kvrat", ProtField(dataRow, "REALVAL2"));
+  out.Real("symrat", ProtField(dataRow, "REALVAL4"));
+  out.Real("symmvarat", ProtField(dataRow, "REALVAL5"));
+  out.Real("asymrat", ProtField(dataRow, "REALVAL6"));
+  out.Real("asymmvarat", ProtField(dataRow, "REALVAL7"));
   ConvIndLogOff(out, dataRow, "REALVAL1");
 }
 
 void TLibExp_ProtSw::WriteFaultRatingColumns(TExportFile &file, int level, int first) {
-  WriteCaption(file, level, first, ExportCaption(8017, 131));
+  WriteColumnCaption(file, level, first, ExportCaption(8017, 131));
   const QStringList units{QStringLiteral("(kA)"), QStringLiteral("(MVA)")};
   WriteCaptionGroup(QStringLiteral("col%1").arg(first + 1), QStringLiteral("Symmetrical Fault Rating"), units, file, level);
   WriteCaptionGroup(QStringLiteral("col%1").arg(first + 2), QStringLiteral("Asymmetrical Fault Rating"), units, file,
@@ -258,24 +253,24 @@ TLibExp_ARC::TLibExp_ARC(bool isXml) : TLibExp_ProtSw(isXml, 13) {
 }
 
 void TLibExp_ARC::WriteDeviceValues(TKeyValueWriter &out, TDataSet &dataRow) {
-  out.Real("closetime", Column(dataRow, "REALVAL3"));
-  out.Stored("numclose", Column(dataRow, "INTVAL3"));
+  out.Real("closetime", ProtField(dataRow, "REALVAL3"));
+  out.Stored("numclose", ProtField(dataRow, "INTVAL3"));
   WriteSwitchRatings(out, dataRow);
 }
 
 void TLibExp_ARC::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp_ProtSw::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 4, ExportCaption(8017, 135));
-  WriteCaption(file, level, 5, ExportCaption(8017, 136));
+  WriteColumnCaption(file, level, 4, ExportCaption(8017, 135));
+  WriteColumnCaption(file, level, 5, ExportCaption(8017, 136));
   WriteFaultRatingColumns(file, level, 6);
-  WriteCaption(file, level, 9, QStringLiteral("Ratings (A)"));
+  WriteColumnCaption(file, level, 9, QStringLiteral("Ratings (A)"));
 }
 
 TLibExp_ProtCB::TLibExp_ProtCB(bool isXml, const char *title, const char *keyword, const char *tag)
     : TLibExp_ProtSw(isXml, 12) {
-  Title = Name(title);
-  Keyword = Name(keyword);
-  TableTag = Name(tag);
+  Title = ProtName(title);
+  Keyword = ProtName(keyword);
+  TableTag = ProtName(tag);
   SetColumnTail(SwitchRatingsTail());
 }
 
@@ -302,22 +297,22 @@ void TLibExp_ProtCB::WriteLookupLists(TExportFile &file, int level) {
 
 void TLibExp_ProtCB::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp_ProtSw::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 4, QStringLiteral("Type of Device"));
+  WriteColumnCaption(file, level, 4, QStringLiteral("Type of Device"));
   WriteFaultRatingColumns(file, level, 5);
-  WriteCaption(file, level, 8, QStringLiteral("Ratings (A)"));
+  WriteColumnCaption(file, level, 8, QStringLiteral("Ratings (A)"));
 }
 
 // --- relays ---
 
-TLibExp_ProtRelay::TLibExp_ProtRelay(bool isXml) : TLibExp_Prot(isXml, RelayManufacturers) {}
+TLibExp_ProtRelay::TLibExp_ProtRelay(bool isXml) : TLibExp_Prot(isXml, RelayManufacturerSubclass) {}
 
 int TLibExp_ProtRelay::GetPhaseIndicator(TDataSet &dataRow) {
-  return GetRelayPhaseIndicator(dataRow, IntOf(dataRow, "SUBCLASS")) ? 1 : 0;
+  return GetRelayPhaseIndicator(dataRow, ProtInt(dataRow, "SUBCLASS")) ? 1 : 0;
 }
 
 void TLibExp_ProtRelay::WriteLookupLists(TExportFile &file, int level) {
   for (const char *name : {"phaseind", "earthind", "dirind"})
-    LookupList.WriteYesNoList(Name(name), file, level);
+    LookupList.WriteYesNoList(ProtName(name), file, level);
 }
 
 void TLibExp_ProtRelay::WriteSettingRangeColumns(const QString &prefix, TExportFile &file, bool withValues, int first,
@@ -330,12 +325,12 @@ void TLibExp_ProtRelay::WriteSettingRangeColumns(const QString &prefix, TExportF
 }
 
 void TLibExp_ProtRelay::WriteElementValues(TKeyValueWriter &out, TDataSet &dataRow) {
-  const int dirInd = IntOf(dataRow, "INTVAL4");
+  const int dirInd = ProtInt(dataRow, "INTVAL4");
   out.Integer("phaseind", GetPhaseIndicator(dataRow));
-  out.Integer("earthind", IntOf(dataRow, "INTVAL5"));
-  out.Integer("numelms", IntOf(dataRow, "INTVAL3"));
+  out.Integer("earthind", ProtInt(dataRow, "INTVAL5"));
+  out.Integer("numelms", ProtInt(dataRow, "INTVAL3"));
   out.Integer("dirind", dirInd);
-  out.Real("voltpolar", Column(dataRow, "REALVAL20"), dirInd == 1);
+  out.Real("voltpolar", ProtField(dataRow, "REALVAL20"), dirInd == 1);
 }
 
 namespace {
@@ -367,22 +362,22 @@ TLibExp_IEC::TLibExp_IEC(bool isXml) : TLibExp_ProtRelay(isXml) {
 
 void TLibExp_IEC::WriteDeviceValues(TKeyValueWriter &out, TDataSet &dataRow) {
   const int phaseInd = GetPhaseIndicator(dataRow);
-  const int earthInd = IntOf(dataRow, "INTVAL5");
-  const int dirInd = IntOf(dataRow, "INTVAL4");
-  out.Real("rating", Column(dataRow, "REALVAL1"));
-  out.Stored("curveind", Column(dataRow, "INTVAL2"));
-  out.Real("minpsm", Column(dataRow, "REALVAL7"));
-  out.Real("maxpsm", Column(dataRow, "REALVAL6"));
-  out.Real("contpsm", Column(dataRow, "REALVAL21"));
+  const int earthInd = ProtInt(dataRow, "INTVAL5");
+  const int dirInd = ProtInt(dataRow, "INTVAL4");
+  out.Real("rating", ProtField(dataRow, "REALVAL1"));
+  out.Stored("curveind", ProtField(dataRow, "INTVAL2"));
+  out.Real("minpsm", ProtField(dataRow, "REALVAL7"));
+  out.Real("maxpsm", ProtField(dataRow, "REALVAL6"));
+  out.Real("contpsm", ProtField(dataRow, "REALVAL21"));
   out.Integer("phaseind", phaseInd);
   out.Integer("earthind", earthInd);
-  out.Integer("numelms", IntOf(dataRow, "INTVAL3"));
+  out.Integer("numelms", ProtInt(dataRow, "INTVAL3"));
   for (const TRelayElementColumns &c : PhaseColumns)
-    out.Real(c.Element, Column(dataRow, c.Column), phaseInd == 1);
+    out.Real(c.Element, ProtField(dataRow, c.Column), phaseInd == 1);
   for (const TRelayElementColumns &c : EarthColumns)
-    out.Real(c.Element, Column(dataRow, c.Column), earthInd == 1);
+    out.Real(c.Element, ProtField(dataRow, c.Column), earthInd == 1);
   out.Integer("dirind", dirInd);
-  out.Real("voltpolar", Column(dataRow, "REALVAL20"), dirInd == 1, NoValue);
+  out.Real("voltpolar", ProtField(dataRow, "REALVAL20"), dirInd == 1, KeyNoValue);
 }
 
 void TLibExp_IEC::WriteLookupLists(TExportFile &file, int level) {
@@ -392,23 +387,23 @@ void TLibExp_IEC::WriteLookupLists(TExportFile &file, int level) {
   const char *const curves[] = {"Standard Inverse", "Very Inverse", "Extremely Inverse", "Long Time Inverse",
                                 "User Defined Values"};
   for (int key = 0; key < 5; ++key)
-    LookupList.AddInt(key, Name(curves[key]));
+    LookupList.AddInt(key, ProtName(curves[key]));
   LookupList.WriteTo(file, level);
 }
 
 void TLibExp_IEC::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp_ProtRelay::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 4, ExportCaption(8017, 20));
-  WriteCaption(file, level, 5, QStringLiteral("Characteristic"));
+  WriteColumnCaption(file, level, 4, ExportCaption(8017, 20));
+  WriteColumnCaption(file, level, 5, QStringLiteral("Characteristic"));
   WriteCaptionGroup(QStringLiteral("col6"), QStringLiteral("Plug Setting Multiple"),
                     {QStringLiteral("Min."), QStringLiteral("Max."), QStringLiteral("to Continue Operation")}, file,
                     level);
   WriteElementIndicatorCaptions(QStringLiteral("col7"), file, level);
-  WriteCaption(file, level, 8, QStringLiteral("No. of Elements"));
+  WriteColumnCaption(file, level, 8, QStringLiteral("No. of Elements"));
   for (const auto &[column, top] : {std::pair{9, "Phase"}, std::pair{10, "Earth"}}) {
     const QString name = QStringLiteral("col%1").arg(column);
     file.Add(MarkupOpenTag(level, name));
-    file.Add(XmlTextElement(level + 1, QStringLiteral("topcol"), Name(top) + QStringLiteral(" Element Data")));
+    file.Add(XmlTextElement(level + 1, QStringLiteral("topcol"), ProtName(top) + QStringLiteral(" Element Data")));
     WriteCaptionGroup(QStringLiteral("botcol1"), QStringLiteral("Curve"),
                       {QStringLiteral("Constant"), QStringLiteral("Index")}, file, level + 1);
     WriteSettingRangeColumns(QStringLiteral("botcol"), file, false, 2, level + 1);
@@ -426,13 +421,13 @@ QString TimeMultiplierHead() {
 }
 
 void WriteTimeMultiplierRelay(TKeyValueWriter &out, TDataSet &dataRow, bool single) {
-  out.Real("minps", Column(dataRow, "REALVAL1"));
-  out.Real("maxps", Column(dataRow, "REALVAL2"));
-  out.Real("psint", Column(dataRow, "REALVAL3"));
+  out.Real("minps", ProtField(dataRow, "REALVAL1"));
+  out.Real("maxps", ProtField(dataRow, "REALVAL2"));
+  out.Real("psint", ProtField(dataRow, "REALVAL3"));
   if (single) {
-    out.Real("mintm", Column(dataRow, "REALVAL6"));
-    out.Real("maxtm", Column(dataRow, "REALVAL7"));
-    out.Real("tmint", Column(dataRow, "REALVAL8"));
+    out.Real("mintm", ProtField(dataRow, "REALVAL6"));
+    out.Real("maxtm", ProtField(dataRow, "REALVAL7"));
+    out.Real("tmint", ProtField(dataRow, "REALVAL8"));
   }
 }
 
@@ -499,7 +494,7 @@ void TLibExp_MultiTM::WriteDeviceValues(TKeyValueWriter &out, TDataSet &dataRow)
 void TLibExp_MultiTM::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp_ProtRelay::WriteColumnCaptions(file, level);
   WriteElementIndicatorCaptions(QStringLiteral("col4"), file, level);
-  WriteCaption(file, level, 5, QStringLiteral("No. of Elements"));
+  WriteColumnCaption(file, level, 5, QStringLiteral("No. of Elements"));
   WriteDirectionalCaptions(QStringLiteral("col6"), file, level);
   WriteSettingRangeColumns(QStringLiteral("col"), file, true, 7, level);
 }
@@ -513,13 +508,13 @@ TLibExp_Equ::TLibExp_Equ(bool isXml) : TLibExp_ProtRelay(isXml) {
 }
 
 void TLibExp_Equ::WriteDeviceValues(TKeyValueWriter &out, TDataSet &dataRow) {
-  out.Real("minms", Column(dataRow, "REALVAL8"));
-  out.Real("maxms", Column(dataRow, "REALVAL9"));
+  out.Real("minms", ProtField(dataRow, "REALVAL8"));
+  out.Real("maxms", ProtField(dataRow, "REALVAL9"));
   WriteElementValues(out, dataRow);
   const char *const ranges[][2] = {{"minps", "REALVAL2"}, {"maxps", "REALVAL3"}, {"psint", "REALVAL4"},
                                    {"mintm", "REALVAL5"}, {"maxtm", "REALVAL6"}, {"tmint", "REALVAL7"}};
   for (const auto &range : ranges)
-    out.Real(range[0], Column(dataRow, range[1]));
+    out.Real(range[0], ProtField(dataRow, range[1]));
   // Inner quotes doubled, so that a quote in the equation cannot end the field.
   out.Quoted("equation", TRelayEquation::ReadEquationFromBlob(dataRow));
 }
@@ -529,10 +524,10 @@ void TLibExp_Equ::WriteColumnCaptions(TExportFile &file, int level) {
   WriteCaptionGroup(QStringLiteral("col4"), QStringLiteral("Multiple of Setting"),
                     {QStringLiteral("Min."), QStringLiteral("Max.")}, file, level);
   WriteElementIndicatorCaptions(QStringLiteral("col5"), file, level);
-  WriteCaption(file, level, 6, QStringLiteral("No. of Elements"));
+  WriteColumnCaption(file, level, 6, QStringLiteral("No. of Elements"));
   WriteDirectionalCaptions(QStringLiteral("col7"), file, level);
   WriteSettingRangeColumns(QStringLiteral("col"), file, false, 8, level);
-  WriteCaption(file, level, 10, QStringLiteral("Equation"));
+  WriteColumnCaption(file, level, 10, QStringLiteral("Equation"));
 }
 
 void RegisterProtectionKeyExporters(TLibExport &exporter) {

@@ -17,13 +17,12 @@ namespace {
 
 using F = TKeyFieldFormat;
 
-const QString NoValue = QStringLiteral("Qel_none");
 const QString Classic = QStringLiteral("Transformer");
 const QString ClassicTag = QStringLiteral("transformer");
 const QString ClassicTitle = QStringLiteral("Transformers");
 constexpr int TwoWindings = 2;
 
-QString DataTable(const QString &libName) {
+QString LibDataTable(const QString &libName) {
   return libName + QStringLiteral("_LD.DB");
 }
 
@@ -33,20 +32,16 @@ const TKeyColumn WindingColumns[] = {{"WindingNum", "RECNUMBER", F::T, "windingn
                                      {"X", "REALVAL5", F::R7, "x"},                  {"R0", "REALVAL6", F::R7, "r0"},
                                      {"X0", "REALVAL7", F::R7, "x0"}};
 
-int IntOf(TDataSet &row, const char *column) {
+int TxInt(TDataSet &row, const char *column) {
   return row.FieldByName(QString::fromLatin1(column)).AsInteger();
 }
 
-QString R7(double value) {
+QString TxR7(double value) {
   return FormatKeyValue(F::R7, value);
 }
 
-QString R5(double value) {
+QString TxR5(double value) {
   return FormatKeyValue(F::R5, value);
-}
-
-void WriteCaption(TExportFile &file, int level, int column, const QString &caption) {
-  file.Add(XmlTextElement(level, QStringLiteral("col%1").arg(column), caption));
 }
 
 void WriteFactorKAndCore(TExportFile &file, int level, int first) {
@@ -72,14 +67,14 @@ TDataSet &TLibExp_MultiRec::OpenChildRecords(TDataSet &dataRow, const QString &o
   if (!query) {
     query = std::make_unique<TQuery>(*Library);
     query->SetSQL(QStringList{QStringLiteral("SELECT *"),
-                              QStringLiteral("FROM ") + SqlIdentifier(*Library, DataTable(LibName)),
+                              QStringLiteral("FROM ") + SqlIdentifier(*Library, LibDataTable(LibName)),
                               QStringLiteral("WHERE (KeyID = :KI)"), QStringLiteral("  AND (KeyVersion = :KV)"),
                               QStringLiteral("  AND (RecNumber > 0)"), QStringLiteral("ORDER BY ") + orderColumn});
     query->Prepare();
   }
   CloseChildRecords();
-  query->ParamByName(QStringLiteral("KI")).SetAsInteger(IntOf(dataRow, "KEYID"));
-  query->ParamByName(QStringLiteral("KV")).SetAsInteger(IntOf(dataRow, "KEYVERSION"));
+  query->ParamByName(QStringLiteral("KI")).SetAsInteger(TxInt(dataRow, "KEYID"));
+  query->ParamByName(QStringLiteral("KV")).SetAsInteger(TxInt(dataRow, "KEYVERSION"));
   query->Open();
   query->First();
   FChildren = query.get();
@@ -129,13 +124,13 @@ void TLibExp_Tx::LoadNameplateData(TDataSet &keyRow, TDataSet &dataRow) {
       if (!FWindingRows[n]) {
         FWindingRows[n] = std::make_unique<TQuery>(*Library);
         FWindingRows[n]->SetSQL(QStringLiteral("SELECT * FROM %1 WHERE KeyID = :KI AND KeyVersion = :KV AND RecNumber = %2")
-                                    .arg(SqlIdentifier(*Library, DataTable(LibName)))
+                                    .arg(SqlIdentifier(*Library, LibDataTable(LibName)))
                                     .arg(n + 1));
         FWindingRows[n]->Prepare();
       }
       FWindingRows[n]->Close();
-      FWindingRows[n]->ParamByName(QStringLiteral("KI")).SetAsInteger(IntOf(dataRow, "KEYID"));
-      FWindingRows[n]->ParamByName(QStringLiteral("KV")).SetAsInteger(IntOf(dataRow, "KEYVERSION"));
+      FWindingRows[n]->ParamByName(QStringLiteral("KI")).SetAsInteger(TxInt(dataRow, "KEYID"));
+      FWindingRows[n]->ParamByName(QStringLiteral("KV")).SetAsInteger(TxInt(dataRow, "KEYVERSION"));
       FWindingRows[n]->Open();
       windings[n] = FWindingRows[n].get();
     }
@@ -166,39 +161,39 @@ void TLibExp_Tx::WriteTextRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFil
   if (FNameplate) {
     const TTwoWdgTransformerLibData &n = *FNameplate;
     const bool mva = n.RatingUnits() == 1;
-    const QString fields[] = {R7(n.FactorKExponent()),
-                              R7(n.FactorKEddyLossRatio()),
+    const QString fields[] = {TxR7(n.FactorKExponent()),
+                              TxR7(n.FactorKEddyLossRatio()),
                               QString::number(n.CoreConstruction()),
-                              R7(n.PseudoR()),
-                              R7(n.PseudoX()),
+                              TxR7(n.PseudoR()),
+                              TxR7(n.PseudoX()),
                               QString::number(n.HVConnection()),
                               QString::number(n.LVConnection()),
                               QString::number(n.PhaseShift()),
                               QString::number(n.RatingUnits()),
-                              R7(mva ? n.PowerRatingMVA() : n.PowerRatingKVA()),
-                              R7(mva ? n.HVVoltageKV() : n.HVVoltageV()),
-                              R7(mva ? n.LVVoltageKV() : n.LVVoltageV()),
+                              TxR7(mva ? n.PowerRatingMVA() : n.PowerRatingKVA()),
+                              TxR7(mva ? n.HVVoltageKV() : n.HVVoltageV()),
+                              TxR7(mva ? n.LVVoltageKV() : n.LVVoltageV()),
                               QString::number(n.PosSeqEntryMethod()),
-                              R7(n.PosSeqZ()),
-                              R7(n.PosSeqXToR()),
+                              TxR7(n.PosSeqZ()),
+                              TxR7(n.PosSeqXToR()),
                               QString::number(n.ZeroSeqEntryMethod()),
-                              R7(n.ZeroSeqZ()),
-                              R7(n.ZeroSeqXToR()),
-                              R7(n.LoadLoss()),
-                              R7(n.NoLoadLoss())};
+                              TxR7(n.ZeroSeqZ()),
+                              TxR7(n.ZeroSeqXToR()),
+                              TxR7(n.LoadLoss()),
+                              TxR7(n.NoLoadLoss())};
     for (const QString &field : fields)
       Line += Sep + field;
     file.Add(Line);
     return;
   }
-  const bool two = IntOf(dataRow, "SUBCLASS") == TwoWindings;
+  const bool two = TxInt(dataRow, "SUBCLASS") == TwoWindings;
   Line += Sep + FormatKeyField(F::T, dataRow.FieldByName(QStringLiteral("INTVAL1"))) + Sep +
           FormatKeyField(F::T, dataRow.FieldByName(QStringLiteral("SUBCLASS"))) + Sep +
           FormatKeyField(F::R7, dataRow.FieldByName(QStringLiteral("REALVAL1"))) + Sep +
           FormatKeyField(F::R7, dataRow.FieldByName(QStringLiteral("REALVAL2")));
   const std::pair<const char *, F> core[] = {{"INTVAL3", F::I}, {"REALVAL3", F::R7}, {"REALVAL4", F::R7}};
   for (const auto &[column, format] : core)
-    Line += Sep + (two ? FormatKeyField(format, dataRow.FieldByName(QString::fromLatin1(column))) : NoValue);
+    Line += Sep + (two ? FormatKeyField(format, dataRow.FieldByName(QString::fromLatin1(column))) : KeyNoValue);
   file.Add(Line);
   WriteTextWindings(keyRow.FieldByName(QStringLiteral("KeyName")).AsString(), file);
 }
@@ -223,7 +218,7 @@ bool TLibExp_Tx::IsCoreTypeDataApplicable(int windings) {
   for (int &type : types) {
     if (rows.Eof())
       return false;
-    type = IntOf(rows, "INTVAL1");
+    type = TxInt(rows, "INTVAL1");
     rows.Next();
   }
   return (types[0] == WdgYN && types[1] == WdgY) || (types[0] == WdgY && types[1] == WdgYN);
@@ -232,8 +227,8 @@ bool TLibExp_Tx::IsCoreTypeDataApplicable(int windings) {
 void TLibExp_Tx::WriteXmlCoreData(TDataSet &dataRow, TExportFile &file, int level) {
   file.Add(XmlRealElement(level, QStringLiteral("q"), {}, dataRow.FieldByName(QStringLiteral("REALVAL1")).AsFloat()));
   file.Add(XmlRealElement(level, QStringLiteral("e"), {}, dataRow.FieldByName(QStringLiteral("REALVAL2")).AsFloat()));
-  const bool applicable = IsCoreTypeDataApplicable(IntOf(dataRow, "SUBCLASS"));
-  const int indicator = IntOf(dataRow, "INTVAL3");
+  const bool applicable = IsCoreTypeDataApplicable(TxInt(dataRow, "SUBCLASS"));
+  const int indicator = TxInt(dataRow, "INTVAL3");
   file.Add(applicable ? XmlIntegerElement(level, QStringLiteral("coreconstind"), indicator)
                       : MarkupEmptyTag(level, QStringLiteral("coreconstind")));
   for (const auto &[element, column] : {std::pair{"coretertr", "REALVAL3"}, std::pair{"coretertx", "REALVAL4"}}) {
@@ -258,8 +253,8 @@ void TLibExp_Tx::WriteXmlWindings(const QString &keyName, TExportFile &file, int
 void TLibExp_Tx::WriteXmlRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level) {
   TLibExp_MultiRec::WriteXmlRecord(keyRow, dataRow, file, level);
   if (!FNameplate) {
-    file.Add(XmlIntegerElement(level, QStringLiteral("convind"), IntOf(dataRow, "INTVAL1")));
-    file.Add(XmlIntegerElement(level, QStringLiteral("numwinding"), IntOf(dataRow, "SUBCLASS")));
+    file.Add(XmlIntegerElement(level, QStringLiteral("convind"), TxInt(dataRow, "INTVAL1")));
+    file.Add(XmlIntegerElement(level, QStringLiteral("numwinding"), TxInt(dataRow, "SUBCLASS")));
     WriteXmlCoreData(dataRow, file, level);
     WriteXmlWindings(keyRow.FieldByName(QStringLiteral("KeyName")).AsString(), file, level);
     return;
@@ -270,11 +265,11 @@ void TLibExp_Tx::WriteXmlRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile
     file.Add(XmlIntegerElement(level, QString::fromLatin1(name), value));
   };
   const auto text = [&](const char *name, double value) {
-    file.Add(XmlTextElement(level, QString::fromLatin1(name), R5(value)));
+    file.Add(XmlTextElement(level, QString::fromLatin1(name), TxR5(value)));
   };
   const auto loss = [&](const char *name, double value) {
     file.Add(value == TransformerBlank ? MarkupEmptyTag(level, QString::fromLatin1(name))
-                                       : XmlTextElement(level, QString::fromLatin1(name), R5(value)));
+                                       : XmlTextElement(level, QString::fromLatin1(name), TxR5(value)));
   };
   integer("wtypehv", n.HVConnection());
   integer("wtypelv", n.LVConnection());
@@ -324,7 +319,7 @@ void TLibExp_Tx::WriteLookupLists(TExportFile &file, int level) {
 void TLibExp_Tx::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp_MultiRec::WriteColumnCaptions(file, level);
   if (TableTag == ClassicTag) {
-    WriteCaption(file, level, 3, ExportCaption(8012, 2));
+    WriteColumnCaption(file, level, 3, ExportCaption(8012, 2));
     file.Add(MarkupOpenTag(level, QStringLiteral("col4")));
     file.Add(XmlTextElement(level + 1, QStringLiteral("topcol"), QStringLiteral("Winding")));
     const QString bottoms[] = {QStringLiteral("Number"), ExportCaption(8012, 13), ExportCaption(8012, 12),
@@ -340,8 +335,8 @@ void TLibExp_Tx::WriteColumnCaptions(TExportFile &file, int level) {
   }
   const QStringList impedance{QStringLiteral("Z (%)"), QStringLiteral("R (%)"), QStringLiteral("X (%)"),
                               QStringLiteral("X/R Ratio")};
-  WriteCaption(file, level, 3, QStringLiteral("Vector Group"));
-  WriteCaption(file, level, 4, QStringLiteral("Power Rating"));
+  WriteColumnCaption(file, level, 3, QStringLiteral("Vector Group"));
+  WriteColumnCaption(file, level, 4, QStringLiteral("Power Rating"));
   WriteCaptionGroup(QStringLiteral("col5"), QStringLiteral("Voltage Rating"), {"HV", "LV"}, file, level);
   WriteCaptionGroup(QStringLiteral("col6"), QStringLiteral("+/- Sequence"), impedance, file, level);
   WriteCaptionGroup(QStringLiteral("col7"), QStringLiteral("Zero Sequence"), impedance, file, level);

@@ -3,6 +3,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 #include "interchange/export/ExportFile.h"
+#include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/LibExpCurves.h"
 #include "interchange/export/LibExpDevices.h"
 #include "interchange/export/LibExpKinds.h"
