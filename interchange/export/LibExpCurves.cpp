@@ -114,7 +114,8 @@ void TPointCurveWriter::WriteXmlPointCurve(TExportFile &file, const QString &ele
   std::vector<std::pair<double, double>> points;
   if (HasVariableCurve(row)) {
     // The model's own points: the fixed record of at most 50 would refuse a longer curve.
-    for (const TMpPoint &p : TMPCurveData::CreateFromDataSet(row, column)->Points())
+    const auto curve = TMPCurveData::CreateFromDataSet(row, column);
+    for (const TMpPoint &p : curve->Points())
       points.emplace_back(p.X, p.Y);
   } else {
     for (const auto &[x, y] : FixedRecord(row, column, keyName).Points)

@@ -265,7 +265,10 @@ TEST_F(LibExpDeviceKindsTest, ElementsInXml) {
   };
   const TCase cases[] = {
       {"tvf", "TVF-T", {"<vartype>0</vartype><convind/>", "<mp_tvf><numpoint>2</numpoint>"}, {}},
-      {"tvf", "TVF-W", {"<vartype>1</vartype><convind>2</convind>", "<x>10</x><y>3.14159265</y>"}, {}},
+      {"tvf", "TVF-W",
+       {"<vartype>1</vartype><convind>2</convind>", "<numpoint>3</numpoint><point><x>0</x><y>1.23456789</y></point>",
+        "<x>10</x><y>3.14159265</y>"},
+       {}},
       {"mechload", "ML-2", {"<convind>2</convind><t1/><s1/><t2/><s2/><t3/><mp_mload/>"}, {}},
       {"synchronous_machine", "SM-1", {"<xz>0</xz><inertiaind/><inertia/>", "<rotorind/><mp_syncrotorr><numpoint>3"}, {}},
       // Classic windings of types 1 and 3: no core-type data in the XML.
