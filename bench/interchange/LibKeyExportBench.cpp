@@ -8,6 +8,7 @@
 #include "foundation/KavroFolders.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
 #include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/LibExport.h"
 #include "interchange/export/NetExportToFile.h"
@@ -54,10 +55,13 @@ struct TBenchLibrary {
     const Folders::TNames names = KavroFolderNames();
     for (const char *variable : {names.DataVariable, names.ConfigVariable, names.WorkVariable}) {
       QDir().mkpath(Dir.path() + "/" + variable);
+      QFile::setPermissions(Dir.path() + "/" + variable, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
       qputenv(variable, (Dir.path() + "/" + variable).toLocal8Bit());
     }
     InstallMessageCatalogue();
     MarkProgramInstalledIn(Dir.path() + "/kavro");
+    WriteLibraryTemplates(Dir.path() + "/templates");
+    ProgramSettings.TemplateFolder = Dir.path() + "/templates/";
     QDir().mkpath(Folder());
     CreateLibraryDatabase("Gen", Folder(), "Generated keys", 13.0);
     Rows = std::make_unique<TLibraryKeyRows>(TDatabase(Folder()), "Gen");

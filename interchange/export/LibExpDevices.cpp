@@ -3,9 +3,12 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/MarkupWriter.h"
 #include "interchange/export/ExpCommon.h"
+#include "foundation/LibDBTables.h"
 #include "interchange/export/ExportFile.h"
+#include "library/shared/ManufacturerList.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
 #include "protection/models/core/CbLibData.h"
 #include "protection/models/core/MsDevice.h"
 
@@ -26,14 +29,41 @@ TLibExp_Device::TLibExp_Device(bool isXml, const char *title, const char *keywor
   FormatColumns = tail;
 }
 
+TLibExp_Device::~TLibExp_Device() = default;
+
+TLibDBTables &TLibExp_Device::LocateKey(const QString &model, int keyId, int keyVersion) {
+  if (!FTables) {
+    auto tables = std::make_unique<TLibDBTables>();
+    if (!tables->OpenLibraryTables(LibName, Library->Folder(), false, true, false, false))
+      throw Exception(QStringLiteral("%1.LoadFromLibraryKey: library %2 could not be opened.").arg(model, LibName));
+    FTables = std::move(tables);
+  }
+  if (!FTables->LocateKeyRecord(keyId, keyVersion, 0))
+    throw Exception(QStringLiteral("%1.LoadFromLibraryKey: library %2 holds no key %3 version %4.")
+                        .arg(model, LibName)
+                        .arg(keyId)
+                        .arg(keyVersion));
+  return *FTables;
+}
+
+QString TLibExp_Device::ManufacturerOf(TDataSet &dataRow, int typeCode, int subclass) {
+  auto &list = FManufacturers[{typeCode, subclass}];
+  if (!list) {
+    list = std::make_unique<TManufacturerList>();
+    list->Load(typeCode, subclass);
+  }
+  QString name;
+  list->GetNameFromRecord(dataRow, name);
+  return name;
+}
+
 void TLibExp_Device::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level,
                                    const TLibExportOptions &options) {
   struct TModelScope {
     TLibExp_Device &Owner;
     ~TModelScope() { Owner.FreeModel(); }
   } scope{*this};
-  LoadModel(dataRow.FieldByName("SUBCLASS").AsInteger(), dataRow.FieldByName("KEYID").AsInteger(),
-            dataRow.FieldByName("KEYVERSION").AsInteger());
+  LoadModel(dataRow, dataRow.FieldByName("KEYID").AsInteger(), dataRow.FieldByName("KEYVERSION").AsInteger());
   TLibExp::LoadKeyRecord(keyRow, dataRow, file, level, options);
 }
 
@@ -66,9 +96,11 @@ TLibExp_MsRelay::TLibExp_MsRelay(bool isXml)
 
 TLibExp_MsRelay::~TLibExp_MsRelay() = default;
 
-void TLibExp_MsRelay::LoadModel(int, int keyId, int keyVersion) {
-  FDevice = std::make_unique<TMsDevice_Relay>(true);
-  FDevice->LoadFromLibraryKey(LibName, Library->Folder(), keyId, keyVersion);
+void TLibExp_MsRelay::LoadModel(TDataSet &dataRow, int keyId, int keyVersion) {
+  TLibDBTables &tables = LocateKey(QStringLiteral("TMsDevice"), keyId, keyVersion);
+  FDevice = std::make_unique<TMsDevice_Relay>();
+  FDevice->LoadFromLibrary(tables.KeyTable(), tables.DataTable(), keyVersion, keyId);
+  FDevice->Manufacturer = ManufacturerOf(dataRow, tcProtectionDevice, MsRelaySubclass);
 }
 
 void TLibExp_MsRelay::FreeModel() {
@@ -111,10 +143,12 @@ bool TLibExp_TripUnit::HasLookupLists() const {
   return false;
 }
 
-void TLibExp_TripUnit::LoadModel(int subclass, int keyId, int keyVersion) {
-  FDevice = std::make_unique<TMsDevice_TripUnit>(true);
-  FDevice->SetSubclass(subclass);
-  FDevice->LoadFromLibraryKey(LibName, Library->Folder(), keyId, keyVersion);
+void TLibExp_TripUnit::LoadModel(TDataSet &dataRow, int keyId, int keyVersion) {
+  TLibDBTables &tables = LocateKey(QStringLiteral("TMsDevice"), keyId, keyVersion);
+  FDevice = std::make_unique<TMsDevice_TripUnit>();
+  FDevice->LoadFromLibrary(tables.KeyTable(), tables.DataTable(), keyVersion, keyId);
+  // The trip unit's list is the one its model keeps, whatever its release type.
+  FDevice->Manufacturer = ManufacturerOf(dataRow, tcProtectionDevice, 0);
 }
 
 void TLibExp_TripUnit::FreeModel() {
@@ -150,10 +184,11 @@ QString TLibExp_SW::GetTableTag() const {
   return QStringLiteral("prot_switch");
 }
 
-void TLibExp_SW::LoadModel(int subclass, int keyId, int keyVersion) {
-  FBreaker = std::make_unique<TCbLibData>(true);
-  FBreaker->SetSubClass(subclass);
-  FBreaker->LoadFromLibraryKey(LibName, Library->Folder(), keyId, keyVersion);
+void TLibExp_SW::LoadModel(TDataSet &dataRow, int keyId, int keyVersion) {
+  TLibDBTables &tables = LocateKey(QStringLiteral("TCbLibData"), keyId, keyVersion);
+  FBreaker = std::make_unique<TCbLibData>();
+  FBreaker->LoadFromLibrary(tables.KeyTable(), tables.DataTable(), keyId, keyVersion, Library->Folder());
+  FBreaker->Manufacturer = ManufacturerOf(dataRow, tcSwitch, FBreaker->SubClass());
 }
 
 void TLibExp_SW::FreeModel() {

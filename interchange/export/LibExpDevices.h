@@ -2,10 +2,14 @@
 
 #include "interchange/export/LibExport.h"
 
+#include <map>
 #include <memory>
+#include <utility>
 
 class QTextStream;
 class TCbLibData;
+class TLibDBTables;
+class TManufacturerList;
 class TMsDevice_Relay;
 class TMsDevice_TripUnit;
 
@@ -15,6 +19,7 @@ class TMsDevice_TripUnit;
 class TLibExp_Device : public TLibExp {
 public:
   TLibExp_Device(bool isXml, const char *title, const char *keyword, const char *tag, const QString &tail);
+  ~TLibExp_Device() override;
   void LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level,
                      const TLibExportOptions &options) override;
 
@@ -22,11 +27,21 @@ protected:
   void WriteTextRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file) override;
   void WriteXmlRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level) override;
   // Loads the key into the kind's model; the model lives until the key is written.
-  virtual void LoadModel(int subclass, int keyId, int keyVersion) = 0;
+  virtual void LoadModel(TDataSet &dataRow, int keyId, int keyVersion) = 0;
+  // The library's tables, opened at the first key and kept for the export, positioned on the
+  // key's device row; a key the library does not hold raises, naming the model.
+  TLibDBTables &LocateKey(const QString &model, int keyId, int keyVersion);
+  // The manufacturer the data row names, from the list of the type code and subclass (loaded
+  // once for each).
+  QString ManufacturerOf(TDataSet &dataRow, int typeCode, int subclass);
   virtual void FreeModel() = 0;
   // The model's text form (its lines end in CR LF) and XML form.
   virtual QString ModelText() = 0;
   virtual void WriteModelXml(QTextStream &stream, int level) = 0;
+
+private:
+  std::unique_ptr<TLibDBTables> FTables;
+  std::map<std::pair<int, int>, std::unique_ptr<TManufacturerList>> FManufacturers;
 };
 
 class TLibExp_MsRelay : public TLibExp_Device {
@@ -36,7 +51,7 @@ public:
   void WriteColumnCaptions(TExportFile &file, int level) override;
 
 protected:
-  void LoadModel(int subclass, int keyId, int keyVersion) override;
+  void LoadModel(TDataSet &dataRow, int keyId, int keyVersion) override;
   void FreeModel() override;
   QString ModelText() override;
   void WriteModelXml(QTextStream &stream, int level) override;
@@ -52,7 +67,7 @@ public:
   bool HasLookupLists() const override;
 
 protected:
-  void LoadModel(int subclass, int keyId, int keyVersion) override;
+  void LoadModel(TDataSet &dataRow, int keyId, int keyVersion) override;
   void FreeModel() override;
   QString ModelText() override;
   void WriteModelXml(QTextStream &stream, int level) override;
@@ -73,7 +88,7 @@ public:
   void WriteColumnCaptions(TExportFile &file, int level) override;
 
 protected:
-  void LoadModel(int subclass, int keyId, int keyVersion) override;
+  void LoadModel(TDataSet &dataRow, int keyId, int keyVersion) override;
   void FreeModel() override;
   QString ModelText() override;
   void WriteModelXml(QTextStream &stream, int level) override;

@@ -4,10 +4,13 @@
 #include "foundation/ElementTypes.h"
 #include "interchange/export/ExportLibKeyList.h"
 #include "library/shared/ManufacturerList.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
 #include "protection/models/core/MpCurveData.h"
 #include "tests/support/BreakerLibraryKeys.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QVariant>
 
 #include <cstring>
