@@ -14,6 +14,7 @@
 #include "interchange/export/NetExportToFile.h"
 #include "platform/base/Folders.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "tests/support/InstalledProgram.h"
 #include "tests/support/LibraryKeyKinds.h"
@@ -65,9 +66,13 @@ struct TBenchLibrary {
     QDir().mkpath(Folder());
     CreateLibraryDatabase("Gen", Folder(), "Generated keys", 13.0);
     Rows = std::make_unique<TLibraryKeyRows>(TDatabase(Folder()), "Gen");
+    // Written in one transaction: a commit for each row would take longer than the export.
+    Rows->Tables.Keys.SetCachedUpdates(true);
+    Rows->Tables.Data.SetCachedUpdates(true);
     int id = 2;
     for (int copy = 0; id - 2 < count; ++copy)
       id = AddEveryKeyKind(*Rows, QString::number(copy), id);
+    ApplyUpdates({&Rows->Tables.Keys, &Rows->Tables.Data});
     Keys = Rows->Keys.Count();
     for (int i = 0; i < Keys; ++i)
       Family[FamilyOf(*Rows->Keys.GetItem(i))].AddKey(*Rows->Keys.GetItem(i));

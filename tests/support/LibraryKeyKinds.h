@@ -92,13 +92,7 @@ public:
   }
   // A multi-stage device (relay or trip unit) or a breaker written by its model.
   void Device(TMsDevice &device, int id, const QString &name) {
-    device.DeviceName = name;
-    device.KeyId = id;
-    device.KeyVersion = 1;
-    Tables.Keys.Append();
-    device.WriteToLibKeyTable("maker", Tables.Keys, QDate(2021, 3, 4), Tables.Writer);
-    Tables.Data.Append();
-    device.WriteToLibDataTable(Tables.Data, Tables.Writer);
+    AppendTripUnitKey(Tables, device, id, name);
     Keys.AddKey({tcProtectionDevice, device.Subclass(), id, 1, {}});
   }
   void Breaker(TCbLibData &breaker, const std::vector<TBreakerCombination> &combinations) {
