@@ -60,8 +60,6 @@ void TLibExp::WriteColumnCaptions(TExportFile &file, int level) {
 
 void TLibExp::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level,
                             const TLibExportOptions &options) {
-  TDocList documents;
-  documents.LoadFromRecord(keyRow);
   const QStringList memoLines =
       keyRow.FieldByName("KeyMemo").AsString().split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
   KeyIdText = options.IncKeyIdAndVersion ? QString::number(dataRow.FieldByName("KEYID").AsInteger()) : QString();
@@ -71,7 +69,13 @@ void TLibExp::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &fi
   if (options.IncMemo && !(memoLines.size() == 1 && memoLines[0].isEmpty()))
     for (const QString &line : memoLines)
       MemoText += line + QStringLiteral("\r\n");
-  DocListText = options.IncDocList ? documents.GetFileNames() : QString();
+  // A document list reads the installation's folders: only an export that writes it makes one.
+  DocListText.clear();
+  if (options.IncDocList) {
+    TDocList documents;
+    documents.LoadFromRecord(keyRow);
+    DocListText = documents.GetFileNames();
+  }
   if (FIsXml) {
     file.Add(MarkupOpenTag(level, TableTag));
     WriteXmlRecord(keyRow, dataRow, file, level + 1);
