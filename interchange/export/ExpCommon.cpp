@@ -126,6 +126,10 @@ void WriteShuntLookupLists(TXmlLookupList &list, TExportFile &file, int level, b
   WriteTables(list, file, level, {&stype});
 }
 
+void WriteColumnCaption(TExportFile &file, int level, int column, const QString &caption) {
+  file.Add(XmlTextElement(level, QStringLiteral("col%1").arg(column), caption));
+}
+
 void WriteCaptionGroup(const QString &name, const QString &top, const QStringList &bottoms, TExportFile &file,
                        int level) {
   file.Add(MarkupOpenTag(level, name));

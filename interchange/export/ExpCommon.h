@@ -25,6 +25,8 @@ void WriteTransformerLookupLists(TXmlLookupList &list, TExportFile &file, int le
 // The library's shunt keys have no multipliers: it writes the lists without r1 and r2.
 void WriteShuntLookupLists(TXmlLookupList &list, TExportFile &file, int level, bool withRatios);
 
+// A column of the table description with one caption: col<column>.
+void WriteColumnCaption(TExportFile &file, int level, int column, const QString &caption);
 // A column of the table description captioned in two rows: a top caption over the captions
 // botcol1, botcol2, ...
 void WriteCaptionGroup(const QString &name, const QString &top, const QStringList &bottoms, TExportFile &file,

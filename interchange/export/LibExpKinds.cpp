@@ -30,20 +30,6 @@ QString ColumnTail(const std::vector<TKeyColumn> &columns) {
   return names.join(u',');
 }
 
-// The XML element of a value: reals in full, integers in decimal, a null column empty
-// unless the format gives it a value.
-QString XmlValue(int level, const TKeyColumn &column, const TField &field) {
-  const QString name = Element(column.Element);
-  switch (column.Format) {
-  case F::T:
-    return field.IsNull() ? MarkupEmptyTag(level, name) : XmlIntegerElement(level, name, field.AsInteger());
-  case F::I:
-    return XmlIntegerElement(level, name, field.IsNull() ? 0 : int(std::nearbyint(field.AsFloat())));
-  default:
-    return XmlRealElement(level, name, {}, field.IsNull() ? 0.0 : field.AsFloat());
-  }
-}
-
 std::vector<TKeyColumn> LineOrCableColumns() {
   return {{"kV", "REALVAL4", F::R7, "kv"},       {"kA1", "REALVAL1", F::R7, "ka1"}, {"kA2", "REALVAL2", F::R7, "ka2"},
           {"kA3", "REALVAL3", F::R7, "ka3"},     {"ConvInd", "INTVAL1", F::T, "convind"},
@@ -73,27 +59,35 @@ void LoadSpectrum(TSpectrum &spectrum, TDataSet &row) {
     spectrum.LoadFromRecord(row);
 }
 
-void WriteCaption(TExportFile &file, int level, int column, const QString &caption) {
-  file.Add(XmlTextElement(level, QStringLiteral("col%1").arg(column), caption));
-}
-
 void WriteLineColumns(TExportFile &file, int level, bool cable) {
   if (cable) {
-    WriteCaption(file, level, 3, ExportCaption(8010, 2));
+    WriteColumnCaption(file, level, 3, ExportCaption(8010, 2));
     WriteCaptionGroup(QStringLiteral("col4"), QStringLiteral("Rating"),
                       {QStringLiteral("in Air (kA)"), QStringLiteral("in Ground (kA)"), QStringLiteral("in Duct (kA)")}, file,
                       level);
   } else {
-    WriteCaption(file, level, 3, ExportCaption(8009, 2));
+    WriteColumnCaption(file, level, 3, ExportCaption(8009, 2));
     WriteCaptionGroup(QStringLiteral("col4"), QStringLiteral("Rating (kA)"),
                       {ExportCaption(8009, 3), ExportCaption(8009, 4), ExportCaption(8009, 5)}, file, level);
   }
-  WriteCaption(file, level, 5, ExportCaption(8009, 6));
+  WriteColumnCaption(file, level, 5, ExportCaption(8009, 6));
   WriteCaptionGroup(QStringLiteral("col6"), QStringLiteral("+/- Sequence"), {"R", "X", "B"}, file, level);
   WriteCaptionGroup(QStringLiteral("col7"), QStringLiteral("Zero Sequence"), {"R", "X", "B"}, file, level);
 }
 
 } // namespace
+
+QString KeyColumnXml(int level, const TKeyColumn &column, const TField &field) {
+  const QString name = Element(column.Element);
+  switch (column.Format) {
+  case F::T:
+    return field.IsNull() ? MarkupEmptyTag(level, name) : XmlIntegerElement(level, name, field.AsInteger());
+  case F::I:
+    return XmlIntegerElement(level, name, field.IsNull() ? 0 : int(std::nearbyint(field.AsFloat())));
+  default:
+    return XmlRealElement(level, name, {}, field.IsNull() ? 0.0 : field.AsFloat());
+  }
+}
 
 QString FormatKeyValue(TKeyFieldFormat format, double value) {
   switch (format) {
@@ -138,7 +132,7 @@ void TLibExp_Columns::WriteTextRecord(TDataSet &keyRow, TDataSet &dataRow, TExpo
 void TLibExp_Columns::WriteXmlRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level) {
   TLibExp::WriteXmlRecord(keyRow, dataRow, file, level);
   for (const TKeyColumn &c : Columns)
-    file.Add(XmlValue(level, c, dataRow.FieldByName(c.Column)));
+    file.Add(KeyColumnXml(level, c, dataRow.FieldByName(c.Column)));
   WriteXmlElements(dataRow, file, level);
 }
 
@@ -186,7 +180,7 @@ void TLibExp_Cable::WriteXmlElements(TDataSet &dataRow, TExportFile &file, int l
   file.Add(csa.IsNull() ? MarkupEmptyTag(level, QStringLiteral("csa"))
                         : XmlRealElement(level, QStringLiteral("csa"), {}, csa.AsFloat()));
   for (const TKeyColumn &c : CableColumns)
-    file.Add(XmlValue(level, c, dataRow.FieldByName(c.Column)));
+    file.Add(KeyColumnXml(level, c, dataRow.FieldByName(c.Column)));
 }
 
 void TLibExp_Cable::WriteLookupLists(TExportFile &file, int level) {
@@ -200,11 +194,11 @@ void TLibExp_Cable::WriteLookupLists(TExportFile &file, int level) {
 void TLibExp_Cable::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
   WriteLineColumns(file, level, true);
-  WriteCaption(file, level, 8, QStringLiteral("Manufacturer"));
+  WriteColumnCaption(file, level, 8, QStringLiteral("Manufacturer"));
   static const int numbers[] = {86, 90, 89, 92, 91, 88, 93};
   int column = 9;
   for (int number : numbers)
-    WriteCaption(file, level, column++, ExportCaption(8010, number));
+    WriteColumnCaption(file, level, column++, ExportCaption(8010, number));
 }
 
 TLibExp_Series::TLibExp_Series(bool isXml)
@@ -223,8 +217,8 @@ void TLibExp_Series::WriteLookupLists(TExportFile &file, int level) {
 void TLibExp_Series::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
   WriteCaptionGroup(QStringLiteral("col3"), QStringLiteral("Rating"), {"kV", "MVA"}, file, level);
-  WriteCaption(file, level, 4, QStringLiteral("Type"));
-  WriteCaption(file, level, 5, ExportCaption(8011, 4));
+  WriteColumnCaption(file, level, 4, QStringLiteral("Type"));
+  WriteColumnCaption(file, level, 5, ExportCaption(8011, 4));
   WriteCaptionGroup(QStringLiteral("col6"), QStringLiteral("Pos, Neg and Zero Sequence"), {"R", "X"}, file, level);
 }
 
@@ -242,8 +236,8 @@ bool TLibExp_Tap::HasLookupLists() const {
 void TLibExp_Tap::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
   WriteCaptionGroup(QStringLiteral("col3"), QStringLiteral("Tapping Range (%)"), {"Max.", "Min."}, file, level);
-  WriteCaption(file, level, 4, ExportCaption(8013, 6));
-  WriteCaption(file, level, 5, ExportCaption(8013, 7));
+  WriteColumnCaption(file, level, 4, ExportCaption(8013, 6));
+  WriteColumnCaption(file, level, 5, ExportCaption(8013, 7));
 }
 
 TLibExp_Shunt::TLibExp_Shunt(bool isXml)
@@ -263,7 +257,7 @@ void TLibExp_Shunt::AppendTextFields(TDataSet &dataRow) {
 void TLibExp_Shunt::WriteXmlElements(TDataSet &dataRow, TExportFile &file, int level) {
   const bool fault = HasFaultValues(dataRow.FieldByName("SUBCLASS").AsInteger());
   for (const TKeyColumn &c : ShuntFaultColumns)
-    file.Add(fault ? XmlValue(level, c, dataRow.FieldByName(c.Column)) : MarkupEmptyTag(level, Element(c.Element)));
+    file.Add(fault ? KeyColumnXml(level, c, dataRow.FieldByName(c.Column)) : MarkupEmptyTag(level, Element(c.Element)));
 }
 
 void TLibExp_Shunt::WriteLookupLists(TExportFile &file, int level) {
@@ -272,12 +266,12 @@ void TLibExp_Shunt::WriteLookupLists(TExportFile &file, int level) {
 
 void TLibExp_Shunt::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 3, ExportCaption(8014, 3));
-  WriteCaption(file, level, 4, ExportCaption(8014, 2));
+  WriteColumnCaption(file, level, 3, ExportCaption(8014, 3));
+  WriteColumnCaption(file, level, 4, ExportCaption(8014, 2));
   const QStringList pairs{"Description", "Value", "Description", "Value"};
   WriteCaptionGroup(QStringLiteral("col5"), QStringLiteral("Loadflow Data"), pairs, file, level);
   WriteCaptionGroup(QStringLiteral("col6"), QStringLiteral("Fault Data"), pairs, file, level);
-  WriteCaption(file, level, 7, ExportCaption(8014, 31));
+  WriteColumnCaption(file, level, 7, ExportCaption(8014, 31));
 }
 
 TLibExp_HSource::TLibExp_HSource(bool isXml)
@@ -320,8 +314,8 @@ void TLibExp_HSource::WriteLookupLists(TExportFile &file, int level) {
 
 void TLibExp_HSource::WriteColumnCaptions(TExportFile &file, int level) {
   TLibExp::WriteColumnCaptions(file, level);
-  WriteCaption(file, level, 3, QStringLiteral("Fundamental Mag."));
-  WriteCaption(file, level, 4, QStringLiteral("Units"));
+  WriteColumnCaption(file, level, 3, QStringLiteral("Fundamental Mag."));
+  WriteColumnCaption(file, level, 4, QStringLiteral("Units"));
   WriteCaptionGroup(QStringLiteral("col5"), QStringLiteral("Harmonic Data"),
                     {QStringLiteral("No."), QStringLiteral("Mag."), QStringLiteral("Angle (°)")}, file, level);
 }

@@ -18,6 +18,9 @@ enum class TKeyFieldFormat {
   I,  // the column read as an integer (a real rounded); a null column gives 0
 };
 
+// The text of a value that a key does not have.
+inline const QString KeyNoValue = QStringLiteral("Qel_none");
+
 // The text of a value in the format.
 QString FormatKeyValue(TKeyFieldFormat format, double value);
 QString FormatKeyField(TKeyFieldFormat format, const TField &field);
@@ -30,6 +33,10 @@ struct TKeyColumn {
   TKeyFieldFormat Format;
   const char *Element;
 };
+
+// The XML element of a column's value: reals in full, integers in decimal, a null column
+// empty unless the format gives it a value.
+QString KeyColumnXml(int level, const TKeyColumn &column, const TField &field);
 
 // The key kinds whose record comes from the data row alone, written column by column from
 // a table.

@@ -36,6 +36,15 @@ bool IsSilentKind(int typeCode) {
   return typeCode == 11 || typeCode == 12 || typeCode == 13 || typeCode == 21;
 }
 
+// The kinds whose table descriptions the table information holds, in its order; the kinds
+// that share a description (breakers, switches, trip units) are left out but for one, and the
+// time multiplier relays' kind writes the description of the multiple-curve relays.
+constexpr int Any = TLibExport::AnySubclass;
+const std::pair<int, int> TableInfoKinds[] = {
+    {2, Any},  {3, Any},  {14, Any},   {4, Any},   {5, Any},    {8, Any},  {7, Any},
+    {9, Any},  {102, 0},  {102, 1},    {18, Any},  {19, Any},   {11, 11},  {11, 40},
+    {11, 4},   {11, 400}, {11, 4000},  {11, 16},   {11, 13},    {6, 1},    {11, 12}};
+
 } // namespace
 
 TLibExp::TLibExp(bool isXml) : TExpObj(isXml), Sep(ListSeparator()) {}
@@ -51,8 +60,6 @@ void TLibExp::WriteColumnCaptions(TExportFile &file, int level) {
 
 void TLibExp::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level,
                             const TLibExportOptions &options) {
-  TDocList documents;
-  documents.LoadFromRecord(keyRow);
   const QStringList memoLines =
       keyRow.FieldByName("KeyMemo").AsString().split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
   KeyIdText = options.IncKeyIdAndVersion ? QString::number(dataRow.FieldByName("KEYID").AsInteger()) : QString();
@@ -62,11 +69,17 @@ void TLibExp::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &fi
   if (options.IncMemo && !(memoLines.size() == 1 && memoLines[0].isEmpty()))
     for (const QString &line : memoLines)
       MemoText += line + QStringLiteral("\r\n");
-  DocListText = options.IncDocList ? documents.GetFileNames() : QString();
+  // A document list reads the installation's folders: only an export that writes it makes one.
+  DocListText.clear();
+  if (options.IncDocList) {
+    TDocList documents;
+    documents.LoadFromRecord(keyRow);
+    DocListText = documents.GetFileNames();
+  }
   if (FIsXml) {
-    file.Add(MarkupOpenTag(level, GetTableTag()));
+    file.Add(MarkupOpenTag(level, TableTag));
     WriteXmlRecord(keyRow, dataRow, file, level + 1);
-    file.Add(MarkupCloseTag(level, GetTableTag()));
+    file.Add(MarkupCloseTag(level, TableTag));
   } else {
     WriteTextRecord(keyRow, dataRow, file);
   }
@@ -84,8 +97,9 @@ void TLibExp::WriteTextSectionHead(TExportFile &file) {
                             QStringLiteral(",Description,Memo,DocList,s2,s3,") + FormatColumns)
                                .split(u'\n');
   file.Add(head.first());
+  // Continuation lines that are comments already stand as they are.
   for (qsizetype k = 1; k < head.size(); ++k)
-    file.Add(QStringLiteral("! ") + head[k]);
+    file.Add(head[k].startsWith(u'!') ? head[k] : QStringLiteral("! ") + head[k]);
   file.Add(rule);
 }
 
@@ -116,11 +130,24 @@ void TLibExport::RegisterExporter(int typeCode, int subclass, TExporterFactory f
   FFactories[{typeCode, subclass}] = std::move(factory);
 }
 
+void TLibExport::RegisterAlias(int typeCode, int subclass, int exporterSubclass) {
+  FAliases[{typeCode, subclass}] = exporterSubclass;
+}
+
 void TLibExport::CreateExporters(bool isXml) {
   FIsXml = isXml;
   FExporters.clear();
-  for (const auto &[kind, factory] : FFactories)
+  for (const auto &[kind, factory] : FFactories) {
     FExporters[kind] = factory(isXml);
+    FExporters[kind]->SetLibrary(&FLibrary, FLibName);
+  }
+}
+
+QStringList TLibExport::Notices() const {
+  QStringList notices;
+  for (const auto &[kind, exporter] : FExporters)
+    notices << exporter->Notices();
+  return notices;
 }
 
 void TLibExport::ShowOnce(const QString &text) {
@@ -173,8 +200,9 @@ void TLibExport::WriteFileStart(TExportFile &file, const TLibExportOptions &opti
     file.Add(XmlTextElement(RootLevel + 2, QStringLiteral("col1"), QStringLiteral("Version No.")));
     file.Add(XmlTextElement(RootLevel + 2, QStringLiteral("col2"), QStringLiteral("Export Date")));
     file.Add(MarkupCloseTag(RootLevel + 1, QStringLiteral("header_record")));
-    for (const auto &[kind, exporter] : FExporters)
-      exporter->WriteDocumentHead(file, RootLevel + 1);
+    for (const std::pair<int, int> &kind : TableInfoKinds)
+      if (const auto found = FExporters.find(kind); found != FExporters.end())
+        found->second->WriteDocumentHead(file, RootLevel + 1);
     file.Add(MarkupCloseTag(RootLevel, QStringLiteral("table_info")));
   }
   file.Add(MarkupOpenTag(RootLevel, QStringLiteral("header_record")));
@@ -197,7 +225,9 @@ void TLibExport::WriteFileEnd(TExportFile &file) {
 }
 
 TLibExp *TLibExport::ExporterFor(int typeCode, TDataSet &dataRow) {
-  const int subclass = dataRow.Eof() ? 0 : dataRow.FieldByName("SUBCLASS").AsInteger();
+  int subclass = dataRow.Eof() ? 0 : dataRow.FieldByName("SUBCLASS").AsInteger();
+  if (const auto alias = FAliases.find({typeCode, subclass}); alias != FAliases.end())
+    subclass = alias->second;
   for (const std::pair<int, int> kind : {std::pair{typeCode, subclass}, std::pair{typeCode, int(AnySubclass)}})
     if (const auto found = FExporters.find(kind); found != FExporters.end())
       return found->second.get();

@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -35,6 +36,13 @@ public:
                              const TLibExportOptions &options);
   bool HasLookupLists() const override;
   void WriteColumnCaptions(TExportFile &file, int level) override;
+  // What the kind could not write as stored, one line per key; the export goes on.
+  const QStringList &Notices() const { return FNotices; }
+  // The library whose keys are written; the driver sets it as it makes its exporters.
+  void SetLibrary(const TDatabase *library, const QString &libName) {
+    Library = library;
+    LibName = libName;
+  }
 
 protected:
   // The comment block ahead of the kind's first key in the text file.
@@ -49,6 +57,9 @@ protected:
   QString KeyVersionText;
   QString MemoText;
   QString DocListText;
+  QStringList FNotices;
+  const TDatabase *Library = nullptr;
+  QString LibName;
 };
 
 // Writes keys of one library to a library import file, or to the library XML when the file's
@@ -67,6 +78,8 @@ public:
   // The exporter of keys of a type code and a subclass (switches, protection devices and
   // harmonic sources tell their kinds by it), or of every subclass.
   void RegisterExporter(int typeCode, int subclass, TExporterFactory factory);
+  // Keys of the subclass are written by the exporter of another subclass of the type code.
+  void RegisterAlias(int typeCode, int subclass, int exporterSubclass);
 
   // A whole file of the keys, in place of an earlier one.
   void ExportKeys(const QString &fileName, const TExport_LibKeyList &keys, TExportProgress *progress,
@@ -77,6 +90,8 @@ public:
   void WriteKeys(TExportFile &file, const TExport_LibKeyList &keys, TExportProgress *progress,
                  const TLibExportOptions &options);
   static void WriteFileEnd(TExportFile &file);
+  // The notices of every kind's exporter of the last export.
+  QStringList Notices() const;
 
 private:
   void CreateExporters(bool isXml);
@@ -87,6 +102,7 @@ private:
   TDatabase FLibrary;
   std::map<std::pair<int, int>, TExporterFactory> FFactories;
   std::map<std::pair<int, int>, std::unique_ptr<TLibExp>> FExporters;
+  std::map<std::pair<int, int>, int> FAliases;
   bool FIsXml = false;
   QSet<QString> FShown;
 };

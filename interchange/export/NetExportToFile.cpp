@@ -4,7 +4,10 @@
 #include "foundation/Utils.h"
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/ExportLibKeyList.h"
+#include "interchange/export/LibExpCurves.h"
+#include "interchange/export/LibExpDevices.h"
 #include "interchange/export/LibExpKinds.h"
+#include "interchange/export/LibExpProt.h"
 #include "interchange/export/LibExport.h"
 #include "interchange/export/NetExpElements.h"
 #include "interchange/export/NetExpMachines.h"
@@ -136,6 +139,10 @@ void RegisterNetworkExporters(TNetExport &exporter) {
 
 void RegisterLibraryExporters(TLibExport &exporter) {
   RegisterSimpleKeyExporters(exporter);
+  RegisterCurveKeyExporters(exporter);
+  RegisterTransformerKeyExporter(exporter);
+  RegisterProtectionKeyExporters(exporter);
+  RegisterDeviceKeyExporters(exporter);
 }
 
 bool ExportNetworkToFile(int netId, int stateId, const QString &dbName, const QString &dbFolder, const QString &fileName,

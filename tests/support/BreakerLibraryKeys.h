@@ -65,10 +65,10 @@ inline void AppendBreakerKey(TLibraryKeyTables &library, TCbLibData &breaker,
   breaker.Save(library.Keys, library.Data, library.Writer);
 }
 
-// Appends the trip unit (or any multi-stage device) as key keyId, named "TU<keyId>", of the
-// library.
-inline void AppendTripUnitKey(TLibraryKeyTables &library, TMsDevice &unit, int keyId) {
-  unit.DeviceName = QString("TU%1").arg(keyId);
+// Appends the trip unit (or any multi-stage device) as key keyId, named "TU<keyId>" unless
+// named, of the library.
+inline void AppendTripUnitKey(TLibraryKeyTables &library, TMsDevice &unit, int keyId, const QString &name = QString()) {
+  unit.DeviceName = name.isEmpty() ? QString("TU%1").arg(keyId) : name;
   unit.KeyId = keyId;
   unit.KeyVersion = 1;
   library.Keys.Append();

@@ -18,6 +18,7 @@ const char *ArcFlashData();         // tests/data/arcflash, the arc-flash refere
 const char *TransientData();        // tests/data/transient, the transient stability reference cases
 const char *BloxData();             // tests/data/blox, block models in their text form
 const char *ImportData();           // tests/data/import, the import files of the library import
+const char *ExportData();           // tests/data/export, the files the library export is held to
 const char *MensorData();           // tests/data/mensor, the published unit conversions
 const char *DosNetworkData();       // tests/data/dosnetwork, a DOS network written byte by byte
 const char *MatpowerData();         // the benchmarks' published MATPOWER cases beside the tree (may be missing)

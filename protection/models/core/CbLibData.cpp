@@ -29,6 +29,9 @@ TField &CbField(TDataSet &row, const char *name) { return row.FieldByName(QStrin
 
 QString CbQuoted(const QString &text) { return DoubleQuoteStr(text); }
 
+// The XML form writes its flags in lower case, the text form as "True" and "False".
+QString XmlTrueFalse(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
 const TCbTripUnit &CbCombination(const void *item) { return *static_cast<const TCbTripUnit *>(item); }
 
 const TCbCurrentRating &CbRating(const void *item) { return *static_cast<const TCbCurrentRating *>(item); }
@@ -610,9 +613,9 @@ void TCbLibData::WriteXml(QTextStream &file, int level) {
   file << XmlRealElement(level, QStringLiteral("ratedkv"), QString(), RatedVoltage) << '\n';
   file << XmlRealElement(level, QStringLiteral("ratedcurrent"), QString(), RatedCurrent) << '\n';
   file << XmlIntegerElement(level, QStringLiteral("numberofpoles"), NumberOfPoles) << '\n';
-  file << XmlTextElement(level, QStringLiteral("shunttripallowed"), BoolToTrueFalse(ShuntTripAllowed)) << '\n';
+  file << XmlTextElement(level, QStringLiteral("shunttripallowed"), XmlTrueFalse(ShuntTripAllowed)) << '\n';
   file << XmlRealElement(level, QStringLiteral("shunttripoptime"), QString(), ShuntTripOperateTime) << '\n';
-  file << XmlTextElement(level, QStringLiteral("curvesinccboptime"), BoolToTrueFalse(CurvesIncludeOpeningTime))
+  file << XmlTextElement(level, QStringLiteral("curvesinccboptime"), XmlTrueFalse(CurvesIncludeOpeningTime))
        << '\n';
   CurrentRatings.WriteXml(file, level);
   TripUnits.WriteXml(file, level);

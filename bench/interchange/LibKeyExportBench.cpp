@@ -1,0 +1,156 @@
+// The library export of a generated library of N keys of the curve, machine, transformer,
+// protection device, multi-stage device and breaker kinds (the fixture library of the tests,
+// repeated under new names: 20,000 and 40,000 keys) to the library import file and to XML.
+// Timed apart by family of kinds, each to text and to XML. Beside them, plain_ms is the plain
+// way of writing the same keys: one query of the key table joined with the keys' first data
+// rows, each written as one line through a buffered stream.
+#include "bench/support/BenchMain.h"
+#include "foundation/KavroFolders.h"
+#include "foundation/LibDBTables.h"
+#include "foundation/MessageTable.h"
+#include "foundation/ProgramSettings.h"
+#include "interchange/export/ExportLibKeyList.h"
+#include "interchange/export/LibExport.h"
+#include "interchange/export/NetExportToFile.h"
+#include "platform/base/Folders.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
+#include "tests/support/InstalledProgram.h"
+#include "tests/support/LibraryKeyKinds.h"
+#include "tests/support/RecordedMessageBoxes.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+// The families timed apart, by the keys' type codes and subclasses.
+enum TFamily { Curves, Transformers, RatedDevices, Relays, Devices, FamilyCount };
+const char *const FamilyNames[] = {"curves_machines", "transformers", "rated_devices", "relays", "stage_devices"};
+
+TFamily FamilyOf(const TExportLibKey &key) {
+  if (key.TypeCode == tcTransformer)
+    return Transformers;
+  if (key.TypeCode == tcSwitch)
+    return Devices;
+  if (key.TypeCode != tcProtectionDevice)
+    return Curves;
+  if (key.Subclass == 4 || key.Subclass == 400 || key.Subclass == 4000)
+    return Relays;
+  return key.Subclass >= 11 && key.Subclass <= 16 ? RatedDevices : Devices;
+}
+
+struct TBenchLibrary {
+  QTemporaryDir Dir;
+  std::unique_ptr<TLibraryKeyRows> Rows;
+  TExport_LibKeyList Family[FamilyCount];
+  int Keys = 0;
+
+  explicit TBenchLibrary(int count) {
+    const Folders::TNames names = KavroFolderNames();
+    for (const char *variable : {names.DataVariable, names.ConfigVariable, names.WorkVariable}) {
+      QDir().mkpath(Dir.path() + "/" + variable);
+      QFile::setPermissions(Dir.path() + "/" + variable, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+      qputenv(variable, (Dir.path() + "/" + variable).toLocal8Bit());
+    }
+    InstallMessageCatalogue();
+    MarkProgramInstalledIn(Dir.path() + "/kavro");
+    WriteLibraryTemplates(Dir.path() + "/templates");
+    ProgramSettings.TemplateFolder = Dir.path() + "/templates/";
+    QDir().mkpath(Folder());
+    CreateLibraryDatabase("Gen", Folder(), "Generated keys", 13.0);
+    Rows = std::make_unique<TLibraryKeyRows>(TDatabase(Folder()), "Gen");
+    // Written in one transaction: a commit for each row would take longer than the export.
+    Rows->Tables.Keys.SetCachedUpdates(true);
+    Rows->Tables.Data.SetCachedUpdates(true);
+    int id = 2;
+    for (int copy = 0; id - 2 < count; ++copy)
+      id = AddEveryKeyKind(*Rows, QString::number(copy), id);
+    ApplyUpdates({&Rows->Tables.Keys, &Rows->Tables.Data});
+    Keys = Rows->Keys.Count();
+    for (int i = 0; i < Keys; ++i)
+      Family[FamilyOf(*Rows->Keys.GetItem(i))].AddKey(*Rows->Keys.GetItem(i));
+    Rows.reset();
+  }
+  QString Folder() const { return Dir.path() + "/lib"; }
+};
+
+const TBenchLibrary &Library(int count) {
+  static std::map<int, std::unique_ptr<TBenchLibrary>> made;
+  auto &library = made[count];
+  if (!library)
+    library = std::make_unique<TBenchLibrary>(count);
+  return *library;
+}
+
+// The plain way: every key row with its first data row in one query, a line each.
+double PlainMs(const TBenchLibrary &library, const QString &file) {
+  QElapsedTimer timer;
+  timer.start();
+  const TDatabase db(library.Folder());
+  TQuery query(db);
+  query.SetSQL(QStringLiteral("SELECT k.KEYNAME, k.DESCRIPTION, d.* FROM %1 k JOIN %2 d ON d.KEYID = k.KEYID AND "
+                              "d.KEYVERSION = k.CURRENT_VERSION AND d.RECNUMBER = 0 WHERE k.KEYID > 1 "
+                              "ORDER BY k.TYPECODE, k.SUBCLASS, k.KEYID")
+                   .arg(SqlIdentifier(db, "Gen_KT.DB"), SqlIdentifier(db, "Gen_LD.DB")));
+  QFile out(file);
+  out.open(QIODevice::WriteOnly);
+  QTextStream stream(&out);
+  for (query.Open(); !query.Eof(); query.Next()) {
+    stream << '"' << query.FieldByName("KEYNAME").AsString() << "\",\"" << query.FieldByName("DESCRIPTION").AsString()
+           << '"';
+    for (const char *column : {"INTVAL1", "INTVAL2", "INTVAL3", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4"})
+      stream << ',' << query.FieldByName(column).AsFloat();
+    stream << ',' << query.FieldByName("EXTRADATA1").AsBytes().size() << "\r\n";
+  }
+  stream.flush();
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void BM_LibraryKeyExport(benchmark::State &state) {
+  const TBenchLibrary &library = Library(int(state.range(0)));
+  TRecordedMessageBoxes boxes;
+  double text[FamilyCount] = {}, xml[FamilyCount] = {};
+  double plainMs = 0;
+  for (auto _ : state) {
+    for (int family = 0; family < FamilyCount; ++family) {
+      for (const char *ext : {"txt", "xml"}) {
+        QElapsedTimer timer;
+        timer.start();
+        TLibExport exporter("Gen", library.Folder());
+        RegisterLibraryExporters(exporter);
+        exporter.ExportKeys(library.Dir.path() + "/keys." + ext, library.Family[family], nullptr, {});
+        (QLatin1String(ext) == QLatin1String("txt") ? text : xml)[family] += double(timer.nsecsElapsed()) / 1e6;
+      }
+    }
+    state.PauseTiming();
+    plainMs += PlainMs(library, library.Dir.path() + "/plain.txt");
+    state.ResumeTiming();
+  }
+  const double runs = double(state.iterations());
+  double textMs = 0, xmlMs = 0;
+  for (int family = 0; family < FamilyCount; ++family) {
+    state.counters[std::string(FamilyNames[family]) + "_text_ms"] = text[family] / runs;
+    state.counters[std::string(FamilyNames[family]) + "_xml_ms"] = xml[family] / runs;
+    textMs += text[family] / runs;
+    xmlMs += xml[family] / runs;
+  }
+  state.counters["keys"] = library.Keys;
+  state.counters["text_ms"] = textMs;
+  state.counters["xml_ms"] = xmlMs;
+  state.counters["plain_ms"] = plainMs / runs;
+  state.counters["text_vs_plain"] = textMs / (plainMs / runs);
+  state.counters["xml_vs_plain"] = xmlMs / (plainMs / runs);
+  state.SetItemsProcessed(int64_t(state.iterations()) * library.Keys);
+}
+BENCHMARK(BM_LibraryKeyExport)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv); }
