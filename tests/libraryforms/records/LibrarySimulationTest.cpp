@@ -112,7 +112,7 @@ protected:
   template <class TForm = TLibrarySimulationForm>
   std::unique_ptr<TForm> Open(int typeCode, int subClass, int mode, int keyId = 0) {
     auto form = Load<TForm>(typeCode, subClass, mode, keyId);
-    form->UseBloxApp(std::make_unique<TBloxApp>(FPort));
+    form->UseBloxApp(std::make_unique<TBloxApp>(FPort, StandInFolder()));
     return form;
   }
   // Presses the Blox button; true once Blox has the model.
