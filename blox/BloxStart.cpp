@@ -4,8 +4,29 @@
 #include "blox/core/bCreate.h"
 #include "blox/model/BlockKinds.h"
 #include "foundation/MessageBoxes.h"
+#include "platform/base/Folders.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <set>
+
+namespace {
+
+// The pictures shipped beside the program that the installation data folder lacks are copied
+// into it, so Blox started on its own finds them as after Kavro's first start.
+void InstallMissingBlockPictures() {
+  const QDir shipped(QDir::cleanPath(Folders::ProgramFolder() + QStringLiteral("/../data/Configuration/Blox")));
+  if (!shipped.exists())
+    return;
+  const QString installed = BlockBitmapFolder();
+  QDir().mkpath(installed);
+  for (const QString &name : shipped.entryList({QStringLiteral("*.bmp")}, QDir::Files))
+    if (!QFile::exists(installed + name))
+      QFile::copy(shipped.filePath(name), installed + name);
+}
+
+} // namespace
 
 TBloxStart::~TBloxStart() {
   if (UserOptions() == Options.get())
@@ -35,6 +56,8 @@ bool BloxStartUp(TBloxStart &AStart, bool ALoadBitmaps) {
   SetUserOptions(AStart.Options.get());
   AStart.Options->ApplyToDrawing();
   try {
+    if (ALoadBitmaps)
+      InstallMissingBlockPictures();
     InitBlockRegistry(ALoadBitmaps);
   } catch (const std::exception &e) {
     // The palette shows the pictures; the diagrams draw without them.

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory>
+#include "blox/UserOptions.h"
 
-class TUserOptions;
-class TUserRecord;
+#include <memory>
 
 // What the start-up routine makes before any window: the user's details and options. Each
 // lives for the whole run.

@@ -59,7 +59,7 @@ QString Padded(int AValue) {
   return QString(2 * std::max(0, StatusDigits - int(digits.size())), QLatin1Char(' ')) + digits;
 }
 
-void Trace(const QString &AText) { SendToMonitor(AText); }
+void DiagramTrace(const QString &AText) { SendToMonitor(AText); }
 
 } // namespace
 
@@ -126,6 +126,8 @@ TfrmDiagramWindow::TfrmDiagramWindow(TfrmMainForm &AMain, const QString &AFileNa
       FDiagram = std::make_unique<TDiagram>(this);
       FDiagram->ReadTextFile(AFileName);
       FDiagram->ComputeExtent();
+      FDiagram->Snapshot = std::make_unique<TConnectionColl>();
+      FDiagram->Snapshot->Assign(FDiagram->Connections);
       setWindowTitle(AFileName);
       FSaved = true;
     } else {
@@ -198,8 +200,8 @@ void TfrmDiagramWindow::SetZoom(double AFactor) {
 
 void TfrmDiagramWindow::ScrollToOrigin(TIntPoint APoint) {
   const TIntPoint origin = Origin();
-  Trace(QStringLiteral("X : %1 Y : %2").arg(APoint.x).arg(APoint.y));
-  Trace(QStringLiteral("X1: %1 Y1: %2").arg(origin.x).arg(origin.y));
+  DiagramTrace(QStringLiteral("X : %1 Y : %2").arg(APoint.x).arg(APoint.y));
+  DiagramTrace(QStringLiteral("X1: %1 Y1: %2").arg(origin.x).arg(origin.y));
   if (APoint == origin)
     return;
   SetScrollPositions(Rounded(std::max(0, APoint.x) * FZoom), Rounded(std::max(0, APoint.y) * FZoom));
@@ -667,8 +669,8 @@ void TfrmDiagramWindow::mouseDoubleClickEvent(QMouseEvent *AEvent) {
 }
 
 void TfrmDiagramWindow::FormMouseDown(Qt::MouseButton AButton, QPoint AWindowPoint) {
-  Trace(QStringLiteral("TfrmDiagramWindow.FormMouseDown"));
-  Trace(QStringLiteral(" FormMode (In) : %1").arg(FMain.FormMode()));
+  DiagramTrace(QStringLiteral("TfrmDiagramWindow.FormMouseDown"));
+  DiagramTrace(QStringLiteral(" FormMode (In) : %1").arg(FMain.FormMode()));
   if (FSwallow) {
     FSwallow = false;
     return;
@@ -754,7 +756,7 @@ void TfrmDiagramWindow::FormMouseDown(Qt::MouseButton AButton, QPoint AWindowPoi
         FPopup = puClickBlock;
       } else if (FLeftButton && mode == FrmMode_Norm) {
         FSavedPos = {b->X, b->Y};
-        Trace(QStringLiteral(" FrmMode_Move"));
+        DiagramTrace(QStringLiteral(" FrmMode_Move"));
         FMain.SetFormMode(FrmMode_Move);
         if (BloxOptions().SnapToGridOn) {
           TIntPoint offset;
@@ -781,7 +783,7 @@ void TfrmDiagramWindow::FormMouseDown(Qt::MouseButton AButton, QPoint AWindowPoi
       }
   }
   FPopupFlag = false;
-  Trace(QStringLiteral(" FormMode (Out): %1").arg(FMain.FormMode()));
+  DiagramTrace(QStringLiteral(" FormMode (Out): %1").arg(FMain.FormMode()));
 }
 
 void TfrmDiagramWindow::HoverTest() {
@@ -922,14 +924,14 @@ void TfrmDiagramWindow::FormMouseMove(QPoint AWindowPoint) {
 }
 
 void TfrmDiagramWindow::FormMouseUp(Qt::MouseButton AButton) {
-  Trace(QStringLiteral("TfrmDiagramWindow.FormMouseUp"));
-  Trace(QStringLiteral(" FormMode (In) : %1").arg(FMain.FormMode()));
+  DiagramTrace(QStringLiteral("TfrmDiagramWindow.FormMouseUp"));
+  DiagramTrace(QStringLiteral(" FormMode (In) : %1").arg(FMain.FormMode()));
   FLeftButton = false;
   if (FMain.FormMode() == FrmMode_Move)
     FMain.SetFormMode(FrmMode_Norm);
   if (FMain.FormMode() == FrmMode_Pan)
     viewport()->setCursor(GraphCursor(crGraphHandOpen));
-  Trace(QStringLiteral(" FormMode (Out): %1").arg(FMain.FormMode()));
+  DiagramTrace(QStringLiteral(" FormMode (Out): %1").arg(FMain.FormMode()));
 }
 
 void TfrmDiagramWindow::FormClick() {
@@ -1006,8 +1008,8 @@ void TfrmDiagramWindow::FormClick() {
 }
 
 void TfrmDiagramWindow::FormDblClick() {
-  Trace(QStringLiteral("TfrmDiagramWindow.FormDblClick"));
-  Trace(QStringLiteral(" FormMode (In) : %1").arg(FMain.FormMode()));
+  DiagramTrace(QStringLiteral("TfrmDiagramWindow.FormDblClick"));
+  DiagramTrace(QStringLiteral(" FormMode (In) : %1").arg(FMain.FormMode()));
   if (FMain.FormMode() == FrmMode_Norm) {
     TbMain *hit = nullptr;
     for (const auto &b : FDiagram->Blocks)
@@ -1025,7 +1027,7 @@ void TfrmDiagramWindow::FormDblClick() {
       FMain.NotAvailable(QStringLiteral("Simulation Properties"));
     }
   }
-  Trace(QStringLiteral(" FormMode (Out): %1").arg(FMain.FormMode()));
+  DiagramTrace(QStringLiteral(" FormMode (Out): %1").arg(FMain.FormMode()));
   FSwallow = true;
 }
 

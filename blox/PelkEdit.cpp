@@ -20,7 +20,7 @@ constexpr int PelkFloatBaseWidth = 40;
 constexpr int PelkBaseHeight = 14;
 constexpr int GeneralDigits = 15;
 
-int Rounded(double AValue) { return int(std::nearbyint(AValue)); }
+int BoxRounded(double AValue) { return int(std::nearbyint(AValue)); }
 
 Qt::Alignment BoxAlignment(uint8_t AAlignment) {
   switch (AAlignment) {
@@ -71,11 +71,11 @@ void TPelkEdit::Place(int X, int Y, double AScale) {
   if (FFocusColour || ZoomWindowPainting())
     return;
   const double s = AScale;
-  const int width = Rounded(BaseWidth * s);
-  const int height = Rounded(s * BaseHeight);
-  setGeometry(Rounded(s * (X + OffsetX)), Rounded(s * (Y + OffsetY)), width, height);
+  const int width = BoxRounded(BaseWidth * s);
+  const int height = BoxRounded(s * BaseHeight);
+  setGeometry(BoxRounded(s * (X + OffsetX)), BoxRounded(s * (Y + OffsetY)), width, height);
   QFont f = font();
-  f.setPointSize(std::max(1, Rounded(s * BaseFontSize)));
+  f.setPointSize(std::max(1, BoxRounded(s * BaseFontSize)));
   setFont(f);
 }
 

@@ -1,9 +1,11 @@
 #include "blox/BloxStart.h"
 #include "blox/MainForm.h"
+#include "blox/UserOptions.h"
 #include "foundation/KavroApplication.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/ProgramSettings.h"
 #include "office/foundation/FileVersions.h"
+#include "platform/base/Exception.h"
 #include "platform/base/Folders.h"
 #include "platform/base/StartupPolicy.h"
 

@@ -1,6 +1,15 @@
 #include "libraryforms/records/LibrarySimulation.h"
 
+#include "blox/BloxStart.h"
+#include "blox/DiagramWindow.h"
+#include "blox/MainForm.h"
+#include "blox/Client.h"
 #include "blox/core/RecObj.h"
+#include "blox/core/laColls.h"
+#include "blox/model/Diagram.h"
+#include "tests/support/BloxOptionsScope.h"
+#include "tests/support/BloxTestKinds.h"
+#include "tests/support/SourcePaths.h"
 #include "components/Collections.h"
 #include "foundation/BlobRoutines.h"
 #include "libraryforms/records/LibraryRecordForms.h"
@@ -13,8 +22,12 @@
 #include <QTcpServer>
 #include <QtEndian>
 
+#include <QDir>
+#include <QFile>
+
 #include <csignal>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -284,4 +297,126 @@ TEST_F(LibrarySimulationTest, BloxStartsOnlyForAKeyNameOfItsOwn) {
     EXPECT_EQ(form->focusWidget(), form->DBEdit_KeyName);
   }
   EXPECT_TRUE(StandInLogLines(FLog).isEmpty()) << "no Blox was started";
+}
+
+namespace {
+
+// The loop model of tests/data/blox as a key's model blob, with the tests' own block kinds.
+QByteArray LoopModelBlob() {
+  TDiagram diagram;
+  EXPECT_TRUE(diagram.ReadTextFile(QString(sourcepaths::BloxData()) + "/loop.txt"));
+  EXPECT_TRUE(diagram.WriteDataToBloxCollection());
+  QByteArray blob;
+  for (int i = 0; i < BloxRecCollection()->Count(); ++i)
+    blob += QByteArray(reinterpret_cast<const char *>(BloxRecCollection()->Item(i).Data()), RecObjSize);
+  return blob;
+}
+
+} // namespace
+
+// The real Blox edits a key's model for the form: it runs in this process, so the test drags
+// its block as the user does; the program Kavro starts only hands the test the link's token.
+TEST_F(LibrarySimulationTest, BloxEditsTheModelAndSendsBackOnlyWhatWasMoved) {
+  TScopedBlockKinds kinds{{bInputSignal, 0}, {bOutput, 1}, {bGain, 1}};
+  TBloxOptionsScope options;
+  CreateOrClearBloxRecCollection();
+  const QByteArray blob = LoopModelBlob();
+  ASSERT_EQ(blob.size() % RecObjSize, 0);
+  AddAvr(13, blob);
+  const QString folder = Root() + "/blox-program", tokenFile = Root() + "/token";
+  QDir().mkpath(folder);
+  {
+    QFile script(folder + "/blox");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\necho \"$%1\" > '%2'\nexec sleep 120\n").arg(ModelExchangeTokenVariable, tokenFile).toUtf8());
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+  }
+  auto form = Load<TLibrarySimulationForm>(12, 0, TLibraryForm::emEdit, 2);
+  ASSERT_TRUE(Loaded);
+  form->UseBloxApp(std::make_unique<TBloxApp>(FPort, folder));
+  TSimulation original;
+  original.Assign(form->Simulation());
+  Click(*form, "But_Blox");
+  ASSERT_FALSE(form->BloxApp().EditorProcess().Empty());
+  FStarted.push_back(form->BloxApp().EditorProcess().Pid);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(tokenFile).size() > 1; }, LinkWaitMs));
+  QFile token(tokenFile);
+  ASSERT_TRUE(token.open(QIODevice::ReadOnly));
+  qputenv(ModelExchangeTokenVariable, token.readAll().trimmed());
+
+  TBloxStart start;
+  ASSERT_TRUE(BloxStartUp(start, false));
+  const auto kavro = TfrmMainForm::KavroRunning();
+  TfrmMainForm::KavroRunning() = [] { return true; };
+  auto blox = std::make_unique<TfrmMainForm>(QStringList{"UseSocket", QString::number(BloxEditCode)}, FPort);
+  blox->resize(900, 600);
+  blox->show();
+  blox->Timer1Timer();
+  qunsetenv(ModelExchangeTokenVariable);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return blox->ActiveWindow() && blox->ActiveWindow()->Diagram()->Blocks.Count() == 4; },
+                              LinkWaitMs));
+  TfrmDiagramWindow &window = *blox->ActiveWindow();
+  EXPECT_TRUE(window.Saved());
+  EXPECT_EQ(window.windowTitle(), "AVR : LOOP1 : A small excitation loop");
+
+  // The gain, 10 to the right, by a drag with snapping off.
+  blox->ToggleSnap();
+  QWidget *view = window.viewport();
+  QTest::mouseMove(view, QPoint(170, 110));
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(170, 110));
+  QTest::mouseMove(view, QPoint(180, 110));
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(180, 110));
+  ASSERT_EQ(window.Diagram()->Blocks.Find(2)->X, 160);
+  EXPECT_FALSE(window.Saved());
+  blox->FileSave();
+  EXPECT_TRUE(window.Saved());
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (int i = 0; i < original.Count(); ++i)
+      if (std::memcmp(form->Simulation().GetItem(i).Data(), original.GetItem(i).Data(), RecObjSize) != 0)
+        return true;
+    return false;
+  }, LinkWaitMs));
+  ASSERT_EQ(form->Simulation().Count(), original.Count());
+  // What may differ, found in the model as it went: the first record's Mode, the gain's end
+  // record (the second block's) and the two connections that meet the gain.
+  std::set<int> allowed{0};
+  int ends = 0, connections = 0;
+  for (int i = 0; i < original.Count(); ++i) {
+    const int32_t type = original.GetItem(i).ReadI4(RecObjTypeOffset);
+    if (type == RecObjEndType && ++ends == 2)
+      allowed.insert(i);
+    if (type == RecObjConnectionType && ++connections <= 2)
+      allowed.insert(i);
+  }
+  ASSERT_EQ(allowed.size(), 4u);
+  for (int i = 0; i < original.Count(); ++i)
+    for (int b = 0; b < RecObjSize; ++b) {
+      const bool mode = i == 0 && b >= RecObjModelModeOffset && b < RecObjModelModeOffset + 4;
+      if (form->Simulation().GetItem(i).Data()[b] != original.GetItem(i).Data()[b] && !mode)
+        EXPECT_TRUE(allowed.count(i)) << "record " << i << " byte " << b;
+    }
+  // Read back, the model is the loop with the gain and its connections' ends moved by hand.
+  TBloxRecCollection returned;
+  for (int i = 0; i < form->Simulation().Count(); ++i)
+    returned.Add(form->Simulation().GetItem(i));
+  TDiagram back;
+  back.ReadFromCollection(returned);
+  TDiagram loop;
+  ASSERT_TRUE(loop.ReadTextFile(QString(sourcepaths::BloxData()) + "/loop.txt"));
+  QStringList expected = loop.TextLines();
+  for (QString &line : expected) {
+    if (line.startsWith("Gain,"))
+      line.replace(",150,90,", ",160,90,");
+    else if (line.startsWith("Connection,LOOP1,1,"))
+      line.replace(",150,115", ",160,115");
+    else if (line.startsWith("Connection,LOOP1,2,"))
+      line.replace(",200,115,", ",210,115,");
+  }
+  EXPECT_EQ(back.TextLines().mid(1), expected.mid(1));
+
+  // Closing the saved model ends Blox and the link.
+  EXPECT_TRUE(blox->close());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !blox->isVisible(); }));
+  TfrmMainForm::KavroRunning() = kavro;
+  EXPECT_TRUE(Boxes.Requests().empty()) << OnlyMessage().toStdString();
 }
