@@ -125,6 +125,8 @@ TfrmDiagramWindow::TfrmDiagramWindow(TfrmMainForm &AMain, const QString &AFileNa
       // save asks where the model file goes.
       FDiagram = std::make_unique<TDiagram>(this);
       FDiagram->ReadTextFile(AFileName);
+      FDiagram->SetupOutputCounts();
+      FDiagram->SetUpChildrenLinks();
       FDiagram->ComputeExtent();
       FDiagram->Snapshot = std::make_unique<TConnectionColl>();
       FDiagram->Snapshot->Assign(FDiagram->Connections);
@@ -647,6 +649,9 @@ void TfrmDiagramWindow::mousePressEvent(QMouseEvent *AEvent) {
   FSnapPoint = BloxOptions().SnapToGridOn ? TIntPoint{SnapCoordinate(FMousePoint.x, BloxOptions().GridSpacingX),
                                                        SnapCoordinate(FMousePoint.y, BloxOptions().GridSpacingY)}
                                           : FMousePoint;
+  // A move follows from where the button went down.
+  FPrevSnapPoint = FSnapPoint;
+  FLastMouse = p;
   FormMouseDown(AEvent->button(), p);
 }
 

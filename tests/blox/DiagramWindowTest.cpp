@@ -23,6 +23,12 @@ protected:
     Start().FileOpen(LoopText());
     EXPECT_NE(Main->ActiveWindow(), nullptr);
     EXPECT_EQ(Window().Diagram()->Blocks.Count(), 4);
+    // The tests' kinds keep no inputs in their text: their connections give them, as a real
+    // kind's own text would.
+    TDiagram &d = *Window().Diagram();
+    for (const auto &c : d.Connections)
+      d.Blocks.Find(c->EndBlock)->AssignConnection(c->StartBlock);
+    d.SetupOutputCounts();
     return Window();
   }
   TConnection *ConnectionNo(int ASeqNo) const {
@@ -269,21 +275,24 @@ TEST_F(DiagramWindowTest, AModelOpenedEditedAndSavedReopensAsEdited) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.What);
     const QString opened = c.FromText ? LoopText() : LoopModelFile();
+    // What the edit should give, by hand: the loop as a model file holds it, with the gain 10
+    // to the right and the end of connection 1 and the start of connection 2 with it.
+    QStringList expected = TDiagram::CreateFromFile(nullptr, LoopModelFile())->TextLines();
+    ASSERT_EQ(expected.size(), 8);
+    int edits = 0;
+    for (QString &line : expected) {
+      QStringList f = line.split(',');
+      if (f[0] == "Gain" && f[2] == "150")
+        f[2] = "160", ++edits;
+      else if (f[0] == "Connection" && f[2] == "1" && f[f.size() - 2] == "150")
+        f[f.size() - 2] = "160", ++edits;
+      else if (f[0] == "Connection" && f[2] == "2" && f[9] == "200")
+        f[9] = "210", ++edits;
+      line = f.join(',');
+    }
+    ASSERT_EQ(edits, 3);
     Main->FileOpen(opened);
     ASSERT_EQ(Window().Diagram()->Blocks.Count(), 4);
-    // What the edit should give, by hand: the gain 10 to the right, the end of connection 1
-    // and the start of connection 2 with it.
-    QStringList expected = Window().Diagram()->TextLines();
-    ASSERT_EQ(expected.size(), 8);
-    for (QString &line : expected) {
-      if (line.startsWith("Gain,"))
-        line.replace(",150,90,", ",160,90,");
-      else if (line.startsWith("Connection,LOOP1,1,"))
-        line.replace(",150,115", ",160,115");
-      else if (line.startsWith("Connection,LOOP1,2,"))
-        line.replace(",200,115,", ",210,115,");
-    }
-    ASSERT_NE(expected, Window().Diagram()->TextLines());
     Drag(At(170, 110), At(180, 110));
     ASSERT_EQ(Block(GainSeqNo).X, 160);
     SaveAnswer = Root() + "/saved-" + QString::number(&c - cases) + ".dta";

@@ -96,7 +96,7 @@ TEST_F(MainFormTest, SocketModeShowsTheShortFileMenuAndANoToWaitingStillMakesThe
   Main->Timer1Timer();
   EXPECT_EQ(Texts(), (std::vector<QString>{"Kavro not launched do you want to wait?", "Kavro not launched do you want to wait?"}));
   ASSERT_NE(Main->Client(), nullptr);
-  EXPECT_EQ(Main->windowTitle(), "Blox launched by KAVRO - Full editing allowed");
+  EXPECT_TRUE(Main->windowTitle().startsWith("Blox launched by KAVRO - Full editing allowed")) << "and the maximised window's";
   EXPECT_EQ(Main->DiagramWindows().size(), 1);
   EXPECT_EQ(VisibleFileItems(), (QStringList{"Save", "Page Setup...", "Print Preview", "Print...", "Exit"}));
   EXPECT_TRUE(Main->Action("msiSave")->isEnabled());

@@ -85,7 +85,7 @@ TEST_F(PelkEditTest, AnEmptyBoxReadsAsItsDefaultAndAStrayMinusIsRefusedOnLeaving
   box->ShowValue(0.1 + 0.2);
   EXPECT_EQ(box->text(), "0.3");
   box->ShowValue(1.0 / 3.0);
-  EXPECT_EQ(box->text(), "0.333333333333333");
+  EXPECT_EQ(box->text(), "0.33333") << "a float box holds 7 characters";
 
   QLineEdit other(&FOwner);
   FOwner.show();
