@@ -301,6 +301,8 @@ TEST_F(LibrarySimulationTest, BloxStartsOnlyForAKeyNameOfItsOwn) {
 
 namespace {
 
+int32_t ModelModeOf(const TSimulation &simulation) { return simulation.GetItem(0).ReadI4(RecObjModelModeOffset); }
+
 // The loop model of tests/data/blox as a key's model blob, with the tests' own block kinds.
 QByteArray LoopModelBlob() {
   TDiagram diagram;
@@ -309,6 +311,8 @@ QByteArray LoopModelBlob() {
   QByteArray blob;
   for (int i = 0; i < BloxRecCollection()->Count(); ++i)
     blob += QByteArray(reinterpret_cast<const char *>(BloxRecCollection()->Item(i).Data()), RecObjSize);
+  // As the store holds it, the header counts the records.
+  qToLittleEndian<qint32>(BloxRecCollection()->Count(), blob.data() + 92);
   return blob;
 }
 
@@ -334,9 +338,10 @@ TEST_F(LibrarySimulationTest, BloxEditsTheModelAndSendsBackOnlyWhatWasMoved) {
   auto form = Load<TLibrarySimulationForm>(12, 0, TLibraryForm::emEdit, 2);
   ASSERT_TRUE(Loaded);
   form->UseBloxApp(std::make_unique<TBloxApp>(FPort, folder));
+  Click(*form, "But_Blox");
+  // The model as it goes to Blox, its Mode set by the link.
   TSimulation original;
   original.Assign(form->Simulation());
-  Click(*form, "But_Blox");
   ASSERT_FALSE(form->BloxApp().EditorProcess().Empty());
   FStarted.push_back(form->BloxApp().EditorProcess().Pid);
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(tokenFile).size() > 1; }, LinkWaitMs));
@@ -357,7 +362,7 @@ TEST_F(LibrarySimulationTest, BloxEditsTheModelAndSendsBackOnlyWhatWasMoved) {
                               LinkWaitMs));
   TfrmDiagramWindow &window = *blox->ActiveWindow();
   EXPECT_TRUE(window.Saved());
-  EXPECT_EQ(window.windowTitle(), "AVR : LOOP1 : A small excitation loop");
+  EXPECT_EQ(window.windowTitle(), "AVR : AVR : Exciter") << "the key's own name and description";
 
   // The gain, 10 to the right, by a drag with snapping off.
   blox->ToggleSnap();
@@ -370,49 +375,59 @@ TEST_F(LibrarySimulationTest, BloxEditsTheModelAndSendsBackOnlyWhatWasMoved) {
   EXPECT_FALSE(window.Saved());
   blox->FileSave();
   EXPECT_TRUE(window.Saved());
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    for (int i = 0; i < original.Count(); ++i)
-      if (std::memcmp(form->Simulation().GetItem(i).Data(), original.GetItem(i).Data(), RecObjSize) != 0)
-        return true;
-    return false;
-  }, LinkWaitMs));
-  ASSERT_EQ(form->Simulation().Count(), original.Count());
-  // What may differ, found in the model as it went: the first record's Mode, the gain's end
-  // record (the second block's) and the two connections that meet the gain.
-  std::set<int> allowed{0};
-  int ends = 0, connections = 0;
+  // What may differ, found in the model as it went: the first record's Mode (the link's, which
+  // Blox leaves to the host), the gain's end record (the second block's) and the two
+  // connections that meet the gain.
+  std::set<int> allowed;
+  int ends = 0, connections = 0, gainEnd = -1;
   for (int i = 0; i < original.Count(); ++i) {
     const int32_t type = original.GetItem(i).ReadI4(RecObjTypeOffset);
     if (type == RecObjEndType && ++ends == 2)
-      allowed.insert(i);
+      allowed.insert(gainEnd = i);
     if (type == RecObjConnectionType && ++connections <= 2)
       allowed.insert(i);
   }
-  ASSERT_EQ(allowed.size(), 4u);
+  ASSERT_EQ(allowed.size(), 3u);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return form->Simulation().Count() > gainEnd &&
+           std::memcmp(form->Simulation().GetItem(gainEnd).Data(), original.GetItem(gainEnd).Data(), RecObjSize) != 0;
+  }, LinkWaitMs)) << "the saved model is back with the form";
+  ASSERT_EQ(form->Simulation().Count(), original.Count());
   for (int i = 0; i < original.Count(); ++i)
     for (int b = 0; b < RecObjSize; ++b) {
       const bool mode = i == 0 && b >= RecObjModelModeOffset && b < RecObjModelModeOffset + 4;
       if (form->Simulation().GetItem(i).Data()[b] != original.GetItem(i).Data()[b] && !mode)
         EXPECT_TRUE(allowed.count(i)) << "record " << i << " byte " << b;
     }
-  // Read back, the model is the loop with the gain and its connections' ends moved by hand.
-  TBloxRecCollection returned;
-  for (int i = 0; i < form->Simulation().Count(); ++i)
-    returned.Add(form->Simulation().GetItem(i));
-  TDiagram back;
-  back.ReadFromCollection(returned);
-  TDiagram loop;
-  ASSERT_TRUE(loop.ReadTextFile(QString(sourcepaths::BloxData()) + "/loop.txt"));
-  QStringList expected = loop.TextLines();
+  EXPECT_EQ(ModelModeOf(form->Simulation()), 0);
+  EXPECT_EQ(ModelModeOf(original), 1);
+  // Read back, the model is the one that went, with the gain and its connections' ends moved
+  // by hand.
+  const auto linesOf = [](const TSimulation &simulation) {
+    TBloxRecCollection records;
+    for (int i = 0; i < simulation.Count(); ++i)
+      records.Add(simulation.GetItem(i));
+    // Read for editing, as the link hands it to Blox.
+    records.Item(0).WriteI4(RecObjModelModeOffset, ModelModeEdit);
+    TDiagram diagram;
+    diagram.ReadFromCollection(records);
+    return diagram.TextLines();
+  };
+  QStringList expected = linesOf(original);
+  ASSERT_EQ(expected.size(), 8);
+  int edits = 0;
   for (QString &line : expected) {
-    if (line.startsWith("Gain,"))
-      line.replace(",150,90,", ",160,90,");
-    else if (line.startsWith("Connection,LOOP1,1,"))
-      line.replace(",150,115", ",160,115");
-    else if (line.startsWith("Connection,LOOP1,2,"))
-      line.replace(",200,115,", ",210,115,");
+    QStringList f = line.split(',');
+    if (f[0] == "Gain" && f[2] == "150")
+      f[2] = "160", ++edits;
+    else if (f[0] == "Connection" && f[2] == "1" && f[f.size() - 2] == "150")
+      f[f.size() - 2] = "160", ++edits;
+    else if (f[0] == "Connection" && f[2] == "2" && f[9] == "200")
+      f[9] = "210", ++edits;
+    line = f.join(',');
   }
-  EXPECT_EQ(back.TextLines().mid(1), expected.mid(1));
+  ASSERT_EQ(edits, 3);
+  EXPECT_EQ(linesOf(form->Simulation()), expected);
 
   // Closing the saved model ends Blox and the link.
   EXPECT_TRUE(blox->close());
