@@ -667,10 +667,12 @@ void TfrmDiagramWindow::mouseReleaseEvent(QMouseEvent *AEvent) {
     ShowPopup(FPopup);
 }
 
+// The second press of a double click: the double click, then the press it swallows. The focus
+// stays where the double click put it (the edit box of a block it began to edit).
 void TfrmDiagramWindow::mouseDoubleClickEvent(QMouseEvent *AEvent) {
   FormDblClick();
   FSwallowRelease = true;
-  mousePressEvent(AEvent);
+  FormMouseDown(AEvent->button(), AEvent->position().toPoint());
 }
 
 void TfrmDiagramWindow::FormMouseDown(Qt::MouseButton AButton, QPoint AWindowPoint) {

@@ -4,6 +4,8 @@
 #include "tests/support/BloxWindowFixture.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScrollBar>
@@ -213,9 +215,9 @@ TEST_F(DiagramWindowTest, TheClipboardIsKeptAndCtrlCInABoxCopiesRatherThanCloses
   OpenLoop();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "the user's own");
   ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
-  // Editing the gain: its label box has the focus with its text selected.
-  Click(At(170, 110));
-  Window().FormDblClick();
+  // A double click edits the gain: its label box has the focus with its text selected.
+  QTest::mouseMove(Window().viewport(), At(170, 110));
+  QTest::mouseDClick(Window().viewport(), Qt::LeftButton, Qt::NoModifier, At(170, 110));
   ASSERT_EQ(Main->FormMode(), FrmMode_Edit);
   auto *box = dynamic_cast<TPelkEdit *>(&Block(GainSeqNo).LabelEdit());
   ASSERT_NE(box, nullptr);
@@ -309,4 +311,21 @@ TEST_F(DiagramWindowTest, AModelOpenedEditedAndSavedReopensAsEdited) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Main->DiagramWindows().isEmpty(); }));
   }
   EXPECT_TRUE(Texts().empty());
+}
+
+// The loop in the main window at zoom 1.25 with the gain in edit mode, left in build/renders
+// to be looked at, with the model file it shows for trying the program on.
+TEST_F(DiagramWindowTest, RendersTheLoopInTheMainWindow) {
+  const QString folder = QString::fromUtf8(sourcepaths::RenderDir());
+  QDir().mkpath(folder);
+  const QString model = folder + "/blox_loop.dta";
+  QFile::remove(model);
+  ASSERT_TRUE(QFile::copy(LoopModelFile(), model));
+  Start().FileOpen(model);
+  Window().SetZoom(1.25);
+  Click(At(170, 110));
+  Window().FormDblClick();
+  ASSERT_EQ(Main->FormMode(), FrmMode_Edit);
+  QTest::mouseMove(Window().viewport(), At(260, 160));
+  EXPECT_TRUE(Main->grab().save(folder + "/blox_main_window.png"));
 }
