@@ -46,36 +46,38 @@ TBloxRegistryValues::TBloxRegistryValues() {
                         : reg.ReadBool(QStringLiteral("Show Memory Use"));
 }
 
+namespace {
+
+// Where each of the user's and the company's details is kept.
+struct TUserRecordValue {
+  const char *SubKey;
+  const char *Name;
+  QString TUserRecord::*Field;
+};
+const TUserRecordValue UserRecordValues[] = {
+    {"User", "UserName", &TUserRecord::UserName},
+    {"User", "FullName", &TUserRecord::FullName},
+    {"User", "TelNo", &TUserRecord::TelNo},
+    {"User", "FaxNo", &TUserRecord::FaxNo},
+    {"User", "EMail", &TUserRecord::EMail},
+    {"Company Contact", "Company Name", &TUserRecord::CompanyName},
+    {"Company Contact", "Addr1", &TUserRecord::Addr1},
+    {"Company Contact", "Addr2", &TUserRecord::Addr2},
+    {"Company Contact", "Addr3", &TUserRecord::Addr3},
+    {"Company Contact", "Country", &TUserRecord::Country},
+    {"Company Contact", "PostCode", &TUserRecord::PostCode},
+};
+
+} // namespace
+
 void TUserRecord::Load() {
-  TBloxUserRegistry user(QStringLiteral("User"));
-  UserName = user.ReadString(QStringLiteral("UserName"));
-  FullName = user.ReadString(QStringLiteral("FullName"));
-  TelNo = user.ReadString(QStringLiteral("TelNo"));
-  FaxNo = user.ReadString(QStringLiteral("FaxNo"));
-  EMail = user.ReadString(QStringLiteral("EMail"));
-  TBloxUserRegistry company(QStringLiteral("Company Contact"));
-  CompanyName = company.ReadString(QStringLiteral("Company Name"));
-  Addr1 = company.ReadString(QStringLiteral("Addr1"));
-  Addr2 = company.ReadString(QStringLiteral("Addr2"));
-  Addr3 = company.ReadString(QStringLiteral("Addr3"));
-  Country = company.ReadString(QStringLiteral("Country"));
-  PostCode = company.ReadString(QStringLiteral("PostCode"));
+  for (const TUserRecordValue &v : UserRecordValues)
+    this->*v.Field = TBloxUserRegistry(QLatin1String(v.SubKey)).ReadString(QLatin1String(v.Name));
 }
 
 void TUserRecord::Save() {
-  TBloxUserRegistry user(QStringLiteral("User"));
-  user.WriteString(QStringLiteral("UserName"), UserName);
-  user.WriteString(QStringLiteral("FullName"), FullName);
-  user.WriteString(QStringLiteral("TelNo"), TelNo);
-  user.WriteString(QStringLiteral("FaxNo"), FaxNo);
-  user.WriteString(QStringLiteral("EMail"), EMail);
-  TBloxUserRegistry company(QStringLiteral("Company Contact"));
-  company.WriteString(QStringLiteral("Company Name"), CompanyName);
-  company.WriteString(QStringLiteral("Addr1"), Addr1);
-  company.WriteString(QStringLiteral("Addr2"), Addr2);
-  company.WriteString(QStringLiteral("Addr3"), Addr3);
-  company.WriteString(QStringLiteral("Country"), Country);
-  company.WriteString(QStringLiteral("PostCode"), PostCode);
+  for (const TUserRecordValue &v : UserRecordValues)
+    TBloxUserRegistry(QLatin1String(v.SubKey)).WriteString(QLatin1String(v.Name), this->*v.Field);
 }
 
 TUserOptions::TUserOptions() {

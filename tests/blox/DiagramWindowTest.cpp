@@ -1,6 +1,7 @@
 #include "blox/DiagramWindow.h"
 
 #include "blox/PelkEdit.h"
+#include "tests/support/BloxLoopEdits.h"
 #include "tests/support/BloxWindowFixture.h"
 
 #include <QClipboard>
@@ -281,18 +282,7 @@ TEST_F(DiagramWindowTest, AModelOpenedEditedAndSavedReopensAsEdited) {
     // to the right and the end of connection 1 and the start of connection 2 with it.
     QStringList expected = TDiagram::CreateFromFile(nullptr, LoopModelFile())->TextLines();
     ASSERT_EQ(expected.size(), 8);
-    int edits = 0;
-    for (QString &line : expected) {
-      QStringList f = line.split(',');
-      if (f[0] == "Gain" && f[2] == "150")
-        f[2] = "160", ++edits;
-      else if (f[0] == "Connection" && f[2] == "1" && f[f.size() - 2] == "150")
-        f[f.size() - 2] = "160", ++edits;
-      else if (f[0] == "Connection" && f[2] == "2" && f[9] == "200")
-        f[9] = "210", ++edits;
-      line = f.join(',');
-    }
-    ASSERT_EQ(edits, 3);
+    ASSERT_EQ(MoveLoopGainBy10(expected), 3);
     Main->FileOpen(opened);
     ASSERT_EQ(Window().Diagram()->Blocks.Count(), 4);
     Drag(At(170, 110), At(180, 110));

@@ -8,6 +8,7 @@
 #include "blox/core/laColls.h"
 #include "blox/model/Diagram.h"
 #include "tests/support/BloxOptionsScope.h"
+#include "tests/support/BloxLoopEdits.h"
 #include "tests/support/BloxTestKinds.h"
 #include "tests/support/SourcePaths.h"
 #include "components/Collections.h"
@@ -415,18 +416,7 @@ TEST_F(LibrarySimulationTest, BloxEditsTheModelAndSendsBackOnlyWhatWasMoved) {
   };
   QStringList expected = linesOf(original);
   ASSERT_EQ(expected.size(), 8);
-  int edits = 0;
-  for (QString &line : expected) {
-    QStringList f = line.split(',');
-    if (f[0] == "Gain" && f[2] == "150")
-      f[2] = "160", ++edits;
-    else if (f[0] == "Connection" && f[2] == "1" && f[f.size() - 2] == "150")
-      f[f.size() - 2] = "160", ++edits;
-    else if (f[0] == "Connection" && f[2] == "2" && f[9] == "200")
-      f[9] = "210", ++edits;
-    line = f.join(',');
-  }
-  ASSERT_EQ(edits, 3);
+  ASSERT_EQ(MoveLoopGainBy10(expected), 3);
   EXPECT_EQ(linesOf(form->Simulation()), expected);
 
   // Closing the saved model ends Blox and the link.
