@@ -29,6 +29,7 @@ namespace {
 
 constexpr int StartTimerMs = 50;
 constexpr int MemoryTimerMs = 100;
+constexpr int GeneralTimerMs = 250;
 
 } // namespace
 
@@ -41,7 +42,7 @@ std::function<bool()> &TfrmMainForm::KavroRunning() {
 
 TfrmMainForm::TfrmMainForm(const QStringList &AParameters, quint16 APort)
     : FPort(APort), FMdiArea(new QMdiArea(this)), FStatus(new QLabel(this)), Timer1(new QTimer(this)),
-      Tim_Memory(new QTimer(this)) {
+      Tim_Memory(new QTimer(this)), Tim_General(new QTimer(this)) {
   setObjectName(QStringLiteral("frmMainForm"));
   setCentralWidget(FMdiArea);
   statusBar()->addWidget(FStatus, 1);
@@ -77,6 +78,9 @@ TfrmMainForm::TfrmMainForm(const QStringList &AParameters, quint16 APort)
       if (auto *diagram = qobject_cast<QAbstractScrollArea *>(AWindow->widget()))
         FActiveWindow = static_cast<TfrmDiagramWindow *>(diagram);
   });
+  Tim_General->setInterval(GeneralTimerMs);
+  connect(Tim_General, &QTimer::timeout, this, [this] { TimGeneralTimer(); });
+  Tim_General->start();
   Timer1->setSingleShot(true);
   Timer1->setInterval(StartTimerMs);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -550,6 +554,10 @@ void TfrmMainForm::Timer1Timer() {
   const bool canSave = FAppDetails->EditMode != emViewOnly;
   Action(QStringLiteral("msiSave"))->setEnabled(canSave);
   Action(QStringLiteral("sbSave"))->setEnabled(canSave);
+}
+
+void TfrmMainForm::TimGeneralTimer() {
+  Action(QStringLiteral("sbPan"))->setEnabled(FActiveWindow && FActiveWindow->IsScrollable());
 }
 
 void TfrmMainForm::ConnectClient(const QString &AToken) {

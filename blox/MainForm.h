@@ -70,6 +70,9 @@ public:
   void NotAvailable(const QString &ACommand);
   // The start timer's first tick: in socket mode the one diagram window and the link.
   void Timer1Timer();
+  // The general timer's tick: Pan is offered only while the current window's diagram is
+  // larger than the window.
+  void TimGeneralTimer();
   // A new token from Kavro: a new client greets the model server with it.
   void ConnectClient(const QString &AToken);
   // A diagram window has closed: the last one in stand-alone mode disables the diagram
@@ -100,6 +103,7 @@ private:
   QLabel *FStatus;
   QTimer *Timer1;
   QTimer *Tim_Memory;
+  QTimer *Tim_General;
   std::unique_ptr<TClientForm> FClient;
   std::unique_ptr<TToolChannelResponder> FResponder;
   QToolBar *FSystemBar = nullptr;

@@ -135,3 +135,13 @@ TEST_F(MainFormTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet) {
     EXPECT_TRUE(Texts()[0].endsWith(" is not available yet.")) << name;
   }
 }
+
+TEST_F(MainFormTest, PanIsOfferedOnlyWhileTheDiagramIsLargerThanItsWindow) {
+  Start().FileOpen(LoopText());
+  Window().SetZoom(5);
+  Main->TimGeneralTimer();
+  EXPECT_TRUE(Main->Action("sbPan")->isEnabled());
+  Window().SetZoom(1);
+  Main->TimGeneralTimer();
+  EXPECT_FALSE(Main->Action("sbPan")->isEnabled());
+}
