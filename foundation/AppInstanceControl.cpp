@@ -44,6 +44,11 @@ QString TqvAppInstanceControl::NameFromProgramPath(const QString &APath) {
   return name;
 }
 
+bool TqvAppInstanceControl::InstanceAnswers(const QString &AName) {
+  TLocalChannelSender sender(ChannelTitle(AName, 0));
+  return sender.EnsureConnected();
+}
+
 QString TqvAppInstanceControl::ResolvedName() const {
   if (MappingName == QLatin1String(DefaultMappingName))
     return NameFromProgramPath(QCoreApplication::applicationFilePath());

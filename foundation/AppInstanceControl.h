@@ -46,6 +46,8 @@ public:
   // without its separators and blanks.
   QString ResolvedName() const;
   static QString NameFromProgramPath(const QString &APath);
+  // Whether a running copy registered under the name answers on its instance channel.
+  static bool InstanceAnswers(const QString &AName);
 
 signals:
   // In the running copy: another copy was started and handed over.

@@ -153,6 +153,7 @@ struct TShippedFolder {
 constexpr TShippedFolder ShippedFolders[] = {
     {"Configuration", "Configuration"},
     {"Configuration/WithstandInfo", "Configuration/WithstandInfo"},
+    {"Configuration/Blox", "Configuration/Blox"},
     {"ArcFlashInfo", "ArcFlashInfo"},
     {"templates", "Template"},
     {"templates/Tabulon", "Template/Tabulon"},

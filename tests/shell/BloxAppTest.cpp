@@ -97,7 +97,7 @@ TEST_F(BloxAppTest, TheEditorGetsTheModelOnceAndItsEditsLandInTheSimulation) {
   MakeModel(simulation, "AVR_KEY_0001");
   TSimulation original;
   original.Assign(simulation);
-  TBloxApp link(FPort);
+  TBloxApp link(FPort, StandInFolder());
   link.Start(&simulation, false, 1);
   ASSERT_TRUE(link.Active());
   EXPECT_FALSE(link.ReusedEditor());
@@ -127,11 +127,11 @@ TEST_F(BloxAppTest, TheEditorGetsTheModelOnceAndItsEditsLandInTheSimulation) {
 TEST_F(BloxAppTest, AModelComesBackIntoTheLinkThatServedItAfterAnotherLinkCameAndWent) {
   TSimulation simulation;
   MakeModel(simulation, "GOV_KEY");
-  TBloxApp link(FPort);
+  TBloxApp link(FPort, StandInFolder());
   link.Start(&simulation, true, 2);
   {
     // As the library manager does: a link made to ask whether the editor is busy.
-    TBloxApp passing(FPort);
+    TBloxApp passing(FPort, StandInFolder());
     passing.GetEditorState();
   }
   ASSERT_TRUE(QTest::qWaitFor([&] { return Edited(simulation); }, LinkWaitMs)) << LogLines().join('\n').toStdString();
@@ -150,7 +150,7 @@ TEST_F(BloxAppTest, NoEditorInTheProgramFolderIsSaidAndLeavesTheLinkIdle) {
 }
 
 TEST_F(BloxAppTest, StartWithoutASimulationIsRefused) {
-  TBloxApp link(FPort);
+  TBloxApp link(FPort, StandInFolder());
   EXPECT_THROW(link.Start(nullptr, false, 1), EBloxApp);
   EXPECT_THROW(link.SaveSimulation(), EBloxApp);
 }
@@ -159,7 +159,7 @@ TEST_F(BloxAppTest, StoppingAnEditorThatKeepsItsWorkAsksItToCloseAndLeavesItRunn
   qputenv(StandInModeVariable, "keep");
   TSimulation simulation;
   MakeModel(simulation, "AVR");
-  TBloxApp link(FPort);
+  TBloxApp link(FPort, StandInFolder());
   link.Start(&simulation, false, 1);
   const TProcessSlot editor = link.EditorProcess();
   {
@@ -184,7 +184,7 @@ TEST_F(BloxAppTest, StoppingAnEditorThatKeepsItsWorkAsksItToCloseAndLeavesItRunn
 
   // The next link uses the Blox that runs: no second one is started, and the running one
   // greets the new link's server with the token the link handed it.
-  TBloxApp next(FPort);
+  TBloxApp next(FPort, StandInFolder());
   next.Start(&simulation, false, 1);
   EXPECT_TRUE(next.ReusedEditor());
   EXPECT_TRUE(next.EditorProcess().Empty());

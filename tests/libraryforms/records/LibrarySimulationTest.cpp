@@ -1,6 +1,16 @@
 #include "libraryforms/records/LibrarySimulation.h"
 
+#include "blox/BloxStart.h"
+#include "blox/DiagramWindow.h"
+#include "blox/MainForm.h"
+#include "blox/Client.h"
 #include "blox/core/RecObj.h"
+#include "blox/core/laColls.h"
+#include "blox/model/Diagram.h"
+#include "tests/support/BloxOptionsScope.h"
+#include "tests/support/BloxLoopEdits.h"
+#include "tests/support/BloxTestKinds.h"
+#include "tests/support/SourcePaths.h"
 #include "components/Collections.h"
 #include "foundation/BlobRoutines.h"
 #include "libraryforms/records/LibraryRecordForms.h"
@@ -13,8 +23,12 @@
 #include <QTcpServer>
 #include <QtEndian>
 
+#include <QDir>
+#include <QFile>
+
 #include <csignal>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -112,7 +126,7 @@ protected:
   template <class TForm = TLibrarySimulationForm>
   std::unique_ptr<TForm> Open(int typeCode, int subClass, int mode, int keyId = 0) {
     auto form = Load<TForm>(typeCode, subClass, mode, keyId);
-    form->UseBloxApp(std::make_unique<TBloxApp>(FPort));
+    form->UseBloxApp(std::make_unique<TBloxApp>(FPort, StandInFolder()));
     return form;
   }
   // Presses the Blox button; true once Blox has the model.
@@ -284,4 +298,130 @@ TEST_F(LibrarySimulationTest, BloxStartsOnlyForAKeyNameOfItsOwn) {
     EXPECT_EQ(form->focusWidget(), form->DBEdit_KeyName);
   }
   EXPECT_TRUE(StandInLogLines(FLog).isEmpty()) << "no Blox was started";
+}
+
+namespace {
+
+int32_t ModelModeOf(const TSimulation &simulation) { return simulation.GetItem(0).ReadI4(RecObjModelModeOffset); }
+
+// The loop model of tests/data/blox as a key's model blob, with the tests' own block kinds.
+QByteArray LoopModelBlob() {
+  TDiagram diagram;
+  EXPECT_TRUE(diagram.ReadTextFile(QString(sourcepaths::BloxData()) + "/loop.txt"));
+  EXPECT_TRUE(diagram.WriteDataToBloxCollection());
+  QByteArray blob;
+  for (int i = 0; i < BloxRecCollection()->Count(); ++i)
+    blob += QByteArray(reinterpret_cast<const char *>(BloxRecCollection()->Item(i).Data()), RecObjSize);
+  // As the store holds it, the header counts the records.
+  qToLittleEndian<qint32>(BloxRecCollection()->Count(), blob.data() + 92);
+  return blob;
+}
+
+} // namespace
+
+// The real Blox edits a key's model for the form: it runs in this process, so the test drags
+// its block as the user does; the program Kavro starts only hands the test the link's token.
+TEST_F(LibrarySimulationTest, BloxEditsTheModelAndSendsBackOnlyWhatWasMoved) {
+  TScopedBlockKinds kinds{{bInputSignal, 0}, {bOutput, 1}, {bGain, 1}};
+  TBloxOptionsScope options;
+  CreateOrClearBloxRecCollection();
+  const QByteArray blob = LoopModelBlob();
+  ASSERT_EQ(blob.size() % RecObjSize, 0);
+  AddAvr(13, blob);
+  const QString folder = Root() + "/blox-program", tokenFile = Root() + "/token";
+  QDir().mkpath(folder);
+  {
+    QFile script(folder + "/blox");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\necho \"$%1\" > '%2'\nexec sleep 120\n").arg(ModelExchangeTokenVariable, tokenFile).toUtf8());
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+  }
+  auto form = Load<TLibrarySimulationForm>(12, 0, TLibraryForm::emEdit, 2);
+  ASSERT_TRUE(Loaded);
+  form->UseBloxApp(std::make_unique<TBloxApp>(FPort, folder));
+  Click(*form, "But_Blox");
+  // The model as it goes to Blox, its Mode set by the link.
+  TSimulation original;
+  original.Assign(form->Simulation());
+  ASSERT_FALSE(form->BloxApp().EditorProcess().Empty());
+  FStarted.push_back(form->BloxApp().EditorProcess().Pid);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(tokenFile).size() > 1; }, LinkWaitMs));
+  QFile token(tokenFile);
+  ASSERT_TRUE(token.open(QIODevice::ReadOnly));
+  qputenv(ModelExchangeTokenVariable, token.readAll().trimmed());
+
+  TBloxStart start;
+  ASSERT_TRUE(BloxStartUp(start, false));
+  const auto kavro = TfrmMainForm::KavroRunning();
+  TfrmMainForm::KavroRunning() = [] { return true; };
+  auto blox = std::make_unique<TfrmMainForm>(QStringList{"UseSocket", QString::number(BloxEditCode)}, FPort);
+  blox->resize(900, 600);
+  blox->show();
+  blox->Timer1Timer();
+  qunsetenv(ModelExchangeTokenVariable);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return blox->ActiveWindow() && blox->ActiveWindow()->Diagram()->Blocks.Count() == 4; },
+                              LinkWaitMs));
+  TfrmDiagramWindow &window = *blox->ActiveWindow();
+  EXPECT_TRUE(window.Saved());
+  EXPECT_EQ(window.windowTitle(), "AVR : AVR : Exciter") << "the key's own name and description";
+
+  // The gain, 10 to the right, by a drag with snapping off.
+  blox->ToggleSnap();
+  QWidget *view = window.viewport();
+  QTest::mouseMove(view, QPoint(170, 110));
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(170, 110));
+  QTest::mouseMove(view, QPoint(180, 110));
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(180, 110));
+  ASSERT_EQ(window.Diagram()->Blocks.Find(2)->X, 160);
+  EXPECT_FALSE(window.Saved());
+  blox->FileSave();
+  EXPECT_TRUE(window.Saved());
+  // What may differ, found in the model as it went: the first record's Mode (the link's, which
+  // Blox leaves to the host), the gain's end record (the second block's) and the two
+  // connections that meet the gain.
+  std::set<int> allowed;
+  int ends = 0, connections = 0, gainEnd = -1;
+  for (int i = 0; i < original.Count(); ++i) {
+    const int32_t type = original.GetItem(i).ReadI4(RecObjTypeOffset);
+    if (type == RecObjEndType && ++ends == 2)
+      allowed.insert(gainEnd = i);
+    if (type == RecObjConnectionType && ++connections <= 2)
+      allowed.insert(i);
+  }
+  ASSERT_EQ(allowed.size(), 3u);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return form->Simulation().Count() > gainEnd &&
+           std::memcmp(form->Simulation().GetItem(gainEnd).Data(), original.GetItem(gainEnd).Data(), RecObjSize) != 0;
+  }, LinkWaitMs)) << "the saved model is back with the form";
+  ASSERT_EQ(form->Simulation().Count(), original.Count());
+  for (int i = 0; i < original.Count(); ++i)
+    for (int b = 0; b < RecObjSize; ++b) {
+      const bool mode = i == 0 && b >= RecObjModelModeOffset && b < RecObjModelModeOffset + 4;
+      if (form->Simulation().GetItem(i).Data()[b] != original.GetItem(i).Data()[b] && !mode)
+        EXPECT_TRUE(allowed.count(i)) << "record " << i << " byte " << b;
+    }
+  EXPECT_EQ(ModelModeOf(form->Simulation()), 0);
+  EXPECT_EQ(ModelModeOf(original), 1);
+  // Read back, the model is the one that went, with the gain and its connections' ends moved
+  // by hand.
+  const auto linesOf = [](const TSimulation &simulation) {
+    TBloxRecCollection records;
+    for (int i = 0; i < simulation.Count(); ++i)
+      records.Add(simulation.GetItem(i));
+    // Read for editing, as the link hands it to Blox.
+    records.Item(0).WriteI4(RecObjModelModeOffset, ModelModeEdit);
+    TDiagram diagram;
+    diagram.ReadFromCollection(records);
+    return diagram.TextLines();
+  };
+  QStringList expected = linesOf(original);
+  ASSERT_EQ(expected.size(), 8);
+  ASSERT_EQ(MoveLoopGainBy10(expected), 3);
+  EXPECT_EQ(linesOf(form->Simulation()), expected);
+
+  // Closing the saved model ends Blox and the link.
+  EXPECT_TRUE(blox->close());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !blox->isVisible(); }));
+  TfrmMainForm::KavroRunning() = kavro;
+  EXPECT_TRUE(Boxes.Requests().empty()) << OnlyMessage().toStdString();
 }
