@@ -34,7 +34,15 @@ bool FirstFieldEmpty(const TDelimitedString &line) {
   return line.Count() == 0 || line.GetStrField(0).trimmed().isEmpty();
 }
 
-QStringList ReadLines(const QString &fileName) {
+// Aborts a stage with a line error that the memo has already been given.
+class EStageEnded : public ELibImport {
+public:
+  using ELibImport::ELibImport;
+};
+
+} // namespace
+
+QStringList ReadImportFileLines(const QString &fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     throw ELibImport(QStringLiteral("Unable to read the file %1: %2").arg(fileName, file.errorString()));
@@ -45,14 +53,6 @@ QStringList ReadLines(const QString &fileName) {
     lines.removeLast();
   return lines;
 }
-
-// Aborts a stage with a line error that the memo has already been given.
-class EStageEnded : public ELibImport {
-public:
-  using ELibImport::ELibImport;
-};
-
-} // namespace
 
 TLibImportOutput SilentImportOutput() {
   TLibImportOutput output;
@@ -181,7 +181,7 @@ bool TLibImport::LoadData() {
   try {
     AddLine(LoadingFrom + DoubleQuoteStr(FFileName) + QStringLiteral(" ..."));
     FLoadFailed = false;
-    FLines = ReadLines(FFileName);
+    FLines = ReadImportFileLines(FFileName);
     int lineNumber = 0;
     if (ReadHeader(lineNumber) < 0) {
       FLoadFailed = true;
@@ -485,6 +485,18 @@ QString TLibImport::NewKeyName(const QString &name, int typeCode) {
 }
 
 bool TLibImport::WriteData() {
+  StageData();
+  try {
+    FLibrary->ApplyUpdates();
+  } catch (...) {
+    CancelStagedData();
+    throw;
+  }
+  FWritten = true;
+  return true;
+}
+
+void TLibImport::StageData() {
   if (!FWriteFlag)
     throw ELibImport(QStringLiteral("TLibImport.WriteData: Not configured to write data."));
   AddLine(QStringLiteral("WRITING LIBRARY DATA..."));
@@ -507,16 +519,29 @@ bool TLibImport::WriteData() {
       key->WriteToLibrary(keys, data, writer);
       AddKeyErrors(*key);
     }
-    FLibrary->ApplyUpdates();
   } catch (...) {
-    if (keys.State() != TDataSetState::dsBrowse && keys.Active())
-      keys.Cancel();
-    if (data.State() != TDataSetState::dsBrowse && data.Active())
-      data.Cancel();
-    keys.CancelUpdates();
-    data.CancelUpdates();
+    CancelStagedData();
     throw;
   }
-  FWritten = true;
-  return true;
 }
+
+void TLibImport::CancelStagedData() {
+  if (!FLibrary)
+    return;
+  TTable &keys = FLibrary->KeyTable();
+  TTable &data = FLibrary->DataTable();
+  if (keys.State() != TDataSetState::dsBrowse && keys.Active())
+    keys.Cancel();
+  if (data.State() != TDataSetState::dsBrowse && data.Active())
+    data.Cancel();
+  keys.CancelUpdates();
+  data.CancelUpdates();
+}
+
+std::vector<TTable *> TLibImport::StagedTables() const {
+  if (!FLibrary)
+    return {};
+  return {&FLibrary->KeyTable(), &FLibrary->DataTable()};
+}
+
+void TLibImport::MarkWritten() { FWritten = true; }

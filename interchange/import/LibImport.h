@@ -14,6 +14,7 @@
 
 class TDelimitedString;
 class TLibDBTables;
+class TTable;
 
 KAVRO_EXCEPTION(ELibImport, Exception)
 
@@ -27,6 +28,8 @@ struct TLibImportOutput {
   std::function<void(int position)> SetPosition;
   std::function<void()> ProcessMessages;
 };
+// The lines of an import file, read as Windows-1252; raises ELibImport when it cannot be read.
+QStringList ReadImportFileLines(const QString &fileName);
 // An output that shows nothing, for runs that no one watches.
 TLibImportOutput SilentImportOutput();
 
@@ -63,6 +66,13 @@ public:
   bool LoadData();
   bool ValidateData();
   bool WriteData();
+  // WriteData in two halves for an importer that writes other tables in the same commit: the
+  // keys into the library's cached tables (StagedTables), applied by the caller, who then
+  // calls MarkWritten, or cancelled by CancelStagedData on any failure.
+  void StageData();
+  void CancelStagedData();
+  std::vector<TTable *> StagedTables() const;
+  void MarkWritten();
 
   // The imported key of the type code whose name, as read, equals the name ignoring case.
   TLibImpKey *FindKey(int typeCode, const QString &name) const;
