@@ -285,7 +285,7 @@ bool TNetImpViewingOptions::ReadResultSettings(int lineIndex, const TDelimitedSt
   o.ResultFontSize = ReadIntField(line, 5, QStringLiteral("FontSize"));
   const bool bold = ReadBooleanField(line, 6, QStringLiteral("Bold"));
   const bool italic = ReadBooleanField(line, 7, QStringLiteral("Italic"));
-  o.ResultFontStyle = FontStylesToInt((bold ? fsBold : 0) | (italic ? fsItalic : 0));
+  o.ResultFontStyle = FontStylesToInt((bold ? unsigned(fsBold) : 0u) | (italic ? unsigned(fsItalic) : 0u));
   const int units = ReadIntField(line, 8, QStringLiteral("ArcFlashUnits"));
   o.ArcFlashUnits = uint8_t(units < 0 || units > 255 ? 255 : units);
   if (!FieldError)

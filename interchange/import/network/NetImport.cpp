@@ -490,11 +490,11 @@ void TNetImport::Write(int netId) {
   Caption(QStringLiteral("Writing Network Data:"));
   StartBar(FMaster.Count() + FTexts.Count());
   using K = TNetworkTableKind;
-  TTable nt(WorkingDBAlias, WorkingTableName(K::NT, netId));
-  TTable ed(WorkingDBAlias, WorkingTableName(K::ED, netId, DataStateId));
-  TTable gr(WorkingDBAlias, WorkingTableName(K::GR, netId));
-  TTable tx(WorkingDBAlias, WorkingTableName(K::TX, netId));
-  TTable vo(WorkingDBAlias, WorkingTableName(K::VO, netId));
+  TTable nt(WorkingDatabase(), WorkingTableName(K::NT, netId));
+  TTable ed(WorkingDatabase(), WorkingTableName(K::ED, netId, DataStateId));
+  TTable gr(WorkingDatabase(), WorkingTableName(K::GR, netId));
+  TTable tx(WorkingDatabase(), WorkingTableName(K::TX, netId));
+  TTable vo(WorkingDatabase(), WorkingTableName(K::VO, netId));
   std::vector<TTable *> tables{&nt, &ed, &gr, &tx, &vo};
   const bool withLibrary = FLibImport && !FLibName.isEmpty();
   const auto cancel = [&] {
