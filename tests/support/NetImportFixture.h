@@ -87,8 +87,8 @@ class TNetImpTestKinds {
 public:
   TNetImpTestKinds() {
     const auto master = [](int maxSections, bool symbol, bool grid) {
-      return [=](TNetImpContext &c, int seq, int fields, int tc) -> std::unique_ptr<TNetImp> {
-        return std::make_unique<TTestNetImpMaster>(c, seq, std::max(fields, 8), tc, maxSections, symbol, grid);
+      return [=](TNetImpContext &c, int seq, int, int tc) -> std::unique_ptr<TNetImp> {
+        return std::make_unique<TTestNetImpMaster>(c, seq, 8, tc, maxSections, symbol, grid);
       };
     };
     TNetImpElmInfo::RegisterClass("Busbar", master(50, false, false));

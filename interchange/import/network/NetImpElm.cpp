@@ -15,8 +15,12 @@ namespace {
 constexpr double RowVersion = 13.0;
 constexpr int TraceLevel = 20;
 
+// The readers of the kinds by upper-case keyword; the texts' reader is there from the start.
 std::map<QString, TNetImpFactory> &Factories() {
-  static std::map<QString, TNetImpFactory> factories;
+  static std::map<QString, TNetImpFactory> factories{
+      {QStringLiteral("TEXT"), [](TNetImpContext &context, int seqNo, int fieldCount, int typeCode) {
+         return std::unique_ptr<TNetImp>(std::make_unique<TNetImp_Text>(context, seqNo, fieldCount, typeCode));
+       }}};
   return factories;
 }
 

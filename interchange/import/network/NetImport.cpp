@@ -7,6 +7,7 @@
 #include "netdb/NetworkStateLoader.h"
 #include "netdb/WorkingSet.h"
 #include "office/foundation/DelimitedString.h"
+#include "platform/tables/Database.h"
 #include "platform/tables/Table.h"
 
 #include <QFileInfo>

@@ -2,6 +2,7 @@
 // settings records, run on small files of the tests' own element kinds.
 #include "components/foundation/FontStyles.h"
 #include "foundation/NetworkTableNames.h"
+#include "foundation/Utils.h"
 #include "network/UserDefinedFields.h"
 #include "network/VoltageLevels.h"
 #include "tests/support/FailingTableWrites.h"
@@ -137,7 +138,7 @@ TEST_F(NetImportDriverTest, SettingsValidationNamesItsRules) {
     QString Memo;
   } cases[] = {
       {{Header(), "LoadflowParams,1,1,0.0001,1,0.95,0.9,25,0,2,1"},
-       "Bus Upper Voltage Limit (pu) (0.9) failed test: Bus Lower Voltage Limit (pu) (0.95) <= Bus Upper Voltage Limit (pu) <= 10"},
+       "Bus Upper Voltage Limit (pu) (0.9) failed test: Must be between or equal to Bus Lower Voltage Limit (pu) (0.95)"},
       {{Header(), QString(Levels).replace("132,", "66,")}, "Number of voltage levels"},
       {{Header("3.9.10", QString(41, 'N'))}, "Error on line (0): Network name exceeds 40 characters"},
       {{Header("3.9.10", "existing o'net")},
@@ -379,6 +380,7 @@ TEST_F(NetImportWriteTest, AFailureAtAnyCommitStepLeavesNoNewNetworkAndNoNewKey)
   ASSERT_TRUE(NewNetworkTables().isEmpty());
   ASSERT_EQ(LibraryKeyCount(), keysBefore + 1);
   // The same run again, each round with a key of its own, failing at each step of its commit.
+  int failures = 0;
   for (int n = 1; n <= steps; ++n) {
     const QString key = QStringLiteral("K%1").arg(n);
     const QString round = WriteNet(QStringList(GoodFile()).replaceInStrings("SER1", key), Keys(key));
@@ -395,6 +397,7 @@ TEST_F(NetImportWriteTest, AFailureAtAnyCommitStepLeavesNoNewNetworkAndNoNewKey)
       failed = true;
     }
     if (failed) {
+      ++failures;
       EXPECT_TRUE(NewNetworkTables().isEmpty()) << n << NewNetworkTables().join(',').toStdString();
       EXPECT_EQ(LibraryKeyCount(), keys) << n;
     } else {
@@ -404,6 +407,7 @@ TEST_F(NetImportWriteTest, AFailureAtAnyCommitStepLeavesNoNewNetworkAndNoNewKey)
       cleaner.DiscardWorkingTables(NewNet, 0, true);
     }
   }
+  EXPECT_GT(failures, steps / 2);
 }
 
 TEST_F(NetImportWriteTest, ADamagedFileWritesNothing) {
