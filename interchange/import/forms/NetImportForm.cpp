@@ -28,8 +28,8 @@ TFrm_NetImportCsv::TFrm_NetImportCsv(QWidget *AParent) : TFrm_Import(AParent, QS
   FormCreate();
 }
 
-void TFrm_NetImportCsv::FormCreate() {
-  Chk_IncGraphicData->setEnabled(HasCommandLineSwitch(QStringLiteral("vortel")));
+void TFrm_NetImportCsv::FormCreate(const QStringList &AArguments) {
+  Chk_IncGraphicData->setEnabled(HasCommandLineSwitch(QStringLiteral("vortel"), AArguments.mid(1)));
 }
 
 std::function<std::unique_ptr<TCoordCalculatorInterface>(const QString &, const QString &, const QString &)> &

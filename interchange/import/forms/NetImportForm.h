@@ -3,6 +3,9 @@
 #include "interchange/import/forms/ImportForm.h"
 #include "shell/MainAppWin.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -15,7 +18,8 @@ class TNetImport;
 class TFrm_NetImportCsv : public TFrm_Import {
 public:
   explicit TFrm_NetImportCsv(QWidget *AParent = nullptr);
-  void FormCreate();
+  // The graphics box may be cleared only when the command line holds the switch "vortel".
+  void FormCreate(const QStringList &AArguments = QCoreApplication::arguments());
   void But_OKClick() override;
 
   QCheckBox *Chk_IncGraphicData;
