@@ -15,6 +15,7 @@
 namespace {
 
 const QString HeaderKeyword = QStringLiteral("KAVRO NETWORK IMPORT FILE");
+const QString LoadingFrom = QStringLiteral("LOADING NETWORK DATA FROM ");
 constexpr int GridInfeedKindCode = 22;
 
 } // namespace
@@ -98,7 +99,7 @@ void TNetImport::Load(const QString &fileName, const QString &databaseName, cons
     throw ELibImport(QStringLiteral("Errors loading library data."));
   if (!FLibImport->ValidateData())
     throw ELibImport(QStringLiteral("Errors validating library data."));
-  AddLine(QStringLiteral("LOADING NETWORK DATA FROM ") + DoubleQuoteStr(fileName) + QStringLiteral(" ..."));
+  AddLine(LoadingFrom + DoubleQuoteStr(fileName) + QStringLiteral(" ..."));
   LoadNetworkData(header + 1);
   SetCrossReferences();
 }

@@ -16,11 +16,13 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
 #include "tests/support/SourcePaths.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -37,7 +39,8 @@ protected:
     SampleProgramTest::TearDown();
   }
   QString Out() const { return Root() + "/out"; }
-  // The rows of a query, each as its columns' texts joined by "|".
+  // The rows of a query, each as its columns' values joined by "|" (integers as they read: an
+  // empty one as 0).
   static QStringList Rows(const TDatabase &db, const QString &sql, const QStringList &columns, int netId) {
     TQuery query(db);
     query.SetSQL(sql);
@@ -46,7 +49,8 @@ protected:
     for (query.Open(); !query.Eof(); query.Next()) {
       QStringList values;
       for (const QString &column : columns)
-        values << query.FieldByName(column).AsString();
+        values << (column == "TEXT" ? query.FieldByName(column).AsString()
+                                    : QString::number(query.FieldByName(column).AsInteger()));
       rows << values.join('|');
     }
     return rows;
@@ -66,6 +70,8 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
     TForm_NetExport form;
     form.Setup(sampleNet, sampleState, ProgramSettings.NetworkDB, ProgramSettings.NetDBPath);
     form.SetOutputFile(Out() + "/sample.csv");
+    // Keys without their ids, for a library of their own.
+    form.Chk_IncKeyIDandVersion->setChecked(false);
     TModalDialogAnswerer closeCompletion;
     form.But_OKClick();
   }
@@ -126,12 +132,13 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
   const TDatabase networks(ProgramSettings.NetDBPath.Text());
   const QStringList columns{"TEXT", "TEXTSIZE", "TEXTCOLOUR", "TEXTSTYLE", "ROTATION", "BGCOLOUR", "XCOORD", "YCOORD"};
   const QStringList original = Rows(networks,
-                                    QStringLiteral("SELECT * FROM \"%1_TX.DB\" WHERE NETID = :N AND RECTYPE > 0 ORDER BY SEQNO")
-                                        .arg(ProgramSettings.NetworkDB.Text()),
+                                    QStringLiteral("SELECT * FROM %1 WHERE NETID = :N AND RECTYPE > 0 ORDER BY SEQNO")
+                                        .arg(SqlIdentifier(networks, ProgramSettings.NetworkDB.Text() + "_TX.DB")),
                                     columns, sampleNet);
   const QStringList copy = Rows(WorkingDatabase(),
-                                QStringLiteral("SELECT * FROM \"%1\" WHERE NETID = :N ORDER BY SEQNO")
-                                    .arg(WorkingTableName(TNetworkTableKind::TX, TMainAppWin::FirstUnsavedId)),
+                                QStringLiteral("SELECT * FROM %1 WHERE NETID = :N ORDER BY SEQNO")
+                                    .arg(SqlIdentifier(WorkingDatabase(),
+                                                       WorkingTableName(TNetworkTableKind::TX, TMainAppWin::FirstUnsavedId))),
                                 columns, TMainAppWin::FirstUnsavedId);
   ASSERT_EQ(original.size(), texts);
   EXPECT_EQ(copy, original);
