@@ -30,6 +30,19 @@ void SetColumn(TTable &table, const char *column, const QVariant &value) {
 
 } // namespace
 
+bool BeginNetImpRead(TImpObj &reader, int lineIndex, const TDelimitedString &line, int fieldCount) {
+  reader.Errors.clear();
+  reader.FieldError = false;
+  reader.LineNumber = lineIndex;
+  reader.ExpectedFieldCount = fieldCount;
+  return reader.CheckFieldCount(line);
+}
+
+void BeginNetImpCheck(TImpObj &reader) {
+  reader.Errors.clear();
+  reader.CheckError = false;
+}
+
 bool TNetImpContext::VersionAtLeast(const QString &version) const {
   return CompareVersionNumbers(FileVersion, version) >= 0;
 }
@@ -42,17 +55,13 @@ TNetImp::TNetImp(TNetImpContext &context, int seqNo, int fieldCount, int typeCod
 }
 
 bool TNetImp::Read(int lineIndex, const TDelimitedString &line) {
-  Errors.clear();
-  FieldError = false;
-  LineNumber = lineIndex;
-  if (CheckFieldCount(line))
+  if (BeginNetImpRead(*this, lineIndex, line, ExpectedFieldCount))
     ReadFields(line);
   return !FieldError;
 }
 
 bool TNetImp::ValidData() {
-  Errors.clear();
-  CheckError = false;
+  BeginNetImpCheck(*this);
   if (SeqNo == 0)
     throw ENetImpElm(QStringLiteral("ValidData: Sequence number has not been set."));
   return true;
@@ -205,37 +214,27 @@ void TNetImpElm::LoadCoordinates(int index, const TDelimitedString &line, int &x
   }
 }
 
-void TNetImpElm::WriteGraphicsRecord(TTable &graphics, int netId) {
+// The columns both rows of an element share: its key, the dates, the row version, the user.
+void TNetImpElm::WriteCommonColumns(TTable &row, int netId) const {
   const QDate today = QDate::currentDate();
-  SetColumn(graphics, "NETID", netId);
-  SetColumn(graphics, "TYPECODE", Typecode);
-  SetColumn(graphics, "SEQNO", SeqNo);
-  SetColumn(graphics, "PHASE", 0);
-  SetColumn(graphics, "RECTYPE", 0);
-  SetColumn(graphics, "STARTDATE", today);
-  SetColumn(graphics, "RECDATE", today);
-  SetColumn(graphics, "VERSION", RowVersion);
-  SetColumn(graphics, "CHANGE_ID", CurrentUserId());
+  const std::pair<const char *, QVariant> values[] = {
+      {"NETID", netId}, {"TYPECODE", Typecode},  {"SEQNO", SeqNo},           {"PHASE", 0},   {"RECTYPE", 0},
+      {"STARTDATE", today}, {"RECDATE", today}, {"VERSION", RowVersion}, {"CHANGE_ID", CurrentUserId()}, {"CONTROL", 1}};
+  for (const auto &[column, value] : values)
+    SetColumn(row, column, value);
+}
+
+void TNetImpElm::WriteGraphicsRecord(TTable &graphics, int netId) {
+  WriteCommonColumns(graphics, netId);
   SetColumn(graphics, "RESXCOORD", ResultX);
   SetColumn(graphics, "RESYCOORD", ResultY);
   for (const char *shown : {"SYMBOL_SHOWN", "RESULT_SHOWN", "ID_SHOWN"})
     graphics.FieldByName(QLatin1String(shown)).SetAsBoolean(true);
-  SetColumn(graphics, "CONTROL", 1);
 }
 
 void TNetImpElm::WriteDataRecord(TTable &data, int netId, int stateId) {
-  const QDate today = QDate::currentDate();
-  SetColumn(data, "NETID", netId);
+  WriteCommonColumns(data, netId);
   SetColumn(data, "STATEID", stateId);
-  SetColumn(data, "TYPECODE", Typecode);
-  SetColumn(data, "SEQNO", SeqNo);
-  SetColumn(data, "PHASE", 0);
-  SetColumn(data, "RECTYPE", 0);
-  SetColumn(data, "STARTDATE", today);
-  SetColumn(data, "RECDATE", today);
-  SetColumn(data, "VERSION", RowVersion);
-  SetColumn(data, "CHANGE_ID", CurrentUserId());
-  SetColumn(data, "CONTROL", 1);
   if (ChildLink) {
     SetColumn(data, "CHILDTC", ChildLink->Typecode);
     SetColumn(data, "CHILDSEQ", ChildLink->SeqNo);
@@ -298,8 +297,7 @@ void TNetImpElm_1::ParentKeys(std::vector<std::pair<int, QString>> &keys) const 
 }
 
 bool TNetImpElm_1::ValidGraphics() {
-  Errors.clear();
-  CheckError = false;
+  BeginNetImpCheck(*this);
   if (LinePoints)
     LinePoints->Validate(*this);
   return !CheckError;

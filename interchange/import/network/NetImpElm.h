@@ -36,6 +36,12 @@ struct TNetImpContext {
   bool VersionAtLeast(const QString &version) const;
 };
 
+// Begins a reader's pass over a line: its errors emptied, its line kept, its expected field
+// count set and tested (a short line is its error).
+bool BeginNetImpRead(TImpObj &reader, int lineIndex, const TDelimitedString &line, int fieldCount);
+// Begins a reader's validation: its errors emptied and its flag cleared.
+void BeginNetImpCheck(TImpObj &reader);
+
 // The finders the cross references use: a busbar by identifier, a key of the imported library
 // by type code and name.
 using TNetImpBusbarFinder = std::function<TNetImpElm_1 *(const QString &identifier)>;
@@ -164,6 +170,7 @@ public:
 protected:
   // The result label or other pair of coordinates: -1, -1 when either field is blank.
   void LoadCoordinates(int index, const TDelimitedString &line, int &x, int &y);
+  void WriteCommonColumns(TTable &row, int netId) const;
   void WriteGraphicsRecord(TTable &graphics, int netId);
   void WriteDataRecord(TTable &data, int netId, int stateId);
 };

@@ -38,12 +38,8 @@ void LocateRow(TTable &network, int netId, int stateId, int recType) {
 TNetImpHeader::TNetImpHeader(TNetImpContext &context) : FContext(context) { ExpectedFieldCount = 7; }
 
 bool TNetImpHeader::Read(int lineIndex, const TDelimitedString &line) {
-  Errors.clear();
-  FieldError = false;
-  LineNumber = lineIndex;
   HeaderRead = false;
-  ExpectedFieldCount = 7;
-  if (!CheckFieldCount(line))
+  if (!BeginNetImpRead(*this, lineIndex, line, 7))
     return false;
   FContext.FileVersion = VersionFromProductTitle(line.GetStrField(6));
   NetName = line.GetStrField(1);
@@ -62,8 +58,7 @@ bool TNetImpHeader::Read(int lineIndex, const TDelimitedString &line) {
 }
 
 bool TNetImpHeader::ValidData(const QString &databaseName, const QString &databaseFolder) {
-  Errors.clear();
-  CheckError = false;
+  BeginNetImpCheck(*this);
   if (NetName.isEmpty())
     AddError(QStringLiteral("Network name is not specified"), CheckError);
   if (StateName.isEmpty())
@@ -110,11 +105,7 @@ void TNetImpHeader::Write(TTable &network, int netId, const QString &libraryPath
 TNetImpLoadflowParams::TNetImpLoadflowParams(TNetImpContext &context) : FContext(context) { ExpectedFieldCount = 10; }
 
 bool TNetImpLoadflowParams::Read(int lineIndex, const TDelimitedString &line) {
-  Errors.clear();
-  FieldError = false;
-  LineNumber = lineIndex;
-  ExpectedFieldCount = 10;
-  if (!CheckFieldCount(line))
+  if (!BeginNetImpRead(*this, lineIndex, line, 10))
     return false;
   PMult = float(ReadFloatField(line, 1, QStringLiteral("PMult")));
   QMult = float(ReadFloatField(line, 2, QStringLiteral("QMult")));
@@ -137,8 +128,7 @@ bool TNetImpLoadflowParams::Read(int lineIndex, const TDelimitedString &line) {
 }
 
 bool TNetImpLoadflowParams::ValidData() {
-  Errors.clear();
-  CheckError = false;
+  BeginNetImpCheck(*this);
   CheckRealRange(*this, PMult, 0.01, 999, QStringLiteral("P Multiplier"));
   CheckRealRange(*this, QMult, 0.01, 999, QStringLiteral("Q Multiplier"));
   CheckRealRange(*this, ConvTol, 1e-6, 999, QStringLiteral("Convergence Tolerance"));
@@ -169,10 +159,7 @@ void TNetImpLoadflowParams::Write(TTable &network, int netId, int stateId) const
 TNetImpVoltageLevels::TNetImpVoltageLevels() { ExpectedFieldCount = 21; }
 
 bool TNetImpVoltageLevels::Read(int lineIndex, const TDelimitedString &line) {
-  Errors.clear();
-  FieldError = false;
-  LineNumber = lineIndex;
-  if (!CheckFieldCount(line))
+  if (!BeginNetImpRead(*this, lineIndex, line, ExpectedFieldCount))
     return false;
   Levels.Clear();
   for (int n = 0; n < VoltageLevelCount; ++n) {
@@ -184,8 +171,7 @@ bool TNetImpVoltageLevels::Read(int lineIndex, const TDelimitedString &line) {
 }
 
 bool TNetImpVoltageLevels::ValidData() {
-  Errors.clear();
-  CheckError = false;
+  BeginNetImpCheck(*this);
   CheckIntEqual(Levels.Count(), VoltageLevelCount, QStringLiteral("Number of voltage levels"), QString());
   for (int n = 0; n < Levels.Count(); ++n)
     CheckRealGreater(Levels.GetLevel(n).Voltage, 0, QStringLiteral("Voltage level no.%1").arg(n), QString());
@@ -202,10 +188,7 @@ void TNetImpVoltageLevels::Write(TTable &network, int netId) const {
 TNetImpVoltageLevelKey::TNetImpVoltageLevelKey() { ExpectedFieldCount = 4; }
 
 bool TNetImpVoltageLevelKey::Read(int lineIndex, const TDelimitedString &line) {
-  Errors.clear();
-  FieldError = false;
-  LineNumber = lineIndex;
-  if (!CheckFieldCount(line))
+  if (!BeginNetImpRead(*this, lineIndex, line, ExpectedFieldCount))
     return false;
   Visible = ReadBooleanField(line, 1, QStringLiteral("Visible"));
   X = ReadIntField(line, 2, QStringLiteral("X"));
@@ -215,8 +198,7 @@ bool TNetImpVoltageLevelKey::Read(int lineIndex, const TDelimitedString &line) {
 }
 
 bool TNetImpVoltageLevelKey::ValidData() {
-  Errors.clear();
-  CheckError = false;
+  BeginNetImpCheck(*this);
   if (!Present)
     return true;
   CheckIntGreater(X, 0, QStringLiteral("X co-ordinate"), QString());
@@ -249,11 +231,7 @@ TNetImpViewingOptions::TNetImpViewingOptions() {
 }
 
 bool TNetImpViewingOptions::ReadAppearance(int lineIndex, const TDelimitedString &line) {
-  Errors.clear();
-  FieldError = false;
-  LineNumber = lineIndex;
-  ExpectedFieldCount = 10;
-  if (!CheckFieldCount(line))
+  if (!BeginNetImpRead(*this, lineIndex, line, 10))
     return false;
   TViewingOptions &o = Options;
   o.GreyState = ReadBooleanField(line, 1, QStringLiteral("HilightIsolated"));
@@ -271,11 +249,7 @@ bool TNetImpViewingOptions::ReadAppearance(int lineIndex, const TDelimitedString
 }
 
 bool TNetImpViewingOptions::ReadResultSettings(int lineIndex, const TDelimitedString &line) {
-  Errors.clear();
-  FieldError = false;
-  LineNumber = lineIndex;
-  ExpectedFieldCount = 9;
-  if (!CheckFieldCount(line))
+  if (!BeginNetImpRead(*this, lineIndex, line, 9))
     return false;
   TViewingOptions &o = Options;
   o.DecimalPlaces = ReadIntField(line, 1, QStringLiteral("NumDPs"));
@@ -294,8 +268,7 @@ bool TNetImpViewingOptions::ReadResultSettings(int lineIndex, const TDelimitedSt
 }
 
 bool TNetImpViewingOptions::ValidData() {
-  Errors.clear();
-  CheckError = false;
+  BeginNetImpCheck(*this);
   if (!BothRead())
     return true;
   const TViewingOptions &o = Options;
@@ -323,11 +296,7 @@ void TNetImpViewingOptions::Write(TTable &viewing, int netId) const {
 // ---- user-defined field definitions
 
 bool TNetImpUserDefinedFieldMgr::Read(int lineIndex, const TDelimitedString &line) {
-  Errors.clear();
-  FieldError = false;
-  LineNumber = lineIndex;
-  ExpectedFieldCount = 13;
-  if (!CheckFieldCount(line))
+  if (!BeginNetImpRead(*this, lineIndex, line, 13))
     return false;
   TUserDefinedField field;
   field.Typecode = TypecodeFromKindName(line.GetStrField(1));
