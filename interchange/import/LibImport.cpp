@@ -54,6 +54,44 @@ QStringList ReadImportFileLines(const QString &fileName) {
   return lines;
 }
 
+QString TImportReporter::MissingOutputPart(const TLibImportOutput *output) {
+  if (!output || !output->SetMax || !output->SetPosition)
+    return QStringLiteral("Progress bar must be assigned.");
+  if (!output->SetCaption)
+    return QStringLiteral("Progress label must be assigned.");
+  if (!output->AddLine || !output->ClearLines)
+    return QStringLiteral("Output memo must be assigned.");
+  return QString();
+}
+
+void TImportReporter::AddLine(const QString &line) const { FOutput->AddLine(line); }
+
+void TImportReporter::AddLines(const QStringList &lines) const {
+  for (const QString &line : lines)
+    FOutput->AddLine(line);
+}
+
+void TImportReporter::AddLineError(int lineNumber, const QString &message) const {
+  AddLine(FormatLineError(lineNumber, message));
+}
+
+void TImportReporter::ClearLines() const { FOutput->ClearLines(); }
+
+void TImportReporter::Caption(const QString &caption) const { FOutput->SetCaption(caption); }
+
+void TImportReporter::StartBar(int maximum) const {
+  FBarPosition = 0;
+  FOutput->SetMax(maximum);
+  FOutput->SetPosition(0);
+}
+
+void TImportReporter::StepBar() const { FOutput->SetPosition(++FBarPosition); }
+
+void TImportReporter::ProcessMessages() const {
+  if (FOutput->ProcessMessages)
+    FOutput->ProcessMessages();
+}
+
 TLibImportOutput SilentImportOutput() {
   TLibImportOutput output;
   output.AddLine = [](const QString &) {};
@@ -77,12 +115,8 @@ TLibImport::~TLibImport() {
 
 void TLibImport::Configure(const QString &fileName, const QString &libName, const QString &libFolder,
                            const TLibImportOutput *output, int existingMethod, int newMethod, bool writeFlag) {
-  if (!output || !output->SetMax || !output->SetPosition)
-    throw ELibImport(QStringLiteral("LibImport.Configure: Progress bar must be assigned."));
-  if (!output->SetCaption)
-    throw ELibImport(QStringLiteral("LibImport.Configure: Progress label must be assigned."));
-  if (!output->AddLine || !output->ClearLines)
-    throw ELibImport(QStringLiteral("LibImport.Configure: Output memo must be assigned."));
+  if (const QString missing = MissingOutputPart(output); !missing.isEmpty())
+    throw ELibImport(QStringLiteral("LibImport.Configure: ") + missing);
   if (existingMethod < 0 || existingMethod > 1)
     throw ELibImport(QStringLiteral("LibImport.Configure: Invalid replace method for existing keys."));
   if (newMethod < 0 || newMethod > 2)
@@ -94,7 +128,7 @@ void TLibImport::Configure(const QString &fileName, const QString &libName, cons
   FKeys.clear();
   for (auto &level : FChildLines)
     level.clear();
-  FOutput = output;
+  SetOutput(output);
   FExistingMethod = existingMethod;
   FNewMethod = newMethod;
   FWriteFlag = writeFlag;
@@ -103,7 +137,7 @@ void TLibImport::Configure(const QString &fileName, const QString &libName, cons
   FWritten = false;
   StartBar(0);
   Caption(QStringLiteral("Configuring:"));
-  FOutput->ClearLines();
+  ClearLines();
   FLibName = libName;
   FLibFolder = libFolder;
   FFileName = fileName;
@@ -143,31 +177,7 @@ void TLibImport::ReadLibraryNames() {
   }
 }
 
-void TLibImport::AddLine(const QString &line) const { FOutput->AddLine(line); }
-
-void TLibImport::AddLineError(int lineNumber, const QString &message) const {
-  AddLine(FormatLineError(lineNumber, message));
-}
-
-void TLibImport::AddKeyErrors(const TLibImpKey &key) const {
-  for (const QString &line : key.Errors)
-    AddLine(line);
-}
-
-void TLibImport::Caption(const QString &caption) const { FOutput->SetCaption(caption); }
-
-void TLibImport::StartBar(int maximum) const {
-  FBarPosition = 0;
-  FOutput->SetMax(maximum);
-  FOutput->SetPosition(0);
-}
-
-void TLibImport::StepBar() const { FOutput->SetPosition(++FBarPosition); }
-
-void TLibImport::ProcessMessages() const {
-  if (FOutput->ProcessMessages)
-    FOutput->ProcessMessages();
-}
+void TLibImport::AddKeyErrors(const TLibImpKey &key) const { AddLines(key.Errors); }
 
 void TLibImport::Split(TDelimitedString &line, int lineNumber) const {
   try {

@@ -33,6 +33,27 @@ QStringList ReadImportFileLines(const QString &fileName);
 // An output that shows nothing, for runs that no one watches.
 TLibImportOutput SilentImportOutput();
 
+// What an import tells its output: lines, line errors, the stage caption and the bar.
+class TImportReporter {
+public:
+  // The part an output lacks ("Progress bar must be assigned." ...), empty when it is whole.
+  static QString MissingOutputPart(const TLibImportOutput *output);
+  void SetOutput(const TLibImportOutput *output) { FOutput = output; }
+  const TLibImportOutput *Output() const { return FOutput; }
+  void AddLine(const QString &line) const;
+  void AddLines(const QStringList &lines) const;
+  void AddLineError(int lineNumber, const QString &message) const;
+  void ClearLines() const;
+  void Caption(const QString &caption) const;
+  void StartBar(int maximum) const;
+  void StepBar() const;
+  void ProcessMessages() const;
+
+private:
+  const TLibImportOutput *FOutput = nullptr;
+  mutable int FBarPosition = 0;
+};
+
 // The two questions about a key that differs from the library's: replace an existing key
 // (one that came with its key id), or what to do with a new key whose name the library
 // holds. Installed by the import windows; tests answer them.
@@ -50,7 +71,7 @@ const TLibImportQuestions &LibImportQuestions();
 // written, and writes the chosen keys into the library: configure, load, validate, write.
 // The keys are written through cached updates applied once after the last key, so a failure
 // anywhere leaves the library as it was.
-class TLibImport {
+class TLibImport : private TImportReporter {
 public:
   static constexpr int RenameLimit = 100;
   enum TExistingMethod { emAsk = 0, emReplaceAll = 1 };
@@ -107,19 +128,11 @@ private:
   bool CheckExistingKey(TLibImpKey &key);
   bool CheckNewKey(TLibImpKey &key);
   void Split(TDelimitedString &line, int lineNumber) const;
-  void AddLine(const QString &line) const;
-  void AddLineError(int lineNumber, const QString &message) const;
   void AddKeyErrors(const TLibImpKey &key) const;
-  void Caption(const QString &caption) const;
-  void StartBar(int maximum) const;
-  void StepBar() const;
-  void ProcessMessages() const;
 
   QString FFileName;
   QString FLibName;
   QString FLibFolder;
-  const TLibImportOutput *FOutput = nullptr;
-  mutable int FBarPosition = 0;
   int FExistingMethod = emAsk;
   int FNewMethod = nmAsk;
   bool FWriteFlag = false;

@@ -26,7 +26,6 @@ TFrm_NetImportCsv::TFrm_NetImportCsv(QWidget *AParent) : TFrm_Import(AParent, QS
   if (auto *grid = qobject_cast<QGridLayout *>(FEd_InFile->parentWidget()->layout()))
     grid->addWidget(Chk_IncGraphicData, grid->rowCount(), 0, 1, 2);
   FormCreate();
-  FEd_InFile->setFocus();
 }
 
 void TFrm_NetImportCsv::FormCreate(const QStringList &AArguments) {

@@ -35,31 +35,6 @@ std::function<QString(const QString &folder, const QString &name)> &TNetImport::
   return ask;
 }
 
-// ---- output
-
-void TNetImport::AddLine(const QString &line) const { FOutput->AddLine(line); }
-
-void TNetImport::AddLines(const QStringList &lines) const {
-  for (const QString &line : lines)
-    FOutput->AddLine(line);
-}
-
-void TNetImport::AddLineError(int lineIndex, const QString &message) const { AddLine(FormatLineError(lineIndex, message)); }
-
-void TNetImport::Caption(const QString &caption) const { FOutput->SetCaption(caption); }
-
-void TNetImport::StartBar(int maximum) const {
-  FBarPosition = 0;
-  FOutput->SetMax(maximum);
-  FOutput->SetPosition(0);
-}
-
-void TNetImport::StepBar() const {
-  FOutput->SetPosition(++FBarPosition);
-  if (FOutput->ProcessMessages && FBarPosition % 64 == 0)
-    FOutput->ProcessMessages();
-}
-
 void TNetImport::Split(TDelimitedString &line, int lineIndex) const {
   try {
     line.SetText(FLines[lineIndex]);
@@ -72,20 +47,16 @@ void TNetImport::Split(TDelimitedString &line, int lineIndex) const {
 
 void TNetImport::Load(const QString &fileName, const QString &databaseName, const TLibImportOutput *output,
                       const QString &libFolder, const QString &libName, const QString &databaseFolder) {
-  if (!output || !output->SetMax || !output->SetPosition)
-    throw ENetImport(QStringLiteral("NetImport.Load: Progress bar must be assigned."));
-  if (!output->SetCaption)
-    throw ENetImport(QStringLiteral("NetImport.Load: Progress label must be assigned."));
-  if (!output->AddLine || !output->ClearLines)
-    throw ENetImport(QStringLiteral("NetImport.Load: Output memo must be assigned."));
-  FOutput = output;
+  if (const QString missing = MissingOutputPart(output); !missing.isEmpty())
+    throw ENetImport(QStringLiteral("NetImport.Load: ") + missing);
+  SetOutput(output);
   FDatabaseName = databaseName;
   FDatabaseFolder = databaseFolder;
   FLibFolder = libFolder;
   FLibName = libName;
   StartBar(0);
   Caption(QString());
-  FOutput->ClearLines();
+  ClearLines();
   FInfo.Reset();
   if (!QFileInfo(fileName).isFile())
     throw ENetImport(QStringLiteral("Import: Input file does not exist."));
@@ -169,6 +140,8 @@ void TNetImport::MasterPass(int firstLine) {
   TDelimitedString line;
   for (int i = firstLine; i < FLines.size(); ++i) {
     StepBar();
+    if (i % 64 == 0)
+      ProcessMessages();
     Split(line, i);
     if (line.Empty())
       continue;

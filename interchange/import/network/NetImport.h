@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interchange/import/LibImport.h"
 #include "interchange/import/network/NetImpParts.h"
 #include "interchange/import/network/NetImpSettings.h"
 
@@ -13,14 +14,12 @@
 #include <utility>
 #include <vector>
 
-class TLibImport;
 class TNetworkStateLoader;
-struct TLibImportOutput;
 
 // Turns a network import file and its library import file into a new network of the
 // working database: everything is read, linked and checked before anything is written, and
 // the network's tables and the library's keys are then written in one commit.
-class TNetImport {
+class TNetImport : private TImportReporter {
 public:
   static constexpr int DataStateId = 0;
   enum TKind { kBusbar, kLine, kCable, kTx, kInd, kSync, kGrid, kShunt, kSeries, kBusSection, KindCount };
@@ -88,12 +87,6 @@ private:
   QString LocateLibraryFile(const QString &fileName) const;
   void Split(TDelimitedString &line, int lineIndex) const;
 
-  void AddLine(const QString &line) const;
-  void AddLines(const QStringList &lines) const;
-  void AddLineError(int lineIndex, const QString &message) const;
-  void Caption(const QString &caption) const;
-  void StartBar(int maximum) const;
-  void StepBar() const;
 
   QString FDatabaseName;
   QString FDatabaseFolder;
@@ -101,8 +94,6 @@ private:
   QString FLibraryFilePath;
   QString FLibFolder;
   QString FLibName;
-  const TLibImportOutput *FOutput = nullptr;
-  mutable int FBarPosition = 0;
   TNetImpElmInfo FInfo;
   TNetImpContext FContext{FInfo};
   TNetImpHeader FHeader{FContext};
