@@ -16,6 +16,11 @@ namespace {
 
 const QString HeaderKeyword = QStringLiteral("KAVRO NETWORK IMPORT FILE");
 const QString LoadingFrom = QStringLiteral("LOADING NETWORK DATA FROM ");
+
+// The error lines of a child its parent refused (none when the parent kept it after all).
+QString ErrorsOf(const std::unique_ptr<TNetImp> &child) {
+  return child ? child->Errors.join(QLatin1Char('\n')) : QString();
+}
 constexpr int GridInfeedKindCode = 22;
 
 } // namespace
@@ -252,10 +257,10 @@ void TNetImport::ChildPass(const std::vector<TQueued> &queue) {
     } catch (const EDelimitedString &e) {
       throw ENetImport(FormatLineError(q.Line, e.Message()));
     } catch (const ENetImpElm &e) {
-      AddLineError(q.Line, e.Message() + QStringLiteral(": ") + child->Errors.join(QLatin1Char('\n')));
+      AddLineError(q.Line, e.Message() + QStringLiteral(": ") + ErrorsOf(record));
       FErrors = true;
     } catch (const ENetImpChildColl &e) {
-      AddLineError(q.Line, e.Message() + QStringLiteral(": ") + child->Errors.join(QLatin1Char('\n')));
+      AddLineError(q.Line, e.Message() + QStringLiteral(": ") + ErrorsOf(record));
       FErrors = true;
     } catch (const Exception &e) {
       AddLineError(q.Line, e.Message());
