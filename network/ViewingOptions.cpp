@@ -119,6 +119,10 @@ void TViewingOptions::LoadOptions(const QString &tableName, const TDatabase &dat
 void TViewingOptions::Save(int netId) const {
   TTable table(WorkingDBAlias, WorkingTableName(TNetworkTableKind::VO, netId));
   table.Open();
+  Save(table, netId);
+}
+
+void TViewingOptions::Save(TTable &table, int netId) const {
   // A table copied from elsewhere may still carry another id in its one row, which this save
   // puts right; an empty table gets its row.
   if (!table.Locate(QStringLiteral("NETID"), {netId}))

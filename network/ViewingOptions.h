@@ -8,6 +8,7 @@
 
 class TDatabase;
 class TDataSet;
+class TTable;
 
 KAVRO_EXCEPTION(EViewingOptions, Exception)
 
@@ -28,6 +29,8 @@ public:
   void LoadOptions(const QString &tableName, const TDatabase &database, int netId);
   // Writes the network's VO row, adding it when the table has none.
   void Save(int netId) const;
+  // Writes the row into an open VO table (the one row there, or a new one).
+  void Save(TTable &table, int netId) const;
 
   // Every value from a VO row; nullptr stands for a network without one.
   void ReadRow(TDataSet *row);

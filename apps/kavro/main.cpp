@@ -15,6 +15,7 @@
 #include "harmonics/studies/StudyG54.h"
 #include "harmonics/studies/StudyInjection.h"
 #include "interchange/import/forms/LibImportForm.h"
+#include "interchange/import/forms/NetImportForm.h"
 #include "interchange/printing/NetPrinting.h"
 #include "interchange/import/dos/ImportDosNetwork.h"
 #include "library/check/LibSelect.h"
@@ -93,6 +94,7 @@ int main(int argc, char **argv) {
   TMainAppWin mainWindow;
   InstallLibraryKeyManagement(mainWindow);
   InstallLibraryImport(mainWindow);
+  InstallNetworkImport(mainWindow);
   InstallDosNetworkImport(mainWindow);
   InstallNetworkDataEntry(mainWindow);
   InstallNetworkExport(mainWindow);

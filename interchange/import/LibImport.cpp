@@ -34,7 +34,15 @@ bool FirstFieldEmpty(const TDelimitedString &line) {
   return line.Count() == 0 || line.GetStrField(0).trimmed().isEmpty();
 }
 
-QStringList ReadLines(const QString &fileName) {
+// Aborts a stage with a line error that the memo has already been given.
+class EStageEnded : public ELibImport {
+public:
+  using ELibImport::ELibImport;
+};
+
+} // namespace
+
+QStringList ReadImportFileLines(const QString &fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     throw ELibImport(QStringLiteral("Unable to read the file %1: %2").arg(fileName, file.errorString()));
@@ -46,13 +54,43 @@ QStringList ReadLines(const QString &fileName) {
   return lines;
 }
 
-// Aborts a stage with a line error that the memo has already been given.
-class EStageEnded : public ELibImport {
-public:
-  using ELibImport::ELibImport;
-};
+QString TImportReporter::MissingOutputPart(const TLibImportOutput *output) {
+  if (!output || !output->SetMax || !output->SetPosition)
+    return QStringLiteral("Progress bar must be assigned.");
+  if (!output->SetCaption)
+    return QStringLiteral("Progress label must be assigned.");
+  if (!output->AddLine || !output->ClearLines)
+    return QStringLiteral("Output memo must be assigned.");
+  return QString();
+}
 
-} // namespace
+void TImportReporter::AddLine(const QString &line) const { FOutput->AddLine(line); }
+
+void TImportReporter::AddLines(const QStringList &lines) const {
+  for (const QString &line : lines)
+    FOutput->AddLine(line);
+}
+
+void TImportReporter::AddLineError(int lineNumber, const QString &message) const {
+  AddLine(FormatLineError(lineNumber, message));
+}
+
+void TImportReporter::ClearLines() const { FOutput->ClearLines(); }
+
+void TImportReporter::Caption(const QString &caption) const { FOutput->SetCaption(caption); }
+
+void TImportReporter::StartBar(int maximum) const {
+  FBarPosition = 0;
+  FOutput->SetMax(maximum);
+  FOutput->SetPosition(0);
+}
+
+void TImportReporter::StepBar() const { FOutput->SetPosition(++FBarPosition); }
+
+void TImportReporter::ProcessMessages() const {
+  if (FOutput->ProcessMessages)
+    FOutput->ProcessMessages();
+}
 
 TLibImportOutput SilentImportOutput() {
   TLibImportOutput output;
@@ -77,12 +115,8 @@ TLibImport::~TLibImport() {
 
 void TLibImport::Configure(const QString &fileName, const QString &libName, const QString &libFolder,
                            const TLibImportOutput *output, int existingMethod, int newMethod, bool writeFlag) {
-  if (!output || !output->SetMax || !output->SetPosition)
-    throw ELibImport(QStringLiteral("LibImport.Configure: Progress bar must be assigned."));
-  if (!output->SetCaption)
-    throw ELibImport(QStringLiteral("LibImport.Configure: Progress label must be assigned."));
-  if (!output->AddLine || !output->ClearLines)
-    throw ELibImport(QStringLiteral("LibImport.Configure: Output memo must be assigned."));
+  if (const QString missing = MissingOutputPart(output); !missing.isEmpty())
+    throw ELibImport(QStringLiteral("LibImport.Configure: ") + missing);
   if (existingMethod < 0 || existingMethod > 1)
     throw ELibImport(QStringLiteral("LibImport.Configure: Invalid replace method for existing keys."));
   if (newMethod < 0 || newMethod > 2)
@@ -94,7 +128,7 @@ void TLibImport::Configure(const QString &fileName, const QString &libName, cons
   FKeys.clear();
   for (auto &level : FChildLines)
     level.clear();
-  FOutput = output;
+  SetOutput(output);
   FExistingMethod = existingMethod;
   FNewMethod = newMethod;
   FWriteFlag = writeFlag;
@@ -103,7 +137,7 @@ void TLibImport::Configure(const QString &fileName, const QString &libName, cons
   FWritten = false;
   StartBar(0);
   Caption(QStringLiteral("Configuring:"));
-  FOutput->ClearLines();
+  ClearLines();
   FLibName = libName;
   FLibFolder = libFolder;
   FFileName = fileName;
@@ -143,31 +177,7 @@ void TLibImport::ReadLibraryNames() {
   }
 }
 
-void TLibImport::AddLine(const QString &line) const { FOutput->AddLine(line); }
-
-void TLibImport::AddLineError(int lineNumber, const QString &message) const {
-  AddLine(FormatLineError(lineNumber, message));
-}
-
-void TLibImport::AddKeyErrors(const TLibImpKey &key) const {
-  for (const QString &line : key.Errors)
-    AddLine(line);
-}
-
-void TLibImport::Caption(const QString &caption) const { FOutput->SetCaption(caption); }
-
-void TLibImport::StartBar(int maximum) const {
-  FBarPosition = 0;
-  FOutput->SetMax(maximum);
-  FOutput->SetPosition(0);
-}
-
-void TLibImport::StepBar() const { FOutput->SetPosition(++FBarPosition); }
-
-void TLibImport::ProcessMessages() const {
-  if (FOutput->ProcessMessages)
-    FOutput->ProcessMessages();
-}
+void TLibImport::AddKeyErrors(const TLibImpKey &key) const { AddLines(key.Errors); }
 
 void TLibImport::Split(TDelimitedString &line, int lineNumber) const {
   try {
@@ -181,7 +191,7 @@ bool TLibImport::LoadData() {
   try {
     AddLine(LoadingFrom + DoubleQuoteStr(FFileName) + QStringLiteral(" ..."));
     FLoadFailed = false;
-    FLines = ReadLines(FFileName);
+    FLines = ReadImportFileLines(FFileName);
     int lineNumber = 0;
     if (ReadHeader(lineNumber) < 0) {
       FLoadFailed = true;
@@ -485,6 +495,18 @@ QString TLibImport::NewKeyName(const QString &name, int typeCode) {
 }
 
 bool TLibImport::WriteData() {
+  StageData();
+  try {
+    FLibrary->ApplyUpdates();
+  } catch (...) {
+    CancelStagedData();
+    throw;
+  }
+  FWritten = true;
+  return true;
+}
+
+void TLibImport::StageData() {
   if (!FWriteFlag)
     throw ELibImport(QStringLiteral("TLibImport.WriteData: Not configured to write data."));
   AddLine(QStringLiteral("WRITING LIBRARY DATA..."));
@@ -507,16 +529,29 @@ bool TLibImport::WriteData() {
       key->WriteToLibrary(keys, data, writer);
       AddKeyErrors(*key);
     }
-    FLibrary->ApplyUpdates();
   } catch (...) {
-    if (keys.State() != TDataSetState::dsBrowse && keys.Active())
-      keys.Cancel();
-    if (data.State() != TDataSetState::dsBrowse && data.Active())
-      data.Cancel();
-    keys.CancelUpdates();
-    data.CancelUpdates();
+    CancelStagedData();
     throw;
   }
-  FWritten = true;
-  return true;
 }
+
+void TLibImport::CancelStagedData() {
+  if (!FLibrary)
+    return;
+  TTable &keys = FLibrary->KeyTable();
+  TTable &data = FLibrary->DataTable();
+  if (keys.State() != TDataSetState::dsBrowse && keys.Active())
+    keys.Cancel();
+  if (data.State() != TDataSetState::dsBrowse && data.Active())
+    data.Cancel();
+  keys.CancelUpdates();
+  data.CancelUpdates();
+}
+
+std::vector<TTable *> TLibImport::StagedTables() const {
+  if (!FLibrary)
+    return {};
+  return {&FLibrary->KeyTable(), &FLibrary->DataTable()};
+}
+
+void TLibImport::MarkWritten() { FWritten = true; }

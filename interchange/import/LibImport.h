@@ -14,6 +14,7 @@
 
 class TDelimitedString;
 class TLibDBTables;
+class TTable;
 
 KAVRO_EXCEPTION(ELibImport, Exception)
 
@@ -27,8 +28,31 @@ struct TLibImportOutput {
   std::function<void(int position)> SetPosition;
   std::function<void()> ProcessMessages;
 };
+// The lines of an import file, read as Windows-1252; raises ELibImport when it cannot be read.
+QStringList ReadImportFileLines(const QString &fileName);
 // An output that shows nothing, for runs that no one watches.
 TLibImportOutput SilentImportOutput();
+
+// What an import tells its output: lines, line errors, the stage caption and the bar.
+class TImportReporter {
+public:
+  // The part an output lacks ("Progress bar must be assigned." ...), empty when it is whole.
+  static QString MissingOutputPart(const TLibImportOutput *output);
+  void SetOutput(const TLibImportOutput *output) { FOutput = output; }
+  const TLibImportOutput *Output() const { return FOutput; }
+  void AddLine(const QString &line) const;
+  void AddLines(const QStringList &lines) const;
+  void AddLineError(int lineNumber, const QString &message) const;
+  void ClearLines() const;
+  void Caption(const QString &caption) const;
+  void StartBar(int maximum) const;
+  void StepBar() const;
+  void ProcessMessages() const;
+
+private:
+  const TLibImportOutput *FOutput = nullptr;
+  mutable int FBarPosition = 0;
+};
 
 // The two questions about a key that differs from the library's: replace an existing key
 // (one that came with its key id), or what to do with a new key whose name the library
@@ -47,7 +71,7 @@ const TLibImportQuestions &LibImportQuestions();
 // written, and writes the chosen keys into the library: configure, load, validate, write.
 // The keys are written through cached updates applied once after the last key, so a failure
 // anywhere leaves the library as it was.
-class TLibImport {
+class TLibImport : private TImportReporter {
 public:
   static constexpr int RenameLimit = 100;
   enum TExistingMethod { emAsk = 0, emReplaceAll = 1 };
@@ -63,6 +87,13 @@ public:
   bool LoadData();
   bool ValidateData();
   bool WriteData();
+  // WriteData in two halves for an importer that writes other tables in the same commit: the
+  // keys into the library's cached tables (StagedTables), applied by the caller, who then
+  // calls MarkWritten, or cancelled by CancelStagedData on any failure.
+  void StageData();
+  void CancelStagedData();
+  std::vector<TTable *> StagedTables() const;
+  void MarkWritten();
 
   // The imported key of the type code whose name, as read, equals the name ignoring case.
   TLibImpKey *FindKey(int typeCode, const QString &name) const;
@@ -97,19 +128,11 @@ private:
   bool CheckExistingKey(TLibImpKey &key);
   bool CheckNewKey(TLibImpKey &key);
   void Split(TDelimitedString &line, int lineNumber) const;
-  void AddLine(const QString &line) const;
-  void AddLineError(int lineNumber, const QString &message) const;
   void AddKeyErrors(const TLibImpKey &key) const;
-  void Caption(const QString &caption) const;
-  void StartBar(int maximum) const;
-  void StepBar() const;
-  void ProcessMessages() const;
 
   QString FFileName;
   QString FLibName;
   QString FLibFolder;
-  const TLibImportOutput *FOutput = nullptr;
-  mutable int FBarPosition = 0;
   int FExistingMethod = emAsk;
   int FNewMethod = nmAsk;
   bool FWriteFlag = false;

@@ -47,7 +47,11 @@ std::function<bool(QString &, QString &)> &TFrm_Import::SelectOrCreateLibrary() 
 }
 
 void TFrm_Import::But_SelectionClick() {
-  QString name, folder;
+  // The chooser starts where the last choice was made, or else beside the input file.
+  QString name = FLibName;
+  QString folder = FLibFolder;
+  if (folder.isEmpty() && !FEd_InFile->text().trimmed().isEmpty())
+    folder = QFileInfo(FEd_InFile->text().trimmed()).absolutePath();
   if (SelectOrCreateLibrary() && SelectOrCreateLibrary()(name, folder)) {
     if (CheckLibraryWritable(name, folder)) {
       FLibName = name;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "interchange/import/forms/ImportForm.h"
+#include "shell/MainAppWin.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class TCoordCalculatorInterface;
+class TNetImport;
+
+// "Import Network": turns a network import file and its library file into a new network,
+// all or nothing.
+class TFrm_NetImportCsv : public TFrm_Import {
+public:
+  explicit TFrm_NetImportCsv(QWidget *AParent = nullptr);
+  // The graphics box may be cleared only when the command line holds the switch "vortel".
+  void FormCreate(const QStringList &AArguments = QCoreApplication::arguments());
+  void But_OKClick() override;
+
+  QCheckBox *Chk_IncGraphicData;
+  // The new network, once OK has imported it.
+  TMainAppWin::TNetworkStateNames Imported;
+
+  // Makes the layout calculator for a file without graphics: (input file, library folder,
+  // library name). None: such a file cannot be imported.
+  static std::function<std::unique_ptr<TCoordCalculatorInterface>(const QString &, const QString &, const QString &)> &
+  CoordCalculatorFactory();
+  // The calculator of the import under way or finished without coordinates, if any.
+  static std::unique_ptr<TCoordCalculatorInterface> &CurrentCoordCalculator();
+};
+
+bool ShowNetImportCsv(TMainAppWin::TNetworkStateNames &AImported);
+
+// The File menu's network import command, and the file dialog that finds a library file
+// the header names but that is not beside the network file.
+void InstallNetworkImport(TMainAppWin &AMain);
