@@ -98,6 +98,23 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(ToWindows1252(kept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
   file.close();
+  // The library file beside it keeps its header and notes: its keys (of every kind the export
+  // writes) are the library import's own round trip.
+  QFile library(Out() + "/sample_lib.csv");
+  ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+  QStringList libraryKept;
+  for (const QString &text : FromWindows1252(library.readAll()).split(QStringLiteral("\r\n"))) {
+    TDelimitedString line;
+    line.SetText(text);
+    const QString keyword = line.Count() ? line.GetStrField(0) : QString();
+    if (keyword == "KAVRO LIBRARY IMPORT FILE" || keyword.startsWith('!'))
+      libraryKept << text;
+  }
+  library.close();
+  ASSERT_FALSE(libraryKept.isEmpty());
+  ASSERT_TRUE(library.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  library.write(ToWindows1252(libraryKept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+  library.close();
 
   const QString libFolder = Root() + "/libs";
   QDir().mkpath(libFolder);
