@@ -55,12 +55,6 @@ constexpr int ServiceCodeUnregistered = 5110, ServiceCodeTokenRefused = 5500;
 constexpr int ShareManualTopic = 30;
 const QString ProductKeyPath = QLatin1String(QelCompanyKey) + QLatin1String(TKavroRegistry::ProductKeyName);
 
-// The hourglass while a call blocks the window.
-struct TBusyCursor {
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 QString Base64Of(const QString &text) {
   TBase64Enc encoder;
   encoder.EncodeText(text);
@@ -316,7 +310,7 @@ void TFrm_ShareNetworkWizard::ShowPage(QWidget *page) {
 void TFrm_ShareNetworkWizard::Log(const QString &line) { Mem_Progress->appendPlainText(line); }
 
 bool TFrm_ShareNetworkWizard::ExecuteBusy() {
-  TBusyCursor busy;
+  TWaitCursor busy;
   return FClient->Execute();
 }
 

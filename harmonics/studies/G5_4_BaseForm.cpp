@@ -492,18 +492,15 @@ QString TG5_4_BaseForm::actPublishInWordExecute() {
   if (WordTemplateName().isEmpty())
     return {};
   // The cursor and the bar come back however the publication ends.
-  struct TBusy {
+  const TWaitCursor hourglass;
+  struct TBarShown {
     QProgressBar &Bar;
-    explicit TBusy(QProgressBar &bar) : Bar(bar) {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
+    explicit TBarShown(QProgressBar &bar) : Bar(bar) {
       Bar.setValue(0);
       Bar.show();
     }
-    ~TBusy() {
-      Bar.hide();
-      QApplication::restoreOverrideCursor();
-    }
-  } busy(*PBar);
+    ~TBarShown() { Bar.hide(); }
+  } bar(*PBar);
   TMSWord::TakeHandedOverFiles();
   {
     TMSWord word;

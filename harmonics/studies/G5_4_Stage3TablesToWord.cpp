@@ -106,16 +106,13 @@ void TG5_4_Stage3TablesToWord::showEvent(QShowEvent *event) {
 
 QString TG5_4_Stage3TablesToWord::PublishTables() {
   const int selected = SelectedCount();
+  const TWaitCursor hourglass;
   struct TBusy {
     TG5_4_Stage3TablesToWord &Dialog;
-    explicit TBusy(TG5_4_Stage3TablesToWord &dialog) : Dialog(dialog) {
-      Dialog.FBusy = true;
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
+    explicit TBusy(TG5_4_Stage3TablesToWord &dialog) : Dialog(dialog) { Dialog.FBusy = true; }
     ~TBusy() {
       Dialog.FBusy = false;
       Dialog.FBar->hide();
-      QApplication::restoreOverrideCursor();
     }
   } busy(*this);
   FBar->setRange(0, std::max(1, selected));
