@@ -1,5 +1,8 @@
 #include "harmonics/studies/G5_4_BaseForm.h"
 
+#include "components/reports/FrmPrinter.h"
+#include "harmonics/studies/G5_4_Print.h"
+
 #include "diagram/DataChangeInfo.h"
 #include "diagram/NetDiagStudyWindow.h"
 #include "diagram/NetDiagWin.h"
@@ -37,6 +40,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QToolBar>
@@ -116,12 +120,16 @@ void TG5_4_BaseForm::BuildControls() {
   action(Tbut_Word, "Tbut_Word", "Publish all result tables in Microsoft Word");
   TBar_G5_4->addSeparator();
   action(TBut_Print, "TBut_Print", "Print Displayed Results Page");
+  action(actPrintPreview, "actPrintPreview", "Print Preview Displayed Results Page");
+  actPrintPreview->setText(QStringLiteral("Print Pre&view"));
+  action(actSelectPrinter, "actSelectPrinter", "Select Printer");
+  actSelectPrinter->setText(QStringLiteral("&Select Printer"));
   TBar_G5_4->addSeparator();
   action(TBut_Exit_G5_4, "TBut_Exit_G5_4", "Exit G5/4 Calculation Mode");
-  // Printing of the G5/4 tables is not part of this version; Word publication is enabled by
-  // the stages that have a template, where the document writer is there.
-  for (QAction *a : {Tbut_Word, TBut_Print})
-    a->setEnabled(false);
+  // Word publication is enabled by the stages that have a template, where the document writer
+  // is there. The preview goes with the print: a stage without a table to print disables both.
+  Tbut_Word->setEnabled(false);
+  connect(TBut_Print, &QAction::enabledChanged, actPrintPreview, &QAction::setEnabled);
 
   Pnl_StageHeader = new QWidget(this);
   Pnl_StageHeader->setObjectName(QStringLiteral("Pnl_StageHeader"));
@@ -205,6 +213,9 @@ void TG5_4_BaseForm::BuildControls() {
   connect(TBut_ExportResults, &QAction::triggered, this, &TG5_4_BaseForm::TBut_ExportResultsClick);
   connect(TBut_Exit_G5_4, &QAction::triggered, this, &TG5_4_BaseForm::TBut_Exit_G5_4Click);
   connect(Tbut_Word, &QAction::triggered, this, &TG5_4_BaseForm::Tbut_WordClick);
+  connect(TBut_Print, &QAction::triggered, this, &TG5_4_BaseForm::TBut_PrintClick);
+  connect(actPrintPreview, &QAction::triggered, this, &TG5_4_BaseForm::actPrintPreviewExecute);
+  connect(actSelectPrinter, &QAction::triggered, this, &TG5_4_BaseForm::actSelectPrinterExecute);
   connect(But_ToggleResults, &QPushButton::clicked, this, &TG5_4_BaseForm::But_ToggleResultsClick);
   connect(But_Close, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -471,6 +482,39 @@ QString TG5_4_BaseForm::WordTemplateFolder() { return Folders::InstallDataFolder
 void TG5_4_BaseForm::FillWordDocument(TMSWordDoc &) {}
 
 void TG5_4_BaseForm::Img_HelpClick() { HelpWindow->exec(); }
+
+TFrm_G5_4_Print &TG5_4_BaseForm::PrintForm() {
+  if (!FPrintForm)
+    FPrintForm = new TFrm_G5_4_Print(this);
+  return *FPrintForm;
+}
+
+void TG5_4_BaseForm::TBut_PrintClick() {
+  PrintForm();
+  PrintPage(false);
+}
+
+void TG5_4_BaseForm::actPrintPreviewExecute() {
+  PrintForm();
+  // The preview would open behind this window while it stays on top.
+  const bool onTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  const bool shown = isVisible();
+  const auto restore = qScopeGuard([this, onTop, shown] {
+    if (onTop) {
+      setWindowFlag(Qt::WindowStaysOnTopHint, true);
+      if (shown)
+        show();
+    }
+  });
+  if (onTop) {
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    if (shown)
+      show();
+  }
+  PrintPage(true);
+}
+
+void TG5_4_BaseForm::actSelectPrinterExecute() { ShowSelectPrinter(); }
 
 bool TG5_4_BaseForm::eventFilter(QObject *watched, QEvent *event) {
   if (watched == Img_Help && event->type() == QEvent::MouseButtonRelease) {

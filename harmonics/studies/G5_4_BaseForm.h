@@ -20,6 +20,7 @@ class TG54ResultTable;
 class TInjectionControl;
 class TFrm_HelpMemo;
 class TMSWordDoc;
+class TFrm_G5_4_Print;
 class TNetDiagWin;
 
 KAVRO_EXCEPTION(EG5_4_BaseForm, Exception)
@@ -47,6 +48,8 @@ public:
   virtual void LoadPCCDetails();
   virtual void LoadTotalRating();
   virtual void ShowResultValues() = 0;
+  // Prints or previews the table of the page shown.
+  virtual void PrintPage(bool APreview) = 0;
   virtual void WriteListing();
   virtual void WriteResultFile() = 0;
   // The stage's tables into its Word template, after the common bookmarks.
@@ -68,7 +71,7 @@ public:
   QToolBar *TBar_G5_4 = nullptr;
   QAction *TBut_First = nullptr, *TBut_Previous = nullptr, *TBut_Next = nullptr, *TBut_Last = nullptr;
   QAction *TBut_ViewListings = nullptr, *TBut_ExportResults = nullptr, *Tbut_Word = nullptr;
-  QAction *TBut_Print = nullptr, *TBut_Exit_G5_4 = nullptr;
+  QAction *TBut_Print = nullptr, *actPrintPreview = nullptr, *actSelectPrinter = nullptr, *TBut_Exit_G5_4 = nullptr;
   QLabel *Lab_HarmonicOrder = nullptr;
   QWidget *Pnl_StageHeader = nullptr;
   QLabel *Lab_Title = nullptr;
@@ -94,6 +97,9 @@ public slots:
   void But_ToggleResultsClick();
   void Tbut_WordClick();
   void Img_HelpClick();
+  void TBut_PrintClick();
+  void actPrintPreviewExecute();
+  void actSelectPrinterExecute();
 
 protected:
   // The title and caption "G5/4 Stage n Results".
@@ -140,8 +146,11 @@ protected:
   std::unique_ptr<TG54Listing> FListing;
 
   QString FNetworkName, FDataStateName;
+  // Made on the first print.
+  TFrm_G5_4_Print &PrintForm();
 
 private:
   void BuildControls();
   QString FUserId, FChangeUser, FChangeDate;
+  TFrm_G5_4_Print *FPrintForm = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "harmonics/results/HarmonicResults.h"
 #include "harmonics/studies/CurrentTable.h"
 #include "harmonics/studies/ElementRating.h"
+#include "harmonics/studies/G5_4_Print.h"
 #include "harmonics/studies/InjectionControl.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -281,6 +282,18 @@ QStringList TG5_4_Stage1::CurrentTableLines() const {
   }
   return lines;
 }
+
+QString TG5_4_Stage1::DefaultFaultLevelText() const {
+  return Pnl_DefaultFaultLevel->isHidden() ? QString() : Lab_DefaultFaultLevel->text();
+}
+
+void TG5_4_Stage1::PrintCurrentPage(bool APreview) {
+  const TCurrentTable &table = *CurrentBox->Table;
+  PrintForm().PrintCurrentTable(table, table.ColCount(), Lab_Title->text(), APreview, DefaultFaultLevelText(),
+                                Lab_TotalRating->text(), Lab_PCCLocation->text(), QStringLiteral("Current Assessment"));
+}
+
+void TG5_4_Stage1::PrintPage(bool APreview) { PrintCurrentPage(APreview); }
 
 void TG5_4_Stage1::WriteResultFile() {
   QStringList lines = HeaderLines(std::nullopt);

@@ -22,6 +22,7 @@ public:
   void ShowResultValues() override;
   void WriteListing() override;
   void WriteResultFile() override;
+  void PrintPage(bool APreview) override;
   QString WordTemplateName() const override;
   void FillWordDocument(TMSWordDoc &document) override;
   virtual void CheckFaultLevel();
@@ -52,6 +53,9 @@ protected:
   void WriteCurrentAssessment();
   // The current table's rows as the result file takes them.
   QStringList CurrentTableLines() const;
+  // The default fault level's text as the page shows it; empty when hidden.
+  QString DefaultFaultLevelText() const;
+  void PrintCurrentPage(bool APreview);
   int FStage;
 
 private:

@@ -6,6 +6,7 @@
 #include "foundation/Utils.h"
 #include "harmonics/core/HarmonicData.h"
 #include "harmonics/studies/CurrentTable.h"
+#include "harmonics/studies/G5_4_Print.h"
 #include "harmonics/studies/InjectionControl.h"
 #include "harmonics/studies/VoltageTable.h"
 #include "network/StudyData.h"
@@ -348,6 +349,18 @@ QStringList TG5_4_Stage2::VoltageTableLines(const TVoltageTableBox &box, bool me
     lines << cells.join(QStringLiteral(", "));
   }
   return lines;
+}
+
+void TG5_4_Stage2::PrintPage(bool APreview) {
+  QWidget *page = PCtrl_TableContainer->currentWidget();
+  if (page == MeasuredPage)
+    PrintForm().PrintVoltageTable(*MeasuredBox->Table, Lab_Title->text(), APreview, DefaultFaultLevelText(),
+                                  Lab_PCCLocation->text(), QLatin1String(TFrm_G5_4_Print::MeasuredSubtitle));
+  else if (page == AssessmentPage)
+    PrintForm().PrintVoltageTable(*AssessmentBox->Table, Lab_Title->text(), APreview, DefaultFaultLevelText(),
+                                  Lab_PCCLocation->text(), QStringLiteral("Voltage Assessment"));
+  else
+    PrintCurrentPage(APreview);
 }
 
 void TG5_4_Stage2::WriteResultFile() {

@@ -21,6 +21,7 @@ public:
   void ShowResultValues() override;
   void WriteListing() override;
   void WriteResultFile() override;
+  void PrintPage(bool APreview) override;
   void TableContainerChange(int AIndex) override;
   void SelectHarmonicRows() override;
   void FillWordDocument(TMSWordDoc &document) override;

@@ -7,6 +7,7 @@
 #include "foundation/Utils.h"
 #include "harmonics/core/HarmonicData.h"
 #include "harmonics/results/HarmonicResults.h"
+#include "harmonics/studies/G5_4_Print.h"
 #include "harmonics/studies/G5_4_Stage1.h"
 #include "harmonics/studies/InjectionControl.h"
 #include "harmonics/studies/VoltageTable.h"
@@ -249,6 +250,16 @@ void TG5_4_Stage3::WriteListing() {
   for (size_t j = 0; j < Boxes.size(); ++j)
     WriteVoltageAssessment(j);
   SaveListing();
+}
+
+void TG5_4_Stage3::PrintPage(bool APreview) {
+  const int index = PCtrl_TableContainer->currentIndex();
+  // A busbar whose voltage has no planning levels shows its text in place of a table.
+  if (index < 0 || size_t(index) >= Boxes.size() || Boxes[size_t(index)]->isHidden())
+    return;
+  PrintForm().PrintStage3Table(*Boxes[size_t(index)]->Table, Lab_Title->text(), APreview,
+                               PCtrl_TableContainer->tabText(index), Lab_PCCLocation->text(),
+                               QStringLiteral("Voltage Assessment"));
 }
 
 void TG5_4_Stage3::WriteResultFile() {

@@ -24,6 +24,7 @@ public:
   void ShowResultValues() override;
   void WriteListing() override;
   void WriteResultFile() override;
+  void PrintPage(bool APreview) override;
   QString WordTemplateName() const override { return QStringLiteral("G54_Stage3.dotx"); }
   // The busbar tables, each on a page, chosen in a dialog when there are more than four.
   QString actPublishInWordExecute() override;

@@ -5,6 +5,7 @@
 // for stage 2, and planning levels of 1 % (THD 5 % at 400 V, 4 % at 6.6 to 20 kV, 3 % above).
 #include "harmonics/studies/CurrentTable.h"
 #include "harmonics/studies/G54LimitTables.h"
+#include "harmonics/studies/G5_4_Print.h"
 #include "harmonics/studies/G5_4_Stage2.h"
 #include "harmonics/studies/G5_4_Stage3.h"
 #include "harmonics/studies/G5_4_Stage3TablesToWord.h"
@@ -19,7 +20,11 @@
 #include "platform/base/Folders.h"
 #include "platform/officefiles/WordDocument.h"
 #include "platform/officefiles/ZipPackage.h"
+#include "platform/reports/QRPrinter.h"
+#include "platform/reports/QuickRep.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/PdfTools.h"
+#include "tests/support/ReportPreviews.h"
 #include "tests/support/RecordedShell.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/RecordingInjectionEngine.h"
@@ -40,6 +45,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -194,6 +200,98 @@ TEST_F(G54ResultsWindowsTest, Stage2AtElevenKilovolts) {
   form->close();
 }
 
+// Print Preview prints the table of the page shown with its own report: the current table's
+// three columns, the measured table, the assessment table with its exceeded 5th-order total
+// white on red; each page carries the PCC, the subtitle and the maker's line.
+TEST_F(G54ResultsWindowsTest, Stage2PrintsThePageShown) {
+  Study(1, 11, 150);
+  auto *form = Shown<TG5_4_Stage2>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->TBut_Print->isEnabled());
+  EXPECT_TRUE(form->actPrintPreview->isEnabled());
+  struct PageCase {
+    QWidget *Page;
+    const char *Report;
+    const char *Subtitle;
+    QString Expected; // a cell's text the page prints
+  };
+  const std::vector<PageCase> pages{
+      {form->CurrentPage, "CurrentReport1", "Current Assessment", Text(*form->CurrentBox->Table, 2, 5)},
+      {form->MeasuredPage, "MeasuredVoltageReport1", "Measured Voltage Distortion Table", Text(*form->MeasuredBox->Table, 6, 11)},
+      {form->AssessmentPage, "VoltageReport", "Voltage Assessment", Text(*form->AssessmentBox->Table, 5, 5)},
+  };
+  QTemporaryDir pdfs;
+  for (const PageCase &c : pages) {
+    form->PCtrl_TableContainer->setCurrentWidget(c.Page);
+    const TShownPreview shown = ShownPreview([form] { form->actPrintPreview->trigger(); });
+    EXPECT_EQ(shown.Caption, "Print Preview - G5/4 Stage 2 Results") << c.Report;
+    EXPECT_EQ(shown.Pages, 1) << c.Report;
+    auto *print = form->findChild<TFrm_G5_4_Print *>();
+    ASSERT_NE(print, nullptr);
+    TG54TableReport *report = print->Chosen();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->objectName(), c.Report);
+    if (!PdfToolsAvailable())
+      continue;
+    const QString pdf = pdfs.filePath(QLatin1String(c.Report) + ".pdf");
+    report->QuickRep->QRPrinter()->SaveAsPdf(pdf);
+    const QString text = PdfText(pdf);
+    for (const QString &expected : {QString(c.Subtitle), form->Lab_PCCLocation->text().trimmed(), c.Expected,
+                                     QStringLiteral("Page 1"), QStringLiteral("Produced on KAVRO Software from"),
+                                     QStringLiteral("Quarnel")})
+      EXPECT_TRUE(text.contains(expected)) << c.Report << ": " << expected.toStdString();
+    // Every order from 2 to 50 prints, the THD above them on the voltage tables.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b50\\b")))) << c.Report;
+    EXPECT_EQ(text.contains(QStringLiteral("THD")), c.Page != form->CurrentPage) << c.Report;
+    if (qEnvironmentVariableIsSet("G54_RENDERS"))
+      RenderPdfPages(pdf, qEnvironmentVariable("G54_RENDERS") + "/" + c.Report, 60);
+  }
+  // The assessment's 5th-order total is above its 1 % level: red behind white text.
+  auto *print = form->findChild<TFrm_G5_4_Print *>();
+  const TVoltageTable &assessment = *form->AssessmentBox->Table;
+  const TG54PrintCell fifth = print->VoltageReport->Cell(assessment, 5, assessment.FindOrderRow(5));
+  EXPECT_TRUE(fifth.Highlighted);
+  EXPECT_FALSE(print->VoltageReport->Cell(assessment, 5, assessment.FindOrderRow(7)).Highlighted);
+  form->close();
+}
+
+// Which cells each report shows white on red or bold, by the table's flags: the current's last
+// column, the totals of the voltage assessments, nothing on the measured table.
+TEST(G54PrintCells, FlagsShownByReport) {
+  TFrm_G5_4_Print print;
+  TG54ResultTable table(nullptr, nullptr, nullptr, 1);
+  table.setColumnCount(11);
+  table.setRowCount(2);
+  struct Case {
+    TG54TableReport *Report;
+    int Col;
+    int Flag;
+    bool Highlighted;
+    bool Bold;
+  };
+  const std::vector<Case> cases{
+      {print.CurrentReport1, 2, 1, true, false},          {print.CurrentReport1, 1, 1, false, false},
+      {print.CurrentReport1, 2, 2, false, false},         {print.CurrentReport2, 3, 2, false, true},
+      {print.CurrentReport2, 3, 1, true, false},          {print.CurrentReport2, 2, 1, false, false},
+      {print.MeasuredVoltageReport1, 5, 1, false, false}, {print.VoltageReport, 5, 1, true, false},
+      {print.VoltageReport, 7, 1, true, false},           {print.VoltageReport, 2, 1, false, false},
+      {print.Stage3VoltageReport, 8, 1, true, false},     {print.Stage3VoltageReport, 5, 1, false, false},
+      {print.Stage3VoltageReport, 10, 0, false, false},
+  };
+  for (const Case &c : cases) {
+    table.SetCellText(c.Col, 1, QStringLiteral("1.234"));
+    table.SetCellFlag(c.Col, 1, c.Flag);
+    const TG54PrintCell cell = c.Report->Cell(table, c.Col, 1);
+    EXPECT_EQ(cell.Text, "1.234");
+    EXPECT_EQ(cell.Highlighted, c.Highlighted) << c.Report->objectName().toStdString() << " col " << c.Col;
+    EXPECT_EQ(cell.Bold, c.Bold) << c.Report->objectName().toStdString() << " col " << c.Col;
+  }
+  EXPECT_EQ(print.CurrentReport1->FirstDataRow(), 1);
+  EXPECT_EQ(print.VoltageReport->FirstDataRow(), 2);
+  EXPECT_TRUE(print.Stage3VoltageReport->QuickRep->Landscape);
+  EXPECT_FALSE(print.VoltageReport->QuickRep->Landscape);
+}
+
 // A measured value at 75.0 % of its planning level asks for the voltage assessment; 74.0 % does not.
 TEST_F(G54ResultsWindowsTest, Stage2MeasuredAtThreeQuarters) {
   int32_t keyId = 20;
@@ -337,6 +435,33 @@ TEST_F(G54ResultsWindowsTest, Stage3Busbars) {
   const qsizetype at = listing.indexOf(QRegularExpression(QStringLiteral("^G5/4 does not specify limits for a PCC at 3.3kV.*")));
   ASSERT_GE(at, 0);
   EXPECT_TRUE(listing.at(at + 1).startsWith(QStringLiteral("Additional busbars of 0.4kV")));
+
+  // The page shown prints on the landscape stage 3 report, named after its busbar: the THD and
+  // 49 orders take two landscape pages, each under the headings; a busbar without planning
+  // levels prints nothing.
+  form->PCtrl_TableContainer->setCurrentIndex(0);
+  EXPECT_EQ(ShownPreview([form] { form->actPrintPreview->trigger(); }).Pages, 2);
+  auto *print = form->findChild<TFrm_G5_4_Print *>();
+  ASSERT_NE(print, nullptr);
+  ASSERT_EQ(print->Chosen(), print->Stage3VoltageReport);
+  if (PdfToolsAvailable()) {
+    QTemporaryDir pdfs;
+    const QString pdf = pdfs.filePath("stage3.pdf");
+    print->Stage3VoltageReport->QuickRep->QRPrinter()->SaveAsPdf(pdf);
+    const QList<QSizeF> sizes = PdfPageSizes(pdf);
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_GT(sizes[0].width(), sizes[0].height());
+    for (int page = 1; page <= 2; ++page) {
+      const QString text = PdfPageText(pdf, page);
+      EXPECT_TRUE(text.contains("Results for busbar: " + form->PCtrl_TableContainer->tabText(0))) << page;
+      EXPECT_TRUE(text.contains(QStringLiteral("Page %1").arg(page))) << page;
+    }
+    EXPECT_TRUE(PdfPageText(pdf, 1).contains(QString::number(0.8 + 0.4, 'f', 3)));
+    if (qEnvironmentVariableIsSet("G54_RENDERS"))
+      RenderPdfPages(pdf, qEnvironmentVariable("G54_RENDERS") + "/Stage3VoltageReport", 60);
+  }
+  form->PCtrl_TableContainer->setCurrentIndex(3);
+  EXPECT_EQ(ShownPreview([form] { form->actPrintPreview->trigger(); }).Pages, 0);
 
   // In Word: four busbars are published at once, a table each named in its first row, a page
   // apart; the dialog publishes the busbars ticked, and none ticked says so.
