@@ -40,6 +40,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTextStream>
@@ -124,6 +125,19 @@ void TG5_4_BaseForm::BuildControls() {
   actPrintPreview->setText(QStringLiteral("Print Pre&view"));
   action(actSelectPrinter, "actSelectPrinter", "Select Printer");
   actSelectPrinter->setText(QStringLiteral("&Select Printer"));
+  TBar_G5_4->addSeparator();
+  action(Tbut_G54Study, "Tbut_G54Study", "G5/4");
+  // It does what the main window's G5/4 button does, with its hint.
+  QPointer<QAction> mainG54 = FWindow.window()->findChild<QAction *>(QStringLiteral("SBut_G54"));
+  if (mainG54) {
+    Tbut_G54Study->setToolTip(mainG54->toolTip());
+    Tbut_G54Study->setIcon(mainG54->icon());
+    connect(Tbut_G54Study, &QAction::triggered, this, [mainG54] {
+      if (mainG54)
+        mainG54->trigger();
+    });
+  } else
+    Tbut_G54Study->setEnabled(false);
   TBar_G5_4->addSeparator();
   action(TBut_Exit_G5_4, "TBut_Exit_G5_4", "Exit G5/4 Calculation Mode");
   // Word publication is enabled by the stages that have a template, where the document writer

@@ -72,6 +72,8 @@ public:
   QAction *TBut_First = nullptr, *TBut_Previous = nullptr, *TBut_Next = nullptr, *TBut_Last = nullptr;
   QAction *TBut_ViewListings = nullptr, *TBut_ExportResults = nullptr, *Tbut_Word = nullptr;
   QAction *TBut_Print = nullptr, *actPrintPreview = nullptr, *actSelectPrinter = nullptr, *TBut_Exit_G5_4 = nullptr;
+  // The main window's G5/4 button: a new study's set-up.
+  QAction *Tbut_G54Study = nullptr;
   QLabel *Lab_HarmonicOrder = nullptr;
   QWidget *Pnl_StageHeader = nullptr;
   QLabel *Lab_Title = nullptr;

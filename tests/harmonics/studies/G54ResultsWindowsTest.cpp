@@ -30,6 +30,7 @@
 #include "tests/support/RecordingInjectionEngine.h"
 #include "tests/support/StudyFormFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
@@ -209,6 +210,9 @@ TEST_F(G54ResultsWindowsTest, Stage2PrintsThePageShown) {
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->TBut_Print->isEnabled());
   EXPECT_TRUE(form->actPrintPreview->isEnabled());
+  // The study button is the main window's G5/4 button; a diagram window standing alone has none.
+  ASSERT_EQ(Window->window()->findChild<QAction *>(QStringLiteral("SBut_G54")), nullptr);
+  EXPECT_FALSE(form->Tbut_G54Study->isEnabled());
   struct PageCase {
     QWidget *Page;
     const char *Report;
