@@ -1,6 +1,7 @@
 #include "interchange/export/LibExport.h"
 
 #include "foundation/KavroInfo.h"
+#include "foundation/LibraryReadScope.h"
 #include "foundation/MarkupWriter.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
@@ -160,6 +161,8 @@ void TLibExport::ShowOnce(const QString &text) {
 void TLibExport::ExportKeys(const QString &fileName, const TExport_LibKeyList &keys, TExportProgress *progress,
                             const TLibExportOptions &options) {
   const TXmlLocaleScope locale(fileName);
+  // The devices' models read their stages and trip units through one opening per library.
+  const TLibraryReadScope libraries;
   TExportFile file(fileName, locale.IsXml());
   WriteFileStart(file, options);
   WriteKeys(file, keys, progress, options);

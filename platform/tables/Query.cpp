@@ -56,6 +56,9 @@ struct TQuery::TPrivate {
   std::vector<int> ParamSlots;                 // SQL parameter number -> index in Params
   std::unique_ptr<TSqliteConnection> Conn;
   sqlite3_stmt *Stmt = nullptr;
+  // The result's fields of the prepared statement, kept where every column is a table's, so
+  // that opening it again does not look them up again.
+  std::optional<std::vector<TFieldDef>> TableFields;
   std::vector<TAttached> Tables;
   std::vector<std::vector<TSqlValue>> Rows;
   int Pos = -1;
@@ -230,7 +233,10 @@ struct TQuery::TPrivate {
   }
 
   std::vector<TFieldDef> ResultFields() {
+    if (TableFields)
+      return *TableFields;
     std::vector<TFieldDef> defs;
+    bool allKnown = true;
     const int count = sqlite3_column_count(Stmt);
     for (int c = 0; c < count; ++c) {
       TFieldDef f;
@@ -250,6 +256,7 @@ struct TQuery::TPrivate {
             }
           }
       if (!known) {
+        allKnown = false;
         // A computed column takes its type from its values.
         int kind = TSqlValue::vkNull;
         for (const auto &row : Rows)
@@ -267,6 +274,8 @@ struct TQuery::TPrivate {
         f.Name = base + QLatin1Char('_') + QString::number(k);
       defs.push_back(f);
     }
+    if (allKnown)
+      TableFields = defs;
     return defs;
   }
 
@@ -372,6 +381,7 @@ void TQuery::Unprepare() {
   if (d->Stmt)
     sqlite3_finalize(d->Stmt);
   d->Stmt = nullptr;
+  d->TableFields.reset();
   d->Conn.reset();
   d->Tables.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/BlobRoutines.h"
 #include "foundation/LibDBTables.h"
+#include "foundation/LibraryReadScope.h"
 #include "foundation/MarkupWriter.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
@@ -18,6 +19,9 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QVariant>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -56,6 +60,30 @@ void TTripUnit::AssignKey(const TTripUnit &other) {
   SetKeyId(other.FKeyId);
 }
 
+namespace {
+
+// Reads the library, opened read only for the call, or through the pass's one opening of it;
+// nothing is read when it cannot be opened.
+void ReadTripUnitLibrary(const QString &name, const QString &folder, const std::function<void(TLibDBTables &)> &read) {
+  if (TLibraryReadScope *scope = TLibraryReadScope::Current()) {
+    if (TLibDBTables *library = scope->Tables(name, folder))
+      read(*library);
+    return;
+  }
+  TLibDBTables library;
+  if (!library.OpenLibraryTables(name, folder, false, true, false, false))
+    return;
+  try {
+    read(library);
+  } catch (...) {
+    library.CloseLibraryTables();
+    throw;
+  }
+  library.CloseLibraryTables();
+}
+
+} // namespace
+
 void TTripUnit::SetKeyId(int keyId) {
   FKeyId = keyId;
   FDevice.reset();
@@ -64,15 +92,13 @@ void TTripUnit::SetKeyId(int keyId) {
   FNeedsLoading = false;
   if (keyId <= 0 || FPrefix.isEmpty() || FDatabaseName.isEmpty())
     return;
-  TLibDBTables library;
-  if (!library.OpenLibraryTables(FPrefix, FDatabaseName, false, true, false, false))
-    return;
-  if (library.KeyTable().FindKey({keyId})) {
-    FKeyVersion = CbField(library.KeyTable(), "CURRENT_VERSION").AsInteger();
-    FKeyDeleted = CbField(library.KeyTable(), "KEYSTATUS").AsInteger() == -1;
-    FNeedsLoading = true;
-  }
-  library.CloseLibraryTables();
+  ReadTripUnitLibrary(FPrefix, FDatabaseName, [this, keyId](TLibDBTables &library) {
+    if (library.KeyTable().FindKey({keyId})) {
+      FKeyVersion = CbField(library.KeyTable(), "CURRENT_VERSION").AsInteger();
+      FKeyDeleted = CbField(library.KeyTable(), "KEYSTATUS").AsInteger() == -1;
+      FNeedsLoading = true;
+    }
+  });
 }
 
 bool TTripUnit::EnsureLoaded() {
@@ -88,20 +114,13 @@ bool TTripUnit::EnsureLoaded() {
 void TTripUnit::LoadDevice() {
   FNeedsLoading = false;
   FDevice.reset();
-  TLibDBTables library;
-  if (!library.OpenLibraryTables(FPrefix, FDatabaseName, false, true, false, false))
-    return;
-  try {
+  ReadTripUnitLibrary(FPrefix, FDatabaseName, [this](TLibDBTables &library) {
     if (library.LocateKeyRecord(FKeyId, FKeyVersion, 0)) {
       auto device = std::make_unique<TMsDevice_TripUnit>();
       device->LoadFromLibrary(library.KeyTable(), library.DataTable(), FKeyVersion, FKeyId);
       FDevice = std::move(device);
     }
-  } catch (...) {
-    library.CloseLibraryTables();
-    throw;
-  }
-  library.CloseLibraryTables();
+  });
 }
 
 QString TTripUnit::GetName() { return EnsureLoaded() ? FDevice->DeviceName : StoredName; }
@@ -292,17 +311,22 @@ void TCbTripUnitColl::LoadFromLibrary(TTable &data, const QString &folder) {
   const int keyVersion = CbField(data, "KEYVERSION").AsInteger();
   const QString prefix = LibraryPrefixOf(data.TableName());
   // A cursor of its own over the key's rows, narrowed by bound key values: the table's name
-  // comes from another party's library and never reaches a statement's text.
-  TTable rows(data.Database(), data.TableName());
-  rows.SetReadOnly(true);
-  rows.Open();
+  // comes from another party's library and never reaches a statement's text. A pass over many
+  // keys keeps one open.
+  std::optional<TTable> own;
+  TLibraryReadScope *scope = TLibraryReadScope::Current();
+  if (!scope) {
+    own.emplace(data.Database(), data.TableName());
+    own->SetReadOnly(true);
+    own->Open();
+  }
+  TTable &rows = scope ? scope->SecondCursor(data, "breaker trip units") : *own;
   rows.SetRange({keyId, keyVersion, 1}, {keyId, keyVersion, CbLastRecNumber});
   for (rows.First(); !rows.Eof(); rows.Next()) {
     auto combination = std::make_unique<TCbTripUnit>();
     combination->Load(rows, prefix, folder);
     AddCombination(std::move(combination));
   }
-  rows.Close();
   int largest = 0;
   for (int i = 0; i < Count(); ++i)
     largest = std::max(largest, GetItem(i)->Id);

@@ -2,6 +2,7 @@
 
 #include "foundation/BlobRoutines.h"
 #include "foundation/LibDBTables.h"
+#include "foundation/LibraryReadScope.h"
 #include "foundation/MarkupWriter.h"
 #include "foundation/Utils.h"
 #include "library/core/LibraryKeys.h"
@@ -16,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QVariant>
+
+#include <optional>
 
 namespace {
 
@@ -476,10 +479,16 @@ void TMsDevice::LoadFromLibrary(TDataSet &keyRow, TTable &dataRow, int keyVersio
 
 void TMsDevice::LoadStagesAndCurves(TTable &dataRow) {
   FStages.Clear();
-  // A cursor of its own on the same table, so the caller's row stays where it is.
-  TTable rows(dataRow.Database(), dataRow.TableName());
-  rows.SetReadOnly(true);
-  rows.Open();
+  // A cursor of its own on the same table, so the caller's row stays where it is; a pass over
+  // many keys keeps one open.
+  std::optional<TTable> own;
+  TLibraryReadScope *scope = TLibraryReadScope::Current();
+  if (!scope) {
+    own.emplace(dataRow.Database(), dataRow.TableName());
+    own->SetReadOnly(true);
+    own->Open();
+  }
+  TTable &rows = scope ? scope->SecondCursor(dataRow, "device stages") : *own;
   rows.SetRange({KeyId, KeyVersion, 1}, {KeyId, KeyVersion, MsLastRecNumber});
   for (rows.First(); !rows.Eof(); rows.Next()) {
     if (MsInt(rows, "TYPECODE") != MsDeviceTypeCode || MsInt(rows, "SUBCLASS") != FSubclass)
@@ -502,7 +511,6 @@ void TMsDevice::LoadStagesAndCurves(TTable &dataRow) {
     curve->TimeSetting().SetSettingLabel(stage->TimeSettingLabel);
     curve->LoadFromRecord(rows);
   }
-  rows.Close();
 }
 
 void TMsDevice::FixStageFlags() {

@@ -1,0 +1,51 @@
+#include "foundation/LibraryReadScope.h"
+
+#include "foundation/LibDBTables.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Table.h"
+
+namespace {
+
+thread_local TLibraryReadScope *CurrentScope = nullptr;
+
+} // namespace
+
+TLibraryReadScope::TLibraryReadScope() {
+  if (!CurrentScope) {
+    CurrentScope = this;
+    FActive = true;
+  }
+}
+
+TLibraryReadScope::~TLibraryReadScope() {
+  if (!FActive)
+    return;
+  CurrentScope = nullptr;
+  FCursors.clear();
+  for (auto &entry : FTables)
+    if (entry.second)
+      entry.second->CloseLibraryTables();
+}
+
+TLibraryReadScope *TLibraryReadScope::Current() { return CurrentScope; }
+
+TLibDBTables *TLibraryReadScope::Tables(const QString &name, const QString &folder) {
+  auto [at, added] = FTables.try_emplace({name.toUpper(), folder});
+  if (added) {
+    auto tables = std::make_unique<TLibDBTables>();
+    if (tables->OpenLibraryTables(name, folder, false, true, false, false))
+      at->second = std::move(tables);
+  }
+  return at->second.get();
+}
+
+TTable &TLibraryReadScope::SecondCursor(const TTable &table, const char *use) {
+  const TDatabase database = table.Database();
+  std::unique_ptr<TTable> &cursor = FCursors[{database.TablePath(table.TableName()), QLatin1String(use)}];
+  if (!cursor) {
+    cursor = std::make_unique<TTable>(database, table.TableName());
+    cursor->SetReadOnly(true);
+    cursor->Open();
+  }
+  return *cursor;
+}

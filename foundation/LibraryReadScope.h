@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+class TLibDBTables;
+class TTable;
+
+// While one lives on a thread, the library readers that would open a library's tables for a
+// single key and close them again (a trip unit naming its device, a multi-stage device reading
+// its stages) share one opening per library instead, read only: a pass over thousands of keys,
+// such as an export, opens each library once. Nothing may write the libraries meanwhile; the
+// openings close with the scope. Scopes do not nest: an inner one is ignored.
+class TLibraryReadScope {
+public:
+  TLibraryReadScope();
+  ~TLibraryReadScope();
+  TLibraryReadScope(const TLibraryReadScope &) = delete;
+  TLibraryReadScope &operator=(const TLibraryReadScope &) = delete;
+
+  // The scope of this thread, if any.
+  static TLibraryReadScope *Current();
+
+  // The library's tables, opened read only on first use; nullptr when they cannot be opened.
+  TLibDBTables *Tables(const QString &name, const QString &folder);
+  // A cursor of its own on the table's file for one use (a reader's name for what it walks),
+  // opened read only on first use, so that the caller's cursor on it keeps its row; readers
+  // that may run inside one another's walk name different uses.
+  TTable &SecondCursor(const TTable &table, const char *use);
+
+private:
+  bool FActive = false;
+  std::map<std::pair<QString, QString>, std::unique_ptr<TLibDBTables>> FTables;
+  std::map<std::pair<QString, QString>, std::unique_ptr<TTable>> FCursors;
+};
