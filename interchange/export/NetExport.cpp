@@ -4,6 +4,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/KavroInfo.h"
+#include "foundation/LibraryReadScope.h"
 #include "foundation/MarkupWriter.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
@@ -173,6 +174,8 @@ void TNetExport::ShowOnce(const QString &text) {
 void TNetExport::Export(const QString &fileName, const QString &libFileName, TExportProgress *progress,
                         bool includeTableInfo) {
   const TXmlLocaleScope locale(fileName);
+  // The protection devices' models read their libraries and busbars through one opening each.
+  const TLibraryReadScope libraries;
   FContext.IsXml = locale.IsXml();
   FMaxX = 0;
   FMaxY = 0;

@@ -3,6 +3,7 @@
 #include "foundation/BlobRoutines.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
+#include "foundation/LibraryReadScope.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
@@ -22,6 +23,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -421,8 +423,15 @@ void TMsNetDevice::ReloadFromLibraryRows(TTable &elementRow, TDataSet &keyRow, T
 void TMsNetDevice::LoadFromRecords(TTable &elementRow, TDataSet &keyRow, TTable &dataRow) {
   FAllowStageDisable = true;
   SetupFromLibraryDevice(LoadMsLibraryDevice(keyRow, dataRow));
-  TTable others(elementRow.Database(), elementRow.TableName());
-  others.Open();
+  // A cursor of its own on the element table, so the caller's row stays where it is; a pass
+  // over many devices keeps one open.
+  std::optional<TTable> own;
+  TLibraryReadScope *scope = TLibraryReadScope::Current();
+  if (!scope) {
+    own.emplace(elementRow.Database(), elementRow.TableName());
+    own->Open();
+  }
+  TTable &others = scope ? scope->SecondCursor(elementRow, "device places") : *own;
   const int busbar = MsIntField(elementRow, "BUSBAR1");
   if (!others.Locate(QStringLiteral("TYPECODE;SEQNO"), {tcBusbar, busbar}))
     throw EMsNetDevice(QStringLiteral("TMsNetDevice.SetAdjacentBusbarInfo: Unable to locate busbar ( ") +
