@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,19 +113,46 @@ struct TStudyResultWriter::TResultRowPlaces {
   std::unordered_set<qint64> Unmarked;
 };
 
+// The element result table's key fields by index: a run stores thousands of rows into one table.
+struct TStudyResultWriter::TElementKeyFields {
+  enum : int { NetId, StateId, StudyType, StudySeq, StudyStage, TypeCode, SeqNo, Phase, RecType, Control, RecDate, Version, Count };
+  const TTable *Table = nullptr;
+  QString TableName;
+  std::array<int, Count> Index{};
+  TField &Field(TTable &er, int which) const { return er.Fields(Index[size_t(which)]); }
+};
+
+TStudyResultWriter::TElementKeyFields &TStudyResultWriter::KeyFieldsOf(TTable &er) {
+  if (!FKeyFields)
+    FKeyFields = std::make_unique<TElementKeyFields>();
+  TElementKeyFields &keys = *FKeyFields;
+  if (keys.Table != &er || keys.TableName != er.TableName()) {
+    static constexpr const char *Names[TElementKeyFields::Count] = {
+        "NETID", "STATEID", "STUDYTYPE", "STUDYSEQ", "STUDYSTAGE", "TYPECODE",
+        "SEQNO", "PHASE", "RECTYPE", "CONTROL", "RECDATE", "VERSION"};
+    for (int i = 0; i < TElementKeyFields::Count; ++i)
+      keys.Index[size_t(i)] = er.FieldByName(QLatin1String(Names[i])).Index();
+    keys.Table = &er;
+    keys.TableName = er.TableName();
+  }
+  return keys;
+}
+
 TStudyResultWriter::TStudyResultWriter(TStudyMessageSink &sink) : FSink(sink) {}
 
 TStudyResultWriter::~TStudyResultWriter() = default;
 
 void TStudyResultWriter::SetElementResultKeys(TTable &ATable, int ATypecode, int ASeqNo) {
-  const std::pair<const char *, int> values[] = {
-      {"NETID", Key.NetworkId}, {"STATEID", Key.DataStateId}, {"STUDYTYPE", Key.StudyType}, {"STUDYSEQ", Key.StudySeq},
-      {"STUDYSTAGE", Key.StudyStage}, {"TYPECODE", ATypecode}, {"SEQNO", ASeqNo}, {"PHASE", 0},
-      {"RECTYPE", 0}, {"CONTROL", Key.Control}};
-  for (const auto &[name, value] : values)
-    ATable.FieldByName(QLatin1String(name)).SetAsInteger(value);
-  ATable.FieldByName(QStringLiteral("RECDATE")).SetAsDate(ResultRowDate(ATable));
-  ATable.FieldByName(QStringLiteral("VERSION")).SetAsFloat(ConfigVersion);
+  using F = TElementKeyFields;
+  const TElementKeyFields &keys = KeyFieldsOf(ATable);
+  const std::pair<int, int> values[] = {
+      {F::NetId, Key.NetworkId}, {F::StateId, Key.DataStateId}, {F::StudyType, Key.StudyType}, {F::StudySeq, Key.StudySeq},
+      {F::StudyStage, Key.StudyStage}, {F::TypeCode, ATypecode}, {F::SeqNo, ASeqNo}, {F::Phase, 0},
+      {F::RecType, 0}, {F::Control, Key.Control}};
+  for (const auto &[field, value] : values)
+    keys.Field(ATable, field).SetAsInteger(value);
+  keys.Field(ATable, F::RecDate).SetAsDate(ResultRowDate(ATable));
+  keys.Field(ATable, F::Version).SetAsFloat(ConfigVersion);
 }
 
 QDate TStudyResultWriter::ResultRowDate(const TTable &ATable) const {
@@ -163,9 +191,10 @@ bool TStudyResultWriter::StoreElementRow(TTable &ATable, int ATypecode, int ASeq
         SetElementResultKeys(ATable, ATypecode, ASeqNo);
       }
     }
-    ATable.FieldByName(QStringLiteral("VERSION")).SetAsInteger(ResultRowVersion);
-    ATable.FieldByName(QStringLiteral("CONTROL")).SetAsInteger(Key.Control);
-    ATable.FieldByName(QStringLiteral("RECTYPE")).SetAsInteger(0);
+    const TElementKeyFields &keys = KeyFieldsOf(ATable);
+    keys.Field(ATable, TElementKeyFields::Version).SetAsInteger(ResultRowVersion);
+    keys.Field(ATable, TElementKeyFields::Control).SetAsInteger(Key.Control);
+    keys.Field(ATable, TElementKeyFields::RecType).SetAsInteger(0);
     AWriteValues();
     return true;
   } catch (const std::exception &e) {

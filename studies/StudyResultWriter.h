@@ -107,4 +107,8 @@ private:
   // uncommitted: storing the results of a run then needs no key search per row.
   struct TResultRowPlaces;
   std::unique_ptr<TResultRowPlaces> FPlaces;
+  // The key fields of the element result table last written, found once by name.
+  struct TElementKeyFields;
+  std::unique_ptr<TElementKeyFields> FKeyFields;
+  TElementKeyFields &KeyFieldsOf(TTable &er);
 };
