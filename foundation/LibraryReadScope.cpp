@@ -49,3 +49,16 @@ TTable &TLibraryReadScope::SecondCursor(const TTable &table, const char *use) {
   }
   return *cursor;
 }
+
+TSecondCursor::TSecondCursor(const TTable &table, const char *use, bool readOnly) {
+  if (TLibraryReadScope *scope = TLibraryReadScope::Current()) {
+    FCursor = &scope->SecondCursor(table, use);
+    return;
+  }
+  FOwn = std::make_unique<TTable>(table.Database(), table.TableName());
+  FOwn->SetReadOnly(readOnly);
+  FOwn->Open();
+  FCursor = FOwn.get();
+}
+
+TSecondCursor::~TSecondCursor() = default;

@@ -36,3 +36,19 @@ private:
   std::map<std::pair<QString, QString>, std::unique_ptr<TLibDBTables>> FTables;
   std::map<std::pair<QString, QString>, std::unique_ptr<TTable>> FCursors;
 };
+
+// A second cursor on a table's file for one use: the scope's while one lives on this thread,
+// else one of its own, opened here and closed with it.
+class TSecondCursor {
+public:
+  TSecondCursor(const TTable &table, const char *use, bool readOnly = true);
+  ~TSecondCursor();
+  TSecondCursor(const TSecondCursor &) = delete;
+  TSecondCursor &operator=(const TSecondCursor &) = delete;
+  TTable &operator*() const { return *FCursor; }
+  TTable *operator->() const { return FCursor; }
+
+private:
+  std::unique_ptr<TTable> FOwn;
+  TTable *FCursor = nullptr;
+};

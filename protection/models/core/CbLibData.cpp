@@ -21,7 +21,6 @@
 #include <QVariant>
 
 #include <functional>
-#include <optional>
 
 namespace {
 
@@ -313,14 +312,8 @@ void TCbTripUnitColl::LoadFromLibrary(TTable &data, const QString &folder) {
   // A cursor of its own over the key's rows, narrowed by bound key values: the table's name
   // comes from another party's library and never reaches a statement's text. A pass over many
   // keys keeps one open.
-  std::optional<TTable> own;
-  TLibraryReadScope *scope = TLibraryReadScope::Current();
-  if (!scope) {
-    own.emplace(data.Database(), data.TableName());
-    own->SetReadOnly(true);
-    own->Open();
-  }
-  TTable &rows = scope ? scope->SecondCursor(data, "breaker trip units") : *own;
+  const TSecondCursor cursor(data, "breaker trip units");
+  TTable &rows = *cursor;
   rows.SetRange({keyId, keyVersion, 1}, {keyId, keyVersion, CbLastRecNumber});
   for (rows.First(); !rows.Eof(); rows.Next()) {
     auto combination = std::make_unique<TCbTripUnit>();

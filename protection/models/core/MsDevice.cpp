@@ -18,7 +18,6 @@
 #include <QTextStream>
 #include <QVariant>
 
-#include <optional>
 
 namespace {
 
@@ -481,14 +480,8 @@ void TMsDevice::LoadStagesAndCurves(TTable &dataRow) {
   FStages.Clear();
   // A cursor of its own on the same table, so the caller's row stays where it is; a pass over
   // many keys keeps one open.
-  std::optional<TTable> own;
-  TLibraryReadScope *scope = TLibraryReadScope::Current();
-  if (!scope) {
-    own.emplace(dataRow.Database(), dataRow.TableName());
-    own->SetReadOnly(true);
-    own->Open();
-  }
-  TTable &rows = scope ? scope->SecondCursor(dataRow, "device stages") : *own;
+  const TSecondCursor cursor(dataRow, "device stages");
+  TTable &rows = *cursor;
   rows.SetRange({KeyId, KeyVersion, 1}, {KeyId, KeyVersion, MsLastRecNumber});
   for (rows.First(); !rows.Eof(); rows.Next()) {
     if (MsInt(rows, "TYPECODE") != MsDeviceTypeCode || MsInt(rows, "SUBCLASS") != FSubclass)

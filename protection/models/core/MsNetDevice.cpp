@@ -425,13 +425,8 @@ void TMsNetDevice::LoadFromRecords(TTable &elementRow, TDataSet &keyRow, TTable 
   SetupFromLibraryDevice(LoadMsLibraryDevice(keyRow, dataRow));
   // A cursor of its own on the element table, so the caller's row stays where it is; a pass
   // over many devices keeps one open.
-  std::optional<TTable> own;
-  TLibraryReadScope *scope = TLibraryReadScope::Current();
-  if (!scope) {
-    own.emplace(elementRow.Database(), elementRow.TableName());
-    own->Open();
-  }
-  TTable &others = scope ? scope->SecondCursor(elementRow, "device places") : *own;
+  const TSecondCursor cursor(elementRow, "device places", false);
+  TTable &others = *cursor;
   const int busbar = MsIntField(elementRow, "BUSBAR1");
   if (!others.Locate(QStringLiteral("TYPECODE;SEQNO"), {tcBusbar, busbar}))
     throw EMsNetDevice(QStringLiteral("TMsNetDevice.SetAdjacentBusbarInfo: Unable to locate busbar ( ") +
