@@ -26,6 +26,7 @@
 #include "platform/tables/Database.h"
 #include "office/foundation/DelimitedString.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/SampleLibraryKeys.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
 
@@ -75,30 +76,14 @@ protected:
   // A current-injection key of the sample's library: 10 A of the 7th harmonic at 0 degrees, a
   // spectrum in amperes. Its library code.
   static int32_t AddSpectrumKey() {
-    const TDatabase library(ProgramSettings.NetDBPath.Text());
-    TTable keys(library, QStringLiteral("SampleLib") + KeyTableSuffix);
-    keys.Open();
-    keys.Append();
-    for (const auto &[name, value] : std::initializer_list<std::pair<const char *, QVariant>>{
-             {"KEYID", SpectrumKey}, {"KEYSTATUS", 0}, {"TYPECODE", tcHarmonicData}, {"SUBCLASS", 0},
-             {"KEYNAME", "VSD-7TH"}, {"DESCRIPTION", "Drive, 10 A of the 7th harmonic"}, {"CURRENT_VERSION", 1},
-             {"VERSION", 13}})
-      keys.FieldByName(QLatin1String(name)).SetValue(value);
-    keys.Post();
     QByteArray spectrum;
     WriteIntegerToBlob(spectrum, 1, 0);
     WriteSingleToBlob(spectrum, 7, 4);
     WriteSingleToBlob(spectrum, 10, 8);
     WriteSingleToBlob(spectrum, 0, 12);
-    TTable data(library, QStringLiteral("SampleLib") + DataTableSuffix);
-    data.Open();
-    data.Append();
-    for (const auto &[name, value] : std::initializer_list<std::pair<const char *, QVariant>>{
-             {"KEYID", SpectrumKey}, {"KEYVERSION", 1}, {"RECNUMBER", 0}, {"STATUS", 0}, {"TYPECODE", tcHarmonicData},
-             {"SUBCLASS", 0}, {"VERSION", 13}, {"INTVAL1", 0}, {"REALVAL1", 10.0}, {"EXTRADATA1", spectrum}})
-      data.FieldByName(QLatin1String(name)).SetValue(value);
-    data.Post();
-    return (SpectrumKey << 16) | 1;
+    return AddSampleLibraryKey(SpectrumKey, tcHarmonicData, 0, QStringLiteral("VSD-7TH"),
+                               QStringLiteral("Drive, 10 A of the 7th harmonic"),
+                               {{"INTVAL1", 0}, {"REALVAL1", 10.0}, {"EXTRADATA1", spectrum}});
   }
 };
 
