@@ -82,7 +82,7 @@ public:
   void DiagramWindowClosed(TfrmDiagramWindow *AWindow);
 
   // The commands of the palette, the overview, the results and the option dialogs.
-  TfrmZoomWin *ZoomWindow() const { return FZoomWindow; }
+  TfrmZoomWin *ZoomWindow() const;
   void AddBlock();
   void LoadResults();
   void ToggleZoomWindow();

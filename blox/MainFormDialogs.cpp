@@ -24,6 +24,8 @@ std::function<QString(QWidget *, const QString &, const QString &)> &TfrmMainFor
   return chooser;
 }
 
+TfrmZoomWin *TfrmMainForm::ZoomWindow() const { return FZoomWindow; }
+
 void TfrmMainForm::AddBlock() {
   if (!FActiveWindow)
     return;

@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 // OK and Cancel at the foot of a dialog; OK runs the dialog's own handler.
@@ -107,6 +109,7 @@ TqvUpDown *SpacingArrows(QWidget *AParent, const char *AName, TqvIntegerEdit *AE
   arrows->setObjectName(QLatin1String(AName));
   arrows->SetMin(TfrmGridSetup::LowestArrowSpacing);
   arrows->SetMax(TfrmGridSetup::HighestArrowSpacing);
+  arrows->SetThousands(false);
   arrows->SetAssociate(AEdit);
   return arrows;
 }
@@ -197,6 +200,9 @@ TfrmGridSetup::TfrmGridSetup(QWidget *AOwner, TUserOptions &AOptions)
 void TfrmGridSetup::FormShow() {
   cb_SnapToGrid->setChecked(FOptions.SnapToGrid);
   cb_ShowGrid->setChecked(FOptions.stGrid);
+  // The arrow buttons step from the spacing shown.
+  ud_XSpace->SetPosition(FOptions.XSpace);
+  ud_YSpace->SetPosition(FOptions.YSpace);
   Ed_XSpace->SetValue(FOptions.XSpace);
   Ed_YSpace->SetValue(FOptions.YSpace);
   Pan_GridColour->SetColour(FOptions.grColor);

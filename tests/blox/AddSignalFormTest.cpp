@@ -5,6 +5,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 

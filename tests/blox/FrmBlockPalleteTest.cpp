@@ -86,7 +86,7 @@ TEST_F(BlockPalleteTest, TheLastPageIsRememberedAndOneBeyondTheButtonsSelectsNon
     auto governor = Palette(1);
     ASSERT_EQ(governor->NavigationPane()->ButtonCount(), 8);
     governor->NavigationPane()->SelectButton(governor->NavigationPane()->GetButton(7));
-    EXPECT_EQ(governor->HeaderPanel()->Caption(), " Trigometric Functions");
+    EXPECT_EQ(governor->HeaderPanel()->Label()->text(), " Trigometric Functions");
     governor->reject();
   }
   auto again = Palette(1);

@@ -33,10 +33,10 @@ TEST_F(UserOptionDialogsTest, ColoursAreSavedOnOKAndLeftAloneOnCancel) {
   EXPECT_EQ(o.bgColor, clWhite);
   TfrmUserColors colours(nullptr, o);
   colours.Panel("bgColor")->SetColour(clYellow);
-  colours.Panel("cnColor")->SetColour(clGreen);
+  colours.Panel("cnColor")->SetColour(TColor(0x008000));
   ClickOK(colours);
   EXPECT_EQ(o.bgColor, clYellow);
-  EXPECT_EQ(TUserOptions().cnColor, clGreen) << "saved at once";
+  EXPECT_EQ(TUserOptions().cnColor, TColor(0x008000)) << "saved at once";
 }
 
 TEST_F(UserOptionDialogsTest, OKRefusesASpacingOutsideTheArrowButtonsRange) {
