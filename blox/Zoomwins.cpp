@@ -64,7 +64,13 @@ public:
   TColor Colour = clRed;
 
 protected:
-  void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ColourToQColor(Colour)); }
+  // The colour masks what lies beneath (white shows the colour, the diagram's lines stay
+  // seen), so the box never hides the part of the diagram it stands for.
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    p.fillRect(rect(), ColourToQColor(Colour));
+  }
   void mousePressEvent(QMouseEvent *AEvent) override { FOwner.boxMouseDown(AEvent->button(), AEvent->position().toPoint()); }
   void mouseMoveEvent(QMouseEvent *AEvent) override { FOwner.boxMouseMove(AEvent->position().toPoint()); }
   void mouseReleaseEvent(QMouseEvent *) override { FOwner.boxMouseUp(); }

@@ -125,6 +125,7 @@ TEST_F(BlockPalleteTest, AddBlockPlacesThePressedKindAndConnectModeRefusesIt) {
 TEST_F(BlockPalleteTest, RendersTheGovernorPalette) {
   auto palette = Palette(1);
   palette->NavigationPane()->SelectButton(palette->NavigationPane()->GetButton(2));
+  QApplication::processEvents();
   const QString folder = QString::fromUtf8(sourcepaths::RenderDir());
   QDir().mkpath(folder);
   EXPECT_TRUE(palette->grab().save(folder + "/blox_palette.png"));

@@ -157,7 +157,11 @@ TEST_F(MainFormTest, LoadResultsOffersTheModelsResultsFilesAndShowOutputsShowsTh
     filter = AFilter;
     return QString(sourcepaths::BloxData()) + "/LOOP1_run.UFL";
   };
-  Start().FileOpen(LoopText());
+  // Kinds without a class of their own draw their frame, name and output.
+  const QString model = LoopModelFile();
+  for (uint8_t code : {bInputSignal, bOutput, bGain})
+    RegisterBlockKind(code, {});
+  Start().FileOpen(model);
   Main->Action("msiLoadResults")->trigger();
   TfrmMainForm::ResultsFileChooser() = chooser;
   EXPECT_EQ(filter, " Blox results : (LOOP1*.UFL)");

@@ -118,7 +118,7 @@ TEST_F(ZoomWindowTest, ASavedOpenZoomWindowStartsClosed) {
 TEST_F(ZoomWindowTest, RendersTheOverview) {
   TfrmZoomWin &zoom = Open();
   zoom.resize(300, 200);
-  Window().SetZoom(2);
+  Window().SetZoom(4);
   QApplication::processEvents();
   EXPECT_FLOAT_EQ(zoom.Scale(), ZoomWinScale(1, 4, Window().Diagram()->ExtentX, Window().Diagram()->ExtentY, zoom.size()));
   const QString folder = QString::fromUtf8(sourcepaths::RenderDir());
