@@ -80,7 +80,7 @@ private:
 };
 
 TfrmZoomWin::TfrmZoomWin(TfrmMainForm &AMain)
-    : QWidget(&AMain, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(&AMain, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       FMain(AMain), FBox(new TZoomBox(*this)), pmZoomwColor(new QMenu(this)) {
   setObjectName(QStringLiteral("frmZoomWin"));
@@ -98,7 +98,7 @@ TfrmZoomWin::TfrmZoomWin(TfrmMainForm &AMain)
   change->setObjectName(QStringLiteral("ChangeColor"));
   connect(change, &QAction::triggered, this, [this] { ChangeColorClick(); });
   FBox->Colour = ZoomBoxColour();
-  resize(200, 200);
+  resize(300, 220);
   FormStatePersist1 = new TFormStatePersist(this);
   FormStatePersist1->Loaded();
   show();
