@@ -213,6 +213,8 @@ void TfrmMainForm::BuildToolbars() {
     QToolBar *b = addToolBar(ATitle);
     b->setObjectName(AName);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(b, &QToolBar::customContextMenuRequested, this, [this] { ToolbarOptions(); });
     return b;
   };
   FSystemBar = bar(QStringLiteral("pnlSystem"), QStringLiteral("System"));

@@ -7,9 +7,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -98,11 +100,19 @@ TEST_F(UserOptionDialogsTest, ToolbarSwitchesReachTheToolPanels) {
   EXPECT_FALSE(UserOptions()->tbZoom);
   EXPECT_FALSE(Main->Action("msiTbView")->isChecked());
   EXPECT_FALSE(TUserOptions().tbZoom) << "saved";
+  UserOptions()->tbZoom = true;
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, {5, 5});
+  QApplication::sendEvent(Main->findChild<QToolBar *>("pnlSystem"), &rightClick);
+  EXPECT_EQ(answer.Seen, (QStringList{"frmToolbarSettings", "frmToolbarSettings"})) << "the tool panels' right button";
+  EXPECT_FALSE(UserOptions()->tbZoom);
 }
 
 TEST_F(UserOptionDialogsTest, TheDetailsAreCopiedIntoTheRecordAndSaved) {
+  TRegistry reg(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(reg.KeyExists(QString("\\") + BloxRegistryKey + "\\Company Contact")) << "made at start-up";
   UserRecord()->FullName = "A. Engineer";
   TfrmUserInfo info(nullptr, *UserRecord());
+  EXPECT_TRUE(info.findChild<QLineEdit *>("Ed_CompanyName")->text().isEmpty());
   EXPECT_EQ(info.findChild<QLineEdit *>("Ed_FullName")->text(), "A. Engineer");
   EXPECT_EQ(info.findChild<QLineEdit *>("Ed_UserName")->maxLength(), 12);
   QTest::keyClicks(info.findChild<QLineEdit *>("Ed_PostCode"), "ab1 2cd");
