@@ -101,7 +101,7 @@ TEST_F(UserOptionDialogsTest, ToolbarSwitchesReachTheToolPanels) {
   EXPECT_FALSE(Main->Action("msiTbView")->isChecked());
   EXPECT_FALSE(TUserOptions().tbZoom) << "saved";
   UserOptions()->tbZoom = true;
-  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, {5, 5});
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, {5, 5}, {5, 5});
   QApplication::sendEvent(Main->findChild<QToolBar *>("pnlSystem"), &rightClick);
   EXPECT_EQ(answer.Seen, (QStringList{"frmToolbarSettings", "frmToolbarSettings"})) << "the tool panels' right button";
   EXPECT_FALSE(UserOptions()->tbZoom);
