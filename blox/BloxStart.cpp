@@ -31,6 +31,8 @@ void InstallMissingBlockPictures() {
 TBloxStart::~TBloxStart() {
   if (UserOptions() == Options.get())
     SetUserOptions(nullptr);
+  if (::UserRecord() == UserRecord.get())
+    SetUserRecord(nullptr);
 }
 
 bool BlockRegistryHasDuplicates() {
@@ -54,6 +56,7 @@ bool BloxStartUp(TBloxStart &AStart, bool ALoadBitmaps) {
     return false;
   }
   SetUserOptions(AStart.Options.get());
+  SetUserRecord(AStart.UserRecord.get());
   AStart.Options->ApplyToDrawing();
   try {
     if (ALoadBitmaps)

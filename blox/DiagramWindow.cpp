@@ -5,6 +5,7 @@
 #include "blox/PelkEdit.h"
 #include "blox/SendToMonitor.h"
 #include "blox/UserOptions.h"
+#include "blox/Zoomwins.h"
 #include "blox/core/laColls.h"
 #include "blox/model/BlockKinds.h"
 #include "blox/model/BloxOptions.h"
@@ -232,7 +233,11 @@ void TfrmDiagramWindow::resizeEvent(QResizeEvent *AEvent) {
   UpdateScrollRanges();
 }
 
-void TfrmDiagramWindow::Redraw() { viewport()->update(); }
+void TfrmDiagramWindow::Redraw() {
+  viewport()->update();
+  if (FMain.ZoomWindow())
+    FMain.ZoomWindow()->update();
+}
 
 // --- Painting ---
 
@@ -276,6 +281,10 @@ void TfrmDiagramWindow::paintEvent(QPaintEvent *) {
   if (FNewConnection && FMain.FormMode() == FrmMode_ConnBlock) {
     FNewConnection->DrawConnection(origin, p, FZoom);
     FNewConnection->DrawRubberBand(origin, p, FZoom);
+  }
+  if (TfrmZoomWin *zoom = FMain.ZoomWindow()) {
+    zoom->ComputeScale();
+    zoom->PositionBox();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "blox/PelkEdit.h"
 #include "blox/SendToMonitor.h"
 #include "blox/UserOptions.h"
+#include "blox/Zoomwins.h"
 #include "blox/model/BloxOptions.h"
 #include "blox/model/Diagram.h"
 #include "foundation/AppInstanceControl.h"
@@ -57,6 +58,7 @@ TfrmMainForm::TfrmMainForm(const QStringList &AParameters, quint16 APort)
   EnableDiagramCommands(false);
   if (UserOptions()) {
     ApplyToolbarOptions();
+    UserOptions()->zoomwins = false;
     Action(QStringLiteral("sbGrid"))->setChecked(UserOptions()->stGrid);
     Action(QStringLiteral("sbSnap"))->setChecked(UserOptions()->SnapToGrid);
   }
@@ -77,6 +79,8 @@ TfrmMainForm::TfrmMainForm(const QStringList &AParameters, quint16 APort)
     if (AWindow)
       if (auto *diagram = qobject_cast<QAbstractScrollArea *>(AWindow->widget()))
         FActiveWindow = static_cast<TfrmDiagramWindow *>(diagram);
+    if (FZoomWindow && FActiveWindow)
+      FZoomWindow->SetDiagram(FActiveWindow->Diagram());
   });
   Tim_General->setInterval(GeneralTimerMs);
   connect(Tim_General, &QTimer::timeout, this, [this] { TimGeneralTimer(); });
@@ -92,6 +96,7 @@ TfrmMainForm::~TfrmMainForm() {
   TEventHandlers::CurrentBlock() = nullptr;
   TEventHandlers::EditEnded() = nullptr;
   FClosing = true;
+  delete FZoomWindow;
   // The diagram windows go before the link they may use.
   for (QMdiSubWindow *w : FMdiArea->subWindowList()) {
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -125,7 +130,7 @@ void TfrmMainForm::BuildMenus() {
   AddAction(FFileMenu, QStringLiteral("msiNew"), QStringLiteral("&New"), [this] { FileNew(); });
   AddAction(FFileMenu, QStringLiteral("msiOpen"), QStringLiteral("&Open"), [this] { FileOpen(); }, QKeySequence(Qt::CTRL | Qt::Key_O));
   AddAction(FFileMenu, QStringLiteral("msiClose"), QStringLiteral("&Close"), [this] { FileClose(); }, QKeySequence(Qt::CTRL | Qt::Key_C));
-  AddAction(FFileMenu, QStringLiteral("msiLoadResults"), QStringLiteral("&Load Results"), notYet(QStringLiteral("Load Results")));
+  AddAction(FFileMenu, QStringLiteral("msiLoadResults"), QStringLiteral("&Load Results"), [this] { LoadResults(); });
   FFileMenu->addSeparator()->setObjectName(QStringLiteral("msiSaveSeparator"));
   AddAction(FFileMenu, QStringLiteral("msiSave"), QStringLiteral("&Save"), [this] { FileSave(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
   AddAction(FFileMenu, QStringLiteral("msiSaveAs"), QStringLiteral("Save &As"), [this] { FileSaveAs(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -140,20 +145,20 @@ void TfrmMainForm::BuildMenus() {
   connect(FEditMenu, &QMenu::aboutToShow, this, [this] { SyncEditMenu(); });
   AddAction(FEditMenu, QStringLiteral("msiCopyAsBitmap"), QStringLiteral("&Copy As Bitmap..."), notYet(QStringLiteral("Copy As Bitmap")));
   AddAction(FEditMenu, QStringLiteral("msiDelete"), QStringLiteral("&Delete"), [this] { EditDelete(); });
-  AddAction(FEditMenu, QStringLiteral("msiAddBlock"), QStringLiteral("&Add Block"), notYet(QStringLiteral("Add Block")),
+  AddAction(FEditMenu, QStringLiteral("msiAddBlock"), QStringLiteral("&Add Block"), [this] { AddBlock(); },
             QKeySequence(Qt::Key_Insert));
   AddAction(FEditMenu, QStringLiteral("msiEditBlock"), QStringLiteral("&Edit Block..."), [this] { EditBlock(); });
   AddAction(FEditMenu, QStringLiteral("msiConnectionMode"), QStringLiteral("Co&nnection Mode"), [this] { ToggleConnectionMode(); })
       ->setCheckable(true);
   AddAction(FEditMenu, QStringLiteral("msiSimProperties"), QStringLiteral("&Simulation Properties..."),
-            notYet(QStringLiteral("Simulation Properties")));
+            [this] { SimulationProperties(); });
 
   FViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
   FViewMenu->setObjectName(QStringLiteral("mnuView"));
   AddAction(FViewMenu, QStringLiteral("msiZoomIn"), QStringLiteral("Zoom &In"), [this] { if (FActiveWindow) FActiveWindow->ZoomIn(); });
   AddAction(FViewMenu, QStringLiteral("msiZoomOut"), QStringLiteral("Zoom &Out"), [this] { if (FActiveWindow) FActiveWindow->ZoomOut(); });
   AddAction(FViewMenu, QStringLiteral("msiZoomNormal"), QStringLiteral("&Normal [1:1]"), [this] { if (FActiveWindow) FActiveWindow->ZoomNormal(); });
-  AddAction(FViewMenu, QStringLiteral("msiZoomWindow"), QStringLiteral("Zoom &Window"), notYet(QStringLiteral("Zoom Window")));
+  AddAction(FViewMenu, QStringLiteral("msiZoomWindow"), QStringLiteral("Zoom &Window"), [this] { ToggleZoomWindow(); })->setCheckable(true);
   QMenu *toolbars = FViewMenu->addMenu(QStringLiteral("&Toolbars"));
   const auto toolbarSwitch = [this](bool TUserOptions::*AField) {
     return [this, AField] {
@@ -174,7 +179,7 @@ void TfrmMainForm::BuildMenus() {
   AddAction(FViewMenu, QStringLiteral("msiGrid"), QStringLiteral("&Grid"), [this] { ToggleGrid(); })->setCheckable(true);
   AddAction(FViewMenu, QStringLiteral("msiPan"), QStringLiteral("&Pan"), [this] { TogglePan(); })->setCheckable(true);
   AddAction(FViewMenu, QStringLiteral("msiViewSimProperties"), QStringLiteral("&Simulation Properties..."),
-            notYet(QStringLiteral("Simulation Properties")))
+            [this] { SimulationProperties(); })
       ->setVisible(false);
   connect(FViewMenu, &QMenu::aboutToShow, this, [this] {
     Action(QStringLiteral("msiGrid"))->setChecked(Action(QStringLiteral("sbGrid"))->isChecked());
@@ -184,11 +189,11 @@ void TfrmMainForm::BuildMenus() {
 
   QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
   QMenu *userOptions = tools->addMenu(QStringLiteral("&User Options"));
-  AddAction(userOptions, QStringLiteral("msiUserInformation"), QStringLiteral("&Information..."), notYet(QStringLiteral("User Information")));
-  AddAction(userOptions, QStringLiteral("msiColours"), QStringLiteral("&Colours..."), notYet(QStringLiteral("Colours")));
-  AddAction(userOptions, QStringLiteral("msiGridOptions"), QStringLiteral("&Grid..."), notYet(QStringLiteral("Grid options")));
-  AddAction(userOptions, QStringLiteral("msiConnections"), QStringLiteral("C&onnections..."), notYet(QStringLiteral("Connection properties")));
-  AddAction(userOptions, QStringLiteral("msiToolbars"), QStringLiteral("&Toolbars..."), notYet(QStringLiteral("Toolbar options")));
+  AddAction(userOptions, QStringLiteral("msiUserInformation"), QStringLiteral("&Information..."), [this] { UserInformation(); });
+  AddAction(userOptions, QStringLiteral("msiColours"), QStringLiteral("&Colours..."), [this] { Colours(); });
+  AddAction(userOptions, QStringLiteral("msiGridOptions"), QStringLiteral("&Grid..."), [this] { GridOptions(); });
+  AddAction(userOptions, QStringLiteral("msiConnections"), QStringLiteral("C&onnections..."), [this] { ConnectionOptions(); });
+  AddAction(userOptions, QStringLiteral("msiToolbars"), QStringLiteral("&Toolbars..."), [this] { ToolbarOptions(); });
 
   FWindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
   FWindowMenu->setObjectName(QStringLiteral("mnuWindow"));
@@ -208,6 +213,8 @@ void TfrmMainForm::BuildToolbars() {
     QToolBar *b = addToolBar(ATitle);
     b->setObjectName(AName);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(b, &QToolBar::customContextMenuRequested, this, [this] { ToolbarOptions(); });
     return b;
   };
   FSystemBar = bar(QStringLiteral("pnlSystem"), QStringLiteral("System"));
@@ -216,13 +223,13 @@ void TfrmMainForm::BuildToolbars() {
   FSystemBar->addAction(AddAction(nullptr, QStringLiteral("sbSave"), QStringLiteral("Save Diagram"), [this] { FileSave(); }));
   FSystemBar->addAction(AddAction(nullptr, QStringLiteral("sbPrint"), QStringLiteral("Print Diagram"), notYet(QStringLiteral("Print"))));
   FDiagramBar = bar(QStringLiteral("pnlDiagram"), QStringLiteral("Diagram"));
-  FDiagramBar->addAction(AddAction(nullptr, QStringLiteral("sbAddBlock"), QStringLiteral("Add Block"), notYet(QStringLiteral("Add Block"))));
+  FDiagramBar->addAction(AddAction(nullptr, QStringLiteral("sbAddBlock"), QStringLiteral("Add Block"), [this] { AddBlock(); }));
   QAction *connection = AddAction(nullptr, QStringLiteral("sbConnectionMode"), QStringLiteral("Connection Mode"),
                                   [this] { ToggleConnectionMode(); });
   connection->setCheckable(true);
   FDiagramBar->addAction(connection);
   FDiagramBar->addAction(AddAction(nullptr, QStringLiteral("sbSimProperties"), QStringLiteral("Simulation Properties"),
-                                   notYet(QStringLiteral("Simulation Properties"))));
+                                   [this] { SimulationProperties(); }));
   QAction *pan = AddAction(nullptr, QStringLiteral("sbPan"), QStringLiteral("Pan"), [this] { TogglePan(); });
   pan->setCheckable(true);
   FDiagramBar->addAction(pan);
@@ -230,7 +237,8 @@ void TfrmMainForm::BuildToolbars() {
   FViewBar->addAction(AddAction(nullptr, QStringLiteral("sbZoomIn"), QStringLiteral("Zoom In"), [this] { if (FActiveWindow) FActiveWindow->ZoomIn(); }));
   FViewBar->addAction(AddAction(nullptr, QStringLiteral("sbZoomOut"), QStringLiteral("Zoom Out"), [this] { if (FActiveWindow) FActiveWindow->ZoomOut(); }));
   FViewBar->addAction(AddAction(nullptr, QStringLiteral("sbZoomNormal"), QStringLiteral("1:1"), [this] { if (FActiveWindow) FActiveWindow->ZoomNormal(); }));
-  FViewBar->addAction(AddAction(nullptr, QStringLiteral("sbZoomWindow"), QStringLiteral("Zoom Window"), notYet(QStringLiteral("Zoom Window"))));
+  FViewBar->addAction(AddAction(nullptr, QStringLiteral("sbZoomWindow"), QStringLiteral("Zoom Window"), [this] { ToggleZoomWindow(); }));
+  Action(QStringLiteral("sbZoomWindow"))->setCheckable(true);
   QAction *grid = AddAction(nullptr, QStringLiteral("sbGrid"), QStringLiteral("Show Grid"), [this] { ToggleGrid(); });
   grid->setCheckable(true);
   FViewBar->addAction(grid);
@@ -238,8 +246,8 @@ void TfrmMainForm::BuildToolbars() {
   snap->setCheckable(true);
   FViewBar->addAction(snap);
   FUserBar = bar(QStringLiteral("pnlUserOptions"), QStringLiteral("User Options"));
-  FUserBar->addAction(AddAction(nullptr, QStringLiteral("sbUserInformation"), QStringLiteral("User Information"), notYet(QStringLiteral("User Information"))));
-  FUserBar->addAction(AddAction(nullptr, QStringLiteral("sbColours"), QStringLiteral("Colours"), notYet(QStringLiteral("Colours"))));
+  FUserBar->addAction(AddAction(nullptr, QStringLiteral("sbUserInformation"), QStringLiteral("User Information"), [this] { UserInformation(); }));
+  FUserBar->addAction(AddAction(nullptr, QStringLiteral("sbColours"), QStringLiteral("Colours"), [this] { Colours(); }));
   FNumbersBar = bar(QStringLiteral("pnlBlockNumbers"), QStringLiteral("Block numbers"));
   QAction *numbers = AddAction(nullptr, QStringLiteral("sbBlockNumbers"), QStringLiteral("Show Block Numbers"), [this] { ToggleBlockNumbers(); });
   numbers->setCheckable(true);
@@ -347,8 +355,8 @@ void TfrmMainForm::FileNew() {
     ShowInfoMessage(QStringLiteral("You are trying to open too many windows. Close one or more and try again."));
     return;
   }
-  AddDiagramWindow(QString());
-  NotAvailable(QStringLiteral("Simulation Properties"));
+  if (!NewDiagramProperties(AddDiagramWindow(QString())))
+    return;
   if (FAppDetails->EditMode == emViewOnly)
     ViewOnlyRestrictions();
   SetFormMode(FrmMode_Norm);
@@ -573,6 +581,8 @@ void TfrmMainForm::ModelReceived() {
 }
 
 void TfrmMainForm::DiagramWindowClosed(TfrmDiagramWindow *AWindow) {
+  if (FZoomWindow && FZoomWindow->Diagram() == AWindow->Diagram())
+    FZoomWindow->SetDiagram(nullptr);
   if (FActiveWindow == AWindow)
     FActiveWindow = nullptr;
   if (FClosing)
@@ -582,8 +592,11 @@ void TfrmMainForm::DiagramWindowClosed(TfrmDiagramWindow *AWindow) {
     QTimer::singleShot(0, this, [this] { close(); });
     return;
   }
-  if (DiagramWindows().size() <= 1)
+  if (DiagramWindows().size() <= 1) {
     EnableDiagramCommands(false);
+    if (FZoomWindow)
+      FZoomWindow->close();
+  }
 }
 
 void TfrmMainForm::closeEvent(QCloseEvent *AEvent) {
@@ -603,6 +616,8 @@ void TfrmMainForm::closeEvent(QCloseEvent *AEvent) {
       FClient.reset();
     }
     FResponder.reset();
+    if (FZoomWindow)
+      FZoomWindow->close();
   } catch (const std::exception &e) {
     ShowErrorMessage(QStringLiteral("Exception raised in TfrmMainForm.FormClose : ") + MessageOf(e));
   }

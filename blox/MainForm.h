@@ -5,6 +5,7 @@
 #include "blox/core/soGlobal.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ class QToolBar;
 class TClientForm;
 class TToolChannelResponder;
 class TfrmDiagramWindow;
+class TfrmZoomWin;
 
 // Blox's frame: the menus, tool panels and status bar around the diagram windows, the
 // current window and the interaction mode every diagram window follows. In socket mode it
@@ -79,6 +81,25 @@ public:
   // commands; in socket mode the program ends with it.
   void DiagramWindowClosed(TfrmDiagramWindow *AWindow);
 
+  // The commands of the palette, the overview, the results and the option dialogs.
+  TfrmZoomWin *ZoomWindow() const;
+  void AddBlock();
+  void LoadResults();
+  void ToggleZoomWindow();
+  // The zoom window has closed: its button is released and the option switched off.
+  void ZoomWindowClosed();
+  void SimulationProperties();
+  // The new diagram's properties to edit; false when the user cancelled and the window has
+  // gone again.
+  bool NewDiagramProperties(TfrmDiagramWindow *AWindow);
+  void UserInformation();
+  void Colours();
+  void GridOptions();
+  void ConnectionOptions();
+  void ToolbarOptions();
+  // The results file an open dialog would give (parent, start, filter); a test answers it.
+  static std::function<QString(QWidget *, const QString &, const QString &)> &ResultsFileChooser();
+
 protected:
   void closeEvent(QCloseEvent *AEvent) override;
 
@@ -106,6 +127,7 @@ private:
   QTimer *Tim_General;
   std::unique_ptr<TClientForm> FClient;
   std::unique_ptr<TToolChannelResponder> FResponder;
+  QPointer<TfrmZoomWin> FZoomWindow;
   QToolBar *FSystemBar = nullptr;
   QToolBar *FDiagramBar = nullptr;
   QToolBar *FViewBar = nullptr;

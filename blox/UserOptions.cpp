@@ -30,6 +30,11 @@ TUserOptions *&Current() {
   return options;
 }
 
+TUserRecord *&CurrentRecord() {
+  static TUserRecord *record = nullptr;
+  return record;
+}
+
 } // namespace
 
 TBloxUserRegistry::TBloxUserRegistry(const QString &ASubKey) : TRegistry(TRegistryRoot::CurrentUser) {
@@ -198,3 +203,5 @@ void TUserOptions::ApplyToDrawing() const {
 
 TUserOptions *UserOptions() { return Current(); }
 void SetUserOptions(TUserOptions *AOptions) { Current() = AOptions; }
+TUserRecord *UserRecord() { return CurrentRecord(); }
+void SetUserRecord(TUserRecord *ARecord) { CurrentRecord() = ARecord; }

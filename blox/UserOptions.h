@@ -86,3 +86,6 @@ public:
 // The program-wide options object; none before the start-up makes it.
 TUserOptions *UserOptions();
 void SetUserOptions(TUserOptions *AOptions);
+// The program-wide user record, the same way.
+TUserRecord *UserRecord();
+void SetUserRecord(TUserRecord *ARecord);

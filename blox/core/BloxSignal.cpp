@@ -165,12 +165,13 @@ const TBloxSignalEntry &TBloxSignal::FindEntry(int32_t ANumber) const {
   return index < 0 ? FDefault : FEntries[index];
 }
 
+bool SignalOffered(const TBloxSignalEntry &AEntry, uint8_t ASimType) {
+  return ASimType < BloxSignalSimTypeBits && ((AEntry.SimTypes >> ASimType) & 1);
+}
+
 int TBloxSignal::CountForSimType(uint8_t ASimType) const {
-  if (ASimType >= BloxSignalSimTypeBits)
-    return 0;
-  return static_cast<int>(std::count_if(FEntries.begin(), FEntries.end(), [ASimType](const TBloxSignalEntry &e) {
-    return (e.SimTypes >> ASimType) & 1;
-  }));
+  return static_cast<int>(std::count_if(FEntries.begin(), FEntries.end(),
+                                        [ASimType](const TBloxSignalEntry &e) { return SignalOffered(e, ASimType); }));
 }
 
 const TBloxSignal &InputSignals() {

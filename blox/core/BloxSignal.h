@@ -32,6 +32,9 @@ struct TBloxSignalEntry {
   uint8_t Category = scInputSignal;
 };
 
+// Whether the signal is offered for the model type; none is for a type above 7.
+bool SignalOffered(const TBloxSignalEntry &AEntry, uint8_t ASimType);
+
 // The signals of one category, sorted by description without regard to case, then by
 // number.
 class TBloxSignal {

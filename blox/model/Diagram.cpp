@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int MaxKeyLength = 12;
-constexpr int MaxDescriptionLength = 32;
 constexpr int MaxDateLength = 10;
 constexpr int DescriptionWidth = 32;
 constexpr int SignatureWidth = 24;
@@ -75,6 +73,15 @@ struct TDiagram::TFirstRecord {
   int32_t NumBlocks = 0, Version = 0, FirstValue = 0, Mode = 0, RecordCount = 0, SimType = 0, Next = 0;
   std::array<int32_t, MaxModelOutputs + 1> Outputs{};
 };
+
+bool SimTypeNamed(const QString &AName, uint8_t &ASimType) {
+  for (int type = 0; type <= LastNamedSimType; ++type)
+    if (CastSimType(type) == AName) {
+      ASimType = uint8_t(type);
+      return true;
+    }
+  return false;
+}
 
 QString BloxDateText() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
 
@@ -560,9 +567,7 @@ void TDiagram::ReadTextLine(const QString &ALine) {
     Description = description;
     DateCreated = created;
     DateModified = modified;
-    for (int type = 0; type <= 5; ++type)
-      if (CastSimType(type) == kind)
-        SimType = uint8_t(type);
+    SimTypeNamed(kind, SimType);
     SetCaption();
   } catch (const std::exception &e) {
     ShowRaised(QStringLiteral("ReadTextLine"), e);

@@ -18,6 +18,7 @@ class TRecObj;
 
 // The model types a diagram can be.
 constexpr uint8_t SimTypeAVR = 0;
+constexpr uint8_t LastNamedSimType = 5;
 // Output blocks a model's first record names.
 constexpr int MaxModelOutputs = 5;
 // The first record's marker of a model.
@@ -32,6 +33,9 @@ constexpr int32_t ModelModeShowOutputs = 2;
 // on any painter. Without a window it works headless.
 class TDiagram {
 public:
+  static constexpr int MaxKeyLength = 12;
+  static constexpr int MaxDescriptionLength = 32;
+
   // A new, empty diagram.
   explicit TDiagram(TDiagramWindowLink *AWindow = nullptr);
   ~TDiagram();
@@ -123,5 +127,8 @@ private:
   std::vector<TlgGraphics> FLegacyGraphics;
 };
 
+// The model type a type name names (as CastSimType names them); false, leaving ASimType, for a
+// name no model type has.
+bool SimTypeNamed(const QString &AName, uint8_t &ASimType);
 // Today as "dd/mm/yyyy".
 QString BloxDateText();

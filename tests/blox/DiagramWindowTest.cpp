@@ -3,6 +3,7 @@
 #include "blox/PelkEdit.h"
 #include "tests/support/BloxLoopEdits.h"
 #include "tests/support/BloxWindowFixture.h"
+#include "tests/support/ModalDialogs.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -234,6 +235,7 @@ TEST_F(DiagramWindowTest, TheClipboardIsKeptAndCtrlCInABoxCopiesRatherThanCloses
 }
 
 TEST_F(DiagramWindowTest, AnEmptyOrFailedSaveStaysUnsaved) {
+  const TModalDialogAnswerer properties([](QDialog &ADialog) { ADialog.accept(); });
   Start().FileNew();
   Boxes.Clear();
   SaveAnswer = Root() + "/empty.dta";

@@ -2,7 +2,9 @@
 
 #include "blox/Client.h"
 #include "tests/support/BloxWindowFixture.h"
+#include "tests/support/ModalDialogs.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -34,6 +36,7 @@ protected:
 } // namespace
 
 TEST_F(MainFormTest, NewStopsAtFiveWindowsAndOpenDoesNot) {
+  const TModalDialogAnswerer properties([](QDialog &ADialog) { ADialog.accept(); });
   Start();
   for (int i = 0; i < 5; ++i)
     Main->FileNew();
@@ -127,8 +130,7 @@ TEST_F(MainFormTest, TheGridReachesTheRegistryOnlyWhenTheMainWindowCloses) {
 
 TEST_F(MainFormTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet) {
   Start().FileOpen(LoopText());
-  for (const char *name : {"msiPageSetup", "msiPrintPreview", "msiPrint", "msiCopyAsBitmap", "msiAbout", "msiAddBlock",
-                           "msiZoomWindow", "msiLoadResults"}) {
+  for (const char *name : {"msiPageSetup", "msiPrintPreview", "msiPrint", "msiCopyAsBitmap", "msiAbout"}) {
     Boxes.Clear();
     Main->Action(name)->trigger();
     ASSERT_EQ(Texts().size(), 1u) << name;
@@ -144,4 +146,31 @@ TEST_F(MainFormTest, PanIsOfferedOnlyWhileTheDiagramIsLargerThanItsWindow) {
   Window().SetZoom(1);
   Main->TimGeneralTimer();
   EXPECT_FALSE(Main->Action("sbPan")->isEnabled());
+}
+
+// The hand-written results of the loop, loaded as the user does and shown with Show Outputs;
+// the picture is left in build/renders to be looked at.
+TEST_F(MainFormTest, LoadResultsOffersTheModelsResultsFilesAndShowOutputsShowsThem) {
+  const auto chooser = TfrmMainForm::ResultsFileChooser();
+  QString filter;
+  TfrmMainForm::ResultsFileChooser() = [&filter](QWidget *, const QString &, const QString &AFilter) {
+    filter = AFilter;
+    return QString(sourcepaths::BloxData()) + "/LOOP1_run.UFL";
+  };
+  // Kinds without a class of their own draw their frame, name and output.
+  const QString model = LoopModelFile();
+  for (uint8_t code : {bInputSignal, bOutput, bGain})
+    RegisterBlockKind(code, {});
+  Start().FileOpen(model);
+  Main->Action("msiLoadResults")->trigger();
+  TfrmMainForm::ResultsFileChooser() = chooser;
+  EXPECT_EQ(filter, " Blox results : (LOOP1*.UFL)");
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_DOUBLE_EQ(Block(2).Inputs[0].Value, 1.53);
+  EXPECT_FALSE(Block(4).Inputs[0].Known);
+  Main->Action("sbOutputs")->trigger();
+  EXPECT_EQ(Main->Action("sbOutputs")->text(), "Hide Outputs");
+  const QString folder = QString::fromUtf8(sourcepaths::RenderDir());
+  QDir().mkpath(folder);
+  EXPECT_TRUE(Main->grab().save(folder + "/blox_outputs.png"));
 }
