@@ -5,6 +5,17 @@
 
 #include "protection/studies/coordination/PostProtection.h"
 
+#include "components/qvGrid.h"
+#include "components/reports/FrmPdfSave.h"
+#include "foundation/NetLibrary.h"
+#include "foundation/LibDBTables.h"
+#include "protection/models/PDSelectionForm.h"
+#include "protection/studies/coordination/SelCurvePostProt.h"
+#include "protection/studies/grading/PGCurves.h"
+#include "protection/models/core/PgGrid.h"
+#include "tests/support/BreakerLibraryKeys.h"
+#include "tests/support/PdfGraphPrintService.h"
+#include "tests/support/PdfTools.h"
 #include "diagram/MenuCommands.h"
 #include "diagram/PropertyPopups.h"
 #include "diagram/StudyQueue.h"
@@ -32,7 +43,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -712,4 +726,302 @@ TEST_F(StabilityFailureTest, ABreakerWithOnlyItsEarthTripUnitFittedOpensNothing)
   Settle();
   EXPECT_EQ(dialogs, 0);
   EXPECT_TRUE(Boxes.Texts().empty()) << BoxTexts(Boxes);
+}
+
+// ---- A second window, several devices at a place, the curve selection ----
+
+// While one window steps through a study, another window asked to show protection results is
+// refused: it stays as it was and the first window's study and panel go on.
+TEST_F(PostProtectionTest, ASecondWindowsStudyIsRefusedAndTheFirstKept) {
+  WriteThreeStages();
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  study->SetCurrentStage(2);
+  auto *second = static_cast<TNetDiagWin *>(Main->Open(SampleNet, SampleState, "Eastfield", "Normal running"));
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, Window);
+  Boxes.Clear();
+  second->ShowResults(stProtectionCoordination, Study, 1);
+  Settle();
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"Another single-line is already displaying protection results."});
+  EXPECT_EQ(second->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_EQ(second->ShownStudyType(), 0);
+  EXPECT_EQ(PostProtectionStudy(), study);
+  EXPECT_EQ(&study->Window(), Window);
+  EXPECT_EQ(study->CurrentStage(), 2);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeProtectionResults);
+  ASSERT_NE(ControlPanel(), nullptr);
+  EXPECT_EQ(ControlPanel()->Edit_Stage->text(), "2");
+}
+
+// Three relays of the filter's status at OC-A's place: clicking one lists them; cancelling opens
+// nothing, ticking the third opens its pop-up.
+TEST_F(ProtectionPopupTest, ThreeDevicesAtAPlaceOpenTheSelectionWhoseCancelOpensNothing) {
+  constexpr int Second = 11, Third = 12;
+  const TDrawElementRec *ocA = Window->Network()->DrawRecords->FindElement(tcProtectionDevice, OcA);
+  const TElementHeaderRec *ocAHeader = Window->Headers().FindElement(tcProtectionDevice, OcA);
+  ASSERT_TRUE(ocA && ocAHeader);
+  for (int seq : {Second, Third}) {
+    AddRow(TNetworkTableKind::ED, {{"TYPECODE", tcProtectionDevice}, {"SEQNO", seq}, {"ELEMENT_NAME", QString("OC-A%1").arg(seq)},
+                                   {"PARENTTC", 41}, {"PARENTSEQ", 1}, {"BUSBAR1", 2}, {"INTVAL1", 4},
+                                   {"KEY1LIB", 1}, {"KEY1CODE", 458753}});
+    auto rec = std::make_unique<TDrawElementRec>(*ocA);
+    rec->SeqNo = seq;
+    Window->Network()->DrawRecords->Insert(std::move(rec));
+    auto header = std::make_unique<TElementHeaderRec>(*ocAHeader);
+    header->SeqNo = seq;
+    Window->ElementHeaders()->Insert(std::move(header));
+  }
+  WriteThreeStages();
+  AddDevice(Study, 1, Second, 5, 0.7);
+  AddDevice(Study, 1, Third, 5, 0.6);
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  study->SetStatusFilter(5);
+  const auto openDevices = [] {
+    std::vector<int> open;
+    for (const TPropertyPopupEntry &entry : PropertyPopupTable())
+      if (entry.Popup)
+        open.push_back(entry.Popup->SeqNo());
+    return open;
+  };
+  QStringList listed;
+  {
+    TModalDialogAnswerer answerer([&](QDialog &dialog) {
+      if (auto *grid = dialog.findChild<TqvGrid *>("Grid"))
+        for (int row = 1; row <= 3; ++row)
+          listed << grid->GetCellText(1, row);
+      dialog.reject();
+    });
+    study->ShowElementProperty(tcProtectionDevice, OcA);
+    Settle();
+  }
+  EXPECT_EQ(listed, (QStringList{"OC-A", "OC-A11", "OC-A12"}));
+  EXPECT_TRUE(openDevices().empty());
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      auto &form = static_cast<TPDSelectionForm &>(dialog);
+      form.GridMouseDown(1, 3);
+      dialog.findChild<QPushButton *>("OKButton")->click();
+    });
+    study->ShowElementProperty(tcProtectionDevice, OcA);
+    Settle();
+  }
+  EXPECT_EQ(openDevices(), std::vector<int>{Third});
+}
+
+// The curve selection of stage 1 lists the chosen devices with their stage currents: rows
+// without a current stop Show Graph, naming the row; the graph refers to the ticked row's current
+// or to the chosen fault current at the faulted busbar's voltage (SUB-A LV, 0.4 kV).
+TEST_F(PostProtectionTest, TheCurveSelectionRefersToARowOrToTheFaultCurrent) {
+  AddStage(Study, 1, 0.2, 0.2, ProtectionBreakerBlob({}), {{"REALVAL9", 2.5}, {"REALVAL11", 2.4}, {"REALVAL13", 2.6}});
+  AddDevice(Study, 1, FuB, 6, 1.1);
+  AddDevice(Study, 1, OcA, 6, 0.8);
+  AddDevice(Study, 1, EarthUnit, 6, 0);
+  AddRow(TNetworkTableKind::SS, {{"STUDYTYPE", stProtectionCoordination}, {"STUDYSEQ", Study}, {"RECTYPE", 0},
+                                 {"INTVAL2", tcBusbar}, {"INTVAL3", 4}});
+  ASSERT_NE(ShowStudy(), nullptr);
+  ShowSelCurvePostProt(*Window, {FuB, OcA, EarthUnit}, true, false);
+  Settle();
+  auto *form = qobject_cast<TFrm_SelCurvePostProt *>(SelCurveForm().data());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Mode(), TSelCurveForm::ModePostProtection);
+  ASSERT_EQ(form->Entries().size(), 3u);
+  EXPECT_EQ(form->RowCurrents(), (std::vector<double>{1100, 800, 0}));
+  EXPECT_EQ(form->Grid()->item(2, TFrm_SelCurvePostProt::CurrentColumn)->text(), "800");
+  EXPECT_EQ(form->ReferenceRow(), 1);
+  EXPECT_TRUE(form->ReferenceTicked(1));
+  EXPECT_EQ(Flags(tcProtectionDevice, FuB) & 34, 34) << "listed";
+  // The stage's fault currents: the residual is not offered.
+  EXPECT_FALSE(form->Pan_FaultCurrent->isHidden());
+  EXPECT_TRUE(form->FaultCurrentItems[2]->isVisible());
+  EXPECT_FALSE(form->FaultCurrentItems[3]->isVisible());
+
+  Boxes.Clear();
+  form->ShowGraphClick();
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"The 3rd device in the list has no current at this stage. Please remove it or choose another."});
+  form->SetCurrentRow(3);
+  form->RemoveClick();
+  ASSERT_EQ(form->Entries().size(), 2u);
+
+  form->ReferenceTickClick(2);
+  EXPECT_EQ(form->ReferenceRow(), 2);
+  EXPECT_FALSE(form->ReferenceTicked(1));
+  std::vector<std::pair<double, double>> shown;
+  const auto readGraph = [&shown](QDialog &dialog) {
+    auto &graph = static_cast<TPGCurvesForm &>(dialog);
+    shown.emplace_back(graph.FaultLines()[0], graph.Grid()->ReferencekV);
+    shown.emplace_back(graph.Settings()[0], graph.Settings()[1]);
+    shown.emplace_back(graph.Settings()[4], graph.Settings()[5]);
+    graph.done(pgCloseRetry);
+  };
+  {
+    TModalDialogAnswerer answerer(readGraph);
+    form->ShowGraphClick();
+    Settle();
+  }
+  // Referred to OC-A's 800 A at its 11 kV busbar; FU-B at 1100 A of status 6, OC-A 800 A.
+  EXPECT_EQ(shown, (std::vector<std::pair<double, double>>{{800, 11}, {1100, 6}, {800, 6}}));
+
+  Boxes.Clear();
+  form->Chk_FaultCurrent->setChecked(true);
+  form->FaultCurrentBoxClick(true);
+  form->FaultCurrentMenu->hide();
+  EXPECT_EQ(form->ReferenceRow(), 0);
+  form->ShowGraphClick();
+  form->FaultCurrentMenu->hide();
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"Please choose the fault current that the graph refers to."});
+  form->ChooseFaultCurrent(2);
+  EXPECT_EQ(form->Lab_RefCurrent->text(), "Phase L3 (A):");
+  EXPECT_EQ(form->Lab_RefCurrentValue->text(), "2600");
+  shown.clear();
+  {
+    TModalDialogAnswerer answerer(readGraph);
+    form->ShowGraphClick();
+    Settle();
+  }
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), std::make_pair(2600.0, 0.4));
+  EXPECT_EQ(ThrownMessage<Exception>([&] { form->GetWithstandCurveCurrent(tcProtectionDevice, OcA); }),
+            "TFrm_SelCurvePostProt.GetWithstandCurveCurrent: Invalid typecode: 11");
+
+  // Closing gives the panel back.
+  form->close();
+  Settle();
+  EXPECT_EQ(SelCurveForm().data(), nullptr);
+  ASSERT_NE(ControlPanel(), nullptr);
+  EXPECT_TRUE(ControlPanel()->isVisible());
+}
+
+// A relay's graph goes to a PDF named after it, and its own results window closes with it.
+TEST_F(ProtectionPopupTest, TheRelaysGraphGoesToAPdfAndItsResultsWindowGoesWithIt) {
+  WriteThreeStages();
+  ASSERT_NE(ShowStudy(), nullptr);
+  auto *relay = Open<TElementProperty_PD>(tcProtectionDevice, OcA, pcProtectionDevice, 4);
+  ASSERT_NE(relay, nullptr) << BoxTexts(Boxes);
+  QTimer::singleShot(0, [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *save = qobject_cast<TFrm_PdfSave *>(w); save && save->isVisible()) {
+        save->Cbo_PostSaveAction->setCurrentIndex(psaNothing);
+        save->But_OK->click();
+      }
+  });
+  relay->But_Pdf->click();
+  Settle();
+  const QString file = Root() + "/home/Documents/OC-A.pdf";
+  ASSERT_TRUE(QFileInfo::exists(file)) << BoxTexts(Boxes);
+  if (PdfToolsAvailable())
+    EXPECT_EQ(PdfInfoValue(file, "Pages"), "1");
+
+  relay->ViewResultsButton()->click();
+  Settle();
+  QPointer<QWidget> results = relay->ResultsWindow();
+  ASSERT_TRUE(results);
+  EXPECT_TRUE(results->isVisible());
+  relay->ViewResultsButton()->click();
+  EXPECT_EQ(relay->ResultsWindow(), results.data()) << "shown again, not made again";
+  relay->close();
+  Settle();
+  EXPECT_TRUE(!results || !results->isVisible());
+}
+
+// CB-A with breaker key 20 of the sample library, whose trip-unit combination 1 has the phase
+// trip unit key 21 of two stages (TU-A, sensor 100 A) and an earth trip unit without a key.
+class BreakerPopupTest : public ProtectionPopupTest {
+protected:
+  static constexpr int BreakerKey = 20, PhaseKey = 21, KeylessEarthUnit = 13;
+  static int KeyCode(int keyId) { return (keyId << 16) | 1; }
+  void SetUp() override {
+    ProtectionPopupTest::SetUp();
+    QString folder, name;
+    {
+      TNetLibrary library(SampleNet);
+      library.Open();
+      folder = library.GetDBTable(1)->LibraryFolder();
+      name = library.GetDBTable(1)->LibraryName();
+    }
+    {
+      TLibraryKeyTables keys{TDatabase(folder), name};
+      auto breaker = BreakerRecord(BreakerKey, "ACB-630");
+      AppendBreakerKey(keys, *breaker, {{"TM", "", PhaseKey, 0, {100}, 1}});
+      auto unit = MakeLibraryDevice<TMsDevice_TripUnit>({TMsStageSpec{"I>"}, TMsStageSpec{"I>>"}});
+      unit->SetSubclass(17);
+      AppendTripUnitKey(keys, *unit, PhaseKey, "TU-2S");
+    }
+    for (const auto &[field, value] : std::vector<std::pair<const char *, int>>{
+             {"INTVAL3", 1}, {"INTVAL5", 1}, {"KEY1LIB", 1}, {"KEY1CODE", KeyCode(BreakerKey)}})
+      SetElementInt(tcSwitch, CbA, field, value);
+    SetElementInt(tcProtectionDevice, TripUnit, "KEY1CODE", KeyCode(PhaseKey));
+    AddRow(TNetworkTableKind::ED, {{"TYPECODE", tcProtectionDevice}, {"SEQNO", KeylessEarthUnit}, {"ELEMENT_NAME", "TU-AE0"},
+                                   {"PARENTTC", tcSwitch}, {"PARENTSEQ", CbA}, {"BUSBAR1", 1}, {"INTVAL1", 18},
+                                   {"INTVAL4", 1}, {"KEY1LIB", 0}, {"KEY1CODE", 0}});
+    TTable ed(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, SampleNet, SampleState));
+    ed.SetIndexName(QStringLiteral("TCIndex"));
+    ed.Open();
+    ASSERT_TRUE(ed.FindKey({tcProtectionDevice, TripUnit, 0, 0}));
+    ed.Edit();
+    ed.FieldByName(QStringLiteral("REALVAL2")).SetAsFloat(100);
+    ed.Post();
+  }
+  static QLabel *StageLabel(QWidget &popup, const QString &suffix) {
+    return popup.findChild<QLabel *>("Lab_StagePhase" + suffix);
+  }
+};
+
+// Outside a study the breaker page and the phase trip unit's page with its two stages; in the
+// study at stage 1 the phase page alone, marking the trip unit's 400 A and printing its graph
+// under its name; at stage 2, which does not list the trip unit, no page at all.
+TEST_F(BreakerPopupTest, ATripUnitHasItsPageAndInAStudyOnlyWhileItsStageListsIt) {
+  auto *breaker = Open<TElementProperty_CB>(tcSwitch, CbA, pcSwitch, 1);
+  ASSERT_NE(breaker, nullptr) << BoxTexts(Boxes);
+  EXPECT_EQ(breaker->RowsShown(), 5);
+  EXPECT_TRUE(breaker->PageControl1->isTabVisible(0));
+  EXPECT_TRUE(breaker->PageShown(breaker->Phase));
+  EXPECT_FALSE(breaker->PageShown(breaker->Earth));
+  EXPECT_EQ(std::pair(breaker->Phase.SeqNo, breaker->Phase.Subclass), std::pair(TripUnit, 17));
+  ASSERT_NE(breaker->Phase.Grid, nullptr);
+  for (const auto &[suffix, shown] : std::vector<std::pair<QString, bool>>{{"0", true}, {"1", true}, {"2", false}}) {
+    ASSERT_NE(StageLabel(*breaker, suffix), nullptr) << suffix.toStdString();
+    EXPECT_EQ(!StageLabel(*breaker, suffix)->isHidden(), shown) << suffix.toStdString();
+  }
+  EXPECT_FALSE(StageLabel(*breaker, "0")->text().isEmpty());
+  ASSERT_FALSE(breaker->Phase.ShowAllCurves->isHidden()) << "two stages";
+  breaker->Phase.ShowAllCurves->click();
+  EXPECT_TRUE(breaker->Phase.Devices->GetDevice(0)->ShowAllCurves());
+  breaker->PageControl1->setCurrentWidget(breaker->Phase.Page);
+  breaker->show();
+  Settle();
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(breaker->grab().save(QDir(sourcepaths::RenderDir()).filePath("ElementProperty_CB_TripUnit.png")));
+  breaker->close();
+  Settle();
+
+  WriteThreeStages();
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  auto *inStudy = Open<TElementProperty_CB>(tcSwitch, CbA, pcSwitch, 1);
+  ASSERT_NE(inStudy, nullptr) << BoxTexts(Boxes);
+  EXPECT_FALSE(inStudy->PageControl1->isTabVisible(0)) << "no breaker page in a study";
+  EXPECT_EQ(inStudy->PageControl1->currentWidget(), inStudy->Phase.Page);
+  EXPECT_FLOAT_EQ(inStudy->Phase.Marker, 400);
+  EXPECT_TRUE(inStudy->ViewResultsButton()->isEnabled());
+  const QString file = QDir(Root()).filePath("tripunit.pdf");
+  {
+    TPdfGraphPrintService service(file);
+    inStudy->EditButton()->click();
+    Settle();
+    EXPECT_EQ(service.Shown, 1) << BoxTexts(Boxes);
+  }
+  ASSERT_TRUE(QFileInfo::exists(file));
+  if (PdfToolsAvailable())
+    EXPECT_TRUE(PdfText(file).contains("Device ID: TU-A")) << PdfText(file).toStdString();
+  inStudy->close();
+  Settle();
+
+  study->SetCurrentStage(2);
+  auto *atStage2 = Open<TElementProperty_CB>(tcSwitch, CbA, pcSwitch, 1);
+  ASSERT_NE(atStage2, nullptr) << BoxTexts(Boxes);
+  for (int page = 0; page < 3; ++page)
+    EXPECT_FALSE(atStage2->PageControl1->isTabVisible(page)) << page;
+  EXPECT_FLOAT_EQ(atStage2->Phase.Marker, 0);
 }
