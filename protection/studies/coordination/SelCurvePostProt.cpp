@@ -3,6 +3,7 @@
 #include "diagram/NetDiagWin.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroGlobal.h"
+#include "foundation/KavroQuery.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/NetworkTableNames.h"
@@ -21,10 +22,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 

@@ -836,6 +836,8 @@ TEST_F(PostProtectionTest, TheCurveSelectionRefersToARowOrToTheFaultCurrent) {
   EXPECT_FALSE(form->Pan_FaultCurrent->isHidden());
   EXPECT_TRUE(form->FaultCurrentItems[2]->isVisible());
   EXPECT_FALSE(form->FaultCurrentItems[3]->isVisible());
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(form->grab().save(QDir(sourcepaths::RenderDir()).filePath("SelCurvePostProt.png")));
 
   Boxes.Clear();
   form->ShowGraphClick();
@@ -853,7 +855,7 @@ TEST_F(PostProtectionTest, TheCurveSelectionRefersToARowOrToTheFaultCurrent) {
     shown.emplace_back(graph.FaultLines()[0], graph.Grid()->ReferencekV);
     shown.emplace_back(graph.Settings()[0], graph.Settings()[1]);
     shown.emplace_back(graph.Settings()[4], graph.Settings()[5]);
-    graph.done(pgCloseRetry);
+    graph.actEditCurveSelectionExecute();
   };
   {
     TModalDialogAnswerer answerer(readGraph);
@@ -926,10 +928,11 @@ TEST_F(ProtectionPopupTest, TheRelaysGraphGoesToAPdfAndItsResultsWindowGoesWithI
 }
 
 // CB-A with breaker key 20 of the sample library, whose trip-unit combination 1 has the phase
-// trip unit key 21 of two stages (TU-A, sensor 100 A) and an earth trip unit without a key.
+// trip unit key 21 of two stages (TU-A, sensor 100 A) and an earth trip unit without a key; the
+// multi-stage relays key 22 of three stages and key 23 of one.
 class BreakerPopupTest : public ProtectionPopupTest {
 protected:
-  static constexpr int BreakerKey = 20, PhaseKey = 21, KeylessEarthUnit = 13;
+  static constexpr int BreakerKey = 20, PhaseKey = 21, ThreeStageKey = 22, OneStageKey = 23, KeylessEarthUnit = 13;
   static int KeyCode(int keyId) { return (keyId << 16) | 1; }
   void SetUp() override {
     ProtectionPopupTest::SetUp();
@@ -947,6 +950,13 @@ protected:
       auto unit = MakeLibraryDevice<TMsDevice_TripUnit>({TMsStageSpec{"I>"}, TMsStageSpec{"I>>"}});
       unit->SetSubclass(17);
       AppendTripUnitKey(keys, *unit, PhaseKey, "TU-2S");
+      for (const auto &[key, stages] : std::vector<std::pair<int, size_t>>{{ThreeStageKey, 3}, {OneStageKey, 1}}) {
+        std::vector<TMsStageSpec> specs = ThreeStageRelaySpec();
+        specs.resize(stages);
+        auto relay = MakeLibraryDevice<TMsDevice_Relay>(specs);
+        relay->SetSubclass(40);
+        AppendTripUnitKey(keys, *relay, key, QString("MS%1").arg(key));
+      }
     }
     for (const auto &[field, value] : std::vector<std::pair<const char *, int>>{
              {"INTVAL3", 1}, {"INTVAL5", 1}, {"KEY1LIB", 1}, {"KEY1CODE", KeyCode(BreakerKey)}})
@@ -1024,4 +1034,41 @@ TEST_F(BreakerPopupTest, ATripUnitHasItsPageAndInAStudyOnlyWhileItsStageListsIt)
   for (int page = 0; page < 3; ++page)
     EXPECT_FALSE(atStage2->PageControl1->isTabVisible(page)) << page;
   EXPECT_FLOAT_EQ(atStage2->Phase.Marker, 0);
+}
+
+// A multi-stage relay lists its stages; with more than one it offers all curves, and a
+// directional one also its directional stages, which the boxes hand to its graph.
+TEST_F(BreakerPopupTest, AMultiStageRelayOffersAllCurvesAndDirectionalStagesByItsStages) {
+  const struct {
+    int Seq, Key, Directional, Stages;
+    bool AllCurves, ShowDirectional;
+  } cases[] = {{14, ThreeStageKey, 1, 3, true, true}, {15, ThreeStageKey, 0, 3, true, false}, {16, OneStageKey, 1, 1, false, false}};
+  for (const auto &c : cases)
+    AddRow(TNetworkTableKind::ED, {{"TYPECODE", tcProtectionDevice}, {"SEQNO", c.Seq}, {"ELEMENT_NAME", QString("MS-%1").arg(c.Seq)},
+                                   {"PARENTTC", 41}, {"PARENTSEQ", 2}, {"BUSBAR1", 3}, {"INTVAL1", 40},
+                                   {"INTVAL4", c.Directional}, {"REALVAL2", 100.0}, {"KEY1LIB", 1},
+                                   {"KEY1CODE", KeyCode(c.Key)}});
+  for (const auto &c : cases) {
+    auto *relay = Open<TElementProperty_PD>(tcProtectionDevice, c.Seq, pcProtectionDevice, 40);
+    ASSERT_NE(relay, nullptr) << BoxTexts(Boxes);
+    EXPECT_EQ(relay->RowsShown(), c.Stages) << c.Seq;
+    for (int k = 1; k <= c.Stages; ++k)
+      EXPECT_EQ(relay->DescriptionLabel(k)->text(), QString("Stage No.%1:").arg(k)) << c.Seq;
+    EXPECT_EQ(!relay->Chk_ShowAllCurves->isHidden(), c.AllCurves) << c.Seq;
+    EXPECT_EQ(!relay->Chk_ShowDirectional->isHidden(), c.ShowDirectional) << c.Seq;
+    ASSERT_NE(relay->MultiStage(), nullptr);
+    TMsNetDevice &device = *relay->MultiStage()->GetDevice(0);
+    if (c.ShowDirectional) {
+      relay->Chk_ShowAllCurves->click();
+      relay->Chk_ShowDirectional->click();
+      EXPECT_TRUE(device.ShowAllCurves());
+      EXPECT_TRUE(device.DirectionalInBlack);
+      relay->show();
+      Settle();
+      QDir().mkpath(sourcepaths::RenderDir());
+      EXPECT_TRUE(relay->grab().save(QDir(sourcepaths::RenderDir()).filePath("ElementProperty_PD_MultiStage.png")));
+    }
+    relay->close();
+    Settle();
+  }
 }
