@@ -7,33 +7,33 @@
 
 #include "components/qvGrid.h"
 #include "components/reports/FrmPdfSave.h"
-#include "foundation/NetLibrary.h"
-#include "foundation/LibDBTables.h"
-#include "protection/models/PDSelectionForm.h"
-#include "protection/studies/coordination/SelCurvePostProt.h"
-#include "protection/studies/grading/PGCurves.h"
-#include "protection/models/core/PgGrid.h"
-#include "tests/support/BreakerLibraryKeys.h"
-#include "tests/support/PdfGraphPrintService.h"
-#include "tests/support/PdfTools.h"
 #include "diagram/MenuCommands.h"
 #include "diagram/PropertyPopups.h"
 #include "diagram/StudyQueue.h"
+#include "foundation/LibDBTables.h"
 #include "foundation/MessageTable.h"
+#include "foundation/NetLibrary.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/core/ElementRecords.h"
+#include "platform/reports/PrintSystem.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
+#include "protection/models/PDSelectionForm.h"
+#include "protection/models/core/PgGrid.h"
 #include "protection/studies/coordination/Frm_PostProtControl.h"
 #include "protection/studies/coordination/PostProtectionStabilityFail.h"
 #include "protection/studies/coordination/ProtStudy.h"
-#include "protection/studies/coordination/ProtectionPopups.h"
 #include "protection/studies/coordination/ProtectionModule.h"
+#include "protection/studies/coordination/ProtectionPopups.h"
+#include "protection/studies/coordination/SelCurvePostProt.h"
+#include "protection/studies/grading/PGCurves.h"
 #include "shell/MainAppWin.h"
-#include "platform/reports/PrintSystem.h"
+#include "tests/support/BreakerLibraryKeys.h"
 #include "tests/support/FixturePrintSystem.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/PdfGraphPrintService.h"
+#include "tests/support/PdfTools.h"
 #include "tests/support/ProtectionStageRows.h"
 #include "tests/support/RecordedCompanions.h"
 #include "tests/support/SampleLoadFlow.h"
@@ -41,16 +41,17 @@
 #include "tests/support/TableRows.h"
 #include "tests/support/Throws.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -782,7 +783,7 @@ TEST_F(ProtectionPopupTest, ThreeDevicesAtAPlaceOpenTheSelectionWhoseCancelOpens
     std::vector<int> open;
     for (const TPropertyPopupEntry &entry : PropertyPopupTable())
       if (entry.Popup)
-        open.push_back(entry.Popup->SeqNo());
+        open.push_back(entry.SeqNo);
     return open;
   };
   QStringList listed;
@@ -980,7 +981,7 @@ protected:
 
 // Outside a study the breaker page and the phase trip unit's page with its two stages; in the
 // study at stage 1 the phase page alone, marking the trip unit's 400 A and printing its graph
-// under its name; at stage 2, which does not list the trip unit, no page at all.
+// under the breaker's name; at stage 2, which does not list the trip unit, no page at all.
 TEST_F(BreakerPopupTest, ATripUnitHasItsPageAndInAStudyOnlyWhileItsStageListsIt) {
   auto *breaker = Open<TElementProperty_CB>(tcSwitch, CbA, pcSwitch, 1);
   ASSERT_NE(breaker, nullptr) << BoxTexts(Boxes);
@@ -1024,7 +1025,7 @@ TEST_F(BreakerPopupTest, ATripUnitHasItsPageAndInAStudyOnlyWhileItsStageListsIt)
   }
   ASSERT_TRUE(QFileInfo::exists(file));
   if (PdfToolsAvailable())
-    EXPECT_TRUE(PdfText(file).contains("Device ID: TU-A")) << PdfText(file).toStdString();
+    EXPECT_TRUE(PdfText(file).contains("Device ID: CB-A")) << PdfText(file).toStdString();
   inStudy->close();
   Settle();
 
