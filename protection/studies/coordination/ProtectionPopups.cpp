@@ -80,6 +80,15 @@ double PopupReal(TTable &row, const QString &name) {
 
 QString PopupGeneral(TTable &row, int column) { return FloatToGeneral5(PopupReal(row, QStringLiteral("REALVAL%1").arg(column))); }
 
+// The element data of the pop-up's network and state by type code and sequence number.
+std::unique_ptr<TTable> ElementData(int networkId, int stateId) {
+  auto ed = std::make_unique<TTable>(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, networkId, stateId));
+  ed->SetReadOnly(true);
+  ed->SetIndexName(QStringLiteral("TCIndex"));
+  ed->Open();
+  return ed;
+}
+
 // Whether the study's current stage has a row of the device.
 bool StageLists(const TPostProtectionStudy &study, int32_t seqNo) {
   const std::vector<TDeviceStageRow> &rows = study.StageRows();
@@ -198,10 +207,8 @@ bool TElementProperty_PG::PrintDeviceCurve(const TPGDeviceColl &devices, TMsNetD
   if (devices.Count() == 0)
     return false;
   const TPGDevice &first = *devices.GetDevice(1);
-  TTable ed(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, GetNetworkId(), GetStateId()));
-  ed.SetReadOnly(true);
-  ed.SetIndexName(QStringLiteral("TCIndex"));
-  ed.Open();
+  const std::unique_ptr<TTable> elements = ElementData(GetNetworkId(), GetStateId());
+  TTable &ed = *elements;
   if (!ed.FindKey({first.TypeCode, first.SeqNo, 0, 0})) {
     ShowInfoMessage(QStringLiteral("TElementProperty_PG.PrintDeviceCurve: Unable to locate element data"));
     return false;
@@ -238,10 +245,8 @@ void TElementProperty_PG::BuildGraph(std::unique_ptr<TpgGrid> &grid, float &mark
   if (devices.Count() == 0)
     return;
   const TPGDevice &first = *devices.GetDevice(1);
-  TTable ed(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, GetNetworkId(), GetStateId()));
-  ed.SetReadOnly(true);
-  ed.SetIndexName(QStringLiteral("TCIndex"));
-  ed.Open();
+  const std::unique_ptr<TTable> elements = ElementData(GetNetworkId(), GetStateId());
+  TTable &ed = *elements;
   if (ed.FindKey({first.TypeCode, first.SeqNo, 0, 0}) && ed.FindKey({tcBusbar, PopupInt(ed, "BUSBAR1"), 0, 0}))
     FReferencekV = PopupReal(ed, QStringLiteral("REALVAL1"));
   // A device opened at the study's first stage marks its own fault current; one the stage does
@@ -555,10 +560,8 @@ void TElementProperty_CB::ShowTypeSpecificData() {
 // The trip unit's instance from its row and library key, its stage texts and its graph.
 void TElementProperty_CB::LoadTripUnit(TTripUnitPage &page, int32_t seqNo, const QString &labelPrefix) {
   TNetLibrary library(GetNetworkId());
-  TTable ed(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, GetNetworkId(), GetStateId()));
-  ed.SetReadOnly(true);
-  ed.SetIndexName(QStringLiteral("TCIndex"));
-  ed.Open();
+  const std::unique_ptr<TTable> elements = ElementData(GetNetworkId(), GetStateId());
+  TTable &ed = *elements;
   if (!ed.FindKey({tcProtectionDevice, seqNo, 0, 0}))
     throw Exception(QStringLiteral("Unable to locate trip unit"));
   library.LocateKey(PopupInt(ed, "KEY1LIB"), PopupInt(ed, "KEY1CODE"), 0);

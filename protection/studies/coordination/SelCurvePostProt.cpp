@@ -114,8 +114,13 @@ void TFrm_SelCurvePostProt::Bind(TNetDiagWin &window) {
   Grid()->setItem(0, CurrentColumn, new QTableWidgetItem(GetMessageText(5, 8025, 81)));
   Grid()->setItem(0, ReferenceColumn, new QTableWidgetItem(GetMessageText(5, 8025, 82)));
   const QFontMetrics metrics(Grid()->font());
-  for (int c : {CurrentColumn, ReferenceColumn})
+  int columns = 0;
+  for (int c : {CurrentColumn, ReferenceColumn}) {
     Grid()->setColumnWidth(c, metrics.horizontalAdvance(Grid()->item(0, c)->text()) + 6 + 12);
+    columns += Grid()->columnWidth(c);
+  }
+  // The two columns widen the window rather than hide behind its scroll bar.
+  resize(width() + columns, height());
   if (QWidget *listing = window.StudyListingForm(); listing && listing->isVisible()) {
     listing->hide();
     FStudyListing = listing;

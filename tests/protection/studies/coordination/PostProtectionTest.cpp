@@ -28,6 +28,7 @@
 #include "protection/studies/coordination/ProtectionPopups.h"
 #include "protection/studies/coordination/SelCurvePostProt.h"
 #include "protection/studies/grading/PGCurves.h"
+#include "protection/studies/grading/PGCurvesOpeners.h"
 #include "shell/MainAppWin.h"
 #include "tests/support/BreakerLibraryKeys.h"
 #include "tests/support/FixturePrintSystem.h"
@@ -45,6 +46,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -490,6 +492,7 @@ protected:
   void SetUp() override {
     PostProtectionTest::SetUp();
     InstallPropertyPopups();
+    InstallGradingWindow();
   }
   void TearDown() override {
     for (TPropertyPopupEntry &entry : PropertyPopupTable())
@@ -813,26 +816,33 @@ TEST_F(ProtectionPopupTest, ThreeDevicesAtAPlaceOpenTheSelectionWhoseCancelOpens
 
 // The curve selection of stage 1 lists the chosen devices with their stage currents: rows
 // without a current stop Show Graph, naming the row; the graph refers to the ticked row's current
-// or to the chosen fault current at the faulted busbar's voltage (SUB-A LV, 0.4 kV).
+// or to the chosen fault current at the faulted busbar's voltage (SUB-A LV, 0.4 kV). OC-A and a
+// second relay at its place, OC-A2, carry 0.8 and 0.7 kA at SUB-A 11 kV.
 TEST_F(PostProtectionTest, TheCurveSelectionRefersToARowOrToTheFaultCurrent) {
+  constexpr int OcA2 = 11;
+  AddRow(TNetworkTableKind::ED, {{"TYPECODE", tcProtectionDevice}, {"SEQNO", OcA2}, {"ELEMENT_NAME", "OC-A2"},
+                                 {"PARENTTC", 41}, {"PARENTSEQ", 1}, {"BUSBAR1", 2}, {"INTVAL1", 4}, {"INTVAL2", 1},
+                                 {"INTVAL3", 1}, {"INTVAL4", 0}, {"INTVAL5", 15}, {"REALVAL2", 100.0}, {"REALVAL3", 20.0},
+                                 {"REALVAL4", 0.4}, {"REALVAL5", 1.0}, {"REALVAL6", 0.1}, {"REALVAL7", 0.2},
+                                 {"REALVAL8", 0.1}, {"KEY1LIB", 1}, {"KEY1CODE", 458753}});
   AddStage(Study, 1, 0.2, 0.2, ProtectionBreakerBlob({}), {{"REALVAL9", 2.5}, {"REALVAL11", 2.4}, {"REALVAL13", 2.6}});
-  AddDevice(Study, 1, FuB, 6, 1.1);
   AddDevice(Study, 1, OcA, 6, 0.8);
+  AddDevice(Study, 1, OcA2, 6, 0.7);
   AddDevice(Study, 1, EarthUnit, 6, 0);
   AddRow(TNetworkTableKind::SS, {{"STUDYTYPE", stProtectionCoordination}, {"STUDYSEQ", Study}, {"RECTYPE", 0},
                                  {"INTVAL2", tcBusbar}, {"INTVAL3", 4}});
   ASSERT_NE(ShowStudy(), nullptr);
-  ShowSelCurvePostProt(*Window, {FuB, OcA, EarthUnit}, true, false);
+  ShowSelCurvePostProt(*Window, {OcA, OcA2, EarthUnit}, true, false);
   Settle();
-  auto *form = qobject_cast<TFrm_SelCurvePostProt *>(SelCurveForm().data());
+  QPointer<TFrm_SelCurvePostProt> form = qobject_cast<TFrm_SelCurvePostProt *>(SelCurveForm().data());
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Mode(), TSelCurveForm::ModePostProtection);
   ASSERT_EQ(form->Entries().size(), 3u);
-  EXPECT_EQ(form->RowCurrents(), (std::vector<double>{1100, 800, 0}));
-  EXPECT_EQ(form->Grid()->item(2, TFrm_SelCurvePostProt::CurrentColumn)->text(), "800");
+  EXPECT_EQ(form->RowCurrents(), (std::vector<double>{800, 700, 0}));
+  EXPECT_EQ(form->Grid()->item(2, TFrm_SelCurvePostProt::CurrentColumn)->text(), "700");
   EXPECT_EQ(form->ReferenceRow(), 1);
   EXPECT_TRUE(form->ReferenceTicked(1));
-  EXPECT_EQ(Flags(tcProtectionDevice, FuB) & 34, 34) << "listed";
+  EXPECT_EQ(Flags(tcProtectionDevice, OcA) & 34, 34) << "listed";
   // The stage's fault currents: the residual is not offered.
   EXPECT_FALSE(form->Pan_FaultCurrent->isHidden());
   EXPECT_TRUE(form->FaultCurrentItems[2]->isVisible());
@@ -848,6 +858,7 @@ TEST_F(PostProtectionTest, TheCurveSelectionRefersToARowOrToTheFaultCurrent) {
   ASSERT_EQ(form->Entries().size(), 2u);
 
   form->ReferenceTickClick(2);
+  Boxes.Clear();
   EXPECT_EQ(form->ReferenceRow(), 2);
   EXPECT_FALSE(form->ReferenceTicked(1));
   std::vector<std::pair<double, double>> shown;
@@ -863,8 +874,9 @@ TEST_F(PostProtectionTest, TheCurveSelectionRefersToARowOrToTheFaultCurrent) {
     form->ShowGraphClick();
     Settle();
   }
-  // Referred to OC-A's 800 A at its 11 kV busbar; FU-B at 1100 A of status 6, OC-A 800 A.
-  EXPECT_EQ(shown, (std::vector<std::pair<double, double>>{{800, 11}, {1100, 6}, {800, 6}}));
+  // Referred to OC-A2's 700 A at its 11 kV busbar; OC-A at 800 A of status 6, OC-A2 700 A.
+  EXPECT_EQ(shown, (std::vector<std::pair<double, double>>{{700, 11}, {800, 6}, {700, 6}})) << BoxTexts(Boxes);
+  ASSERT_TRUE(form) << "back to the selection";
 
   Boxes.Clear();
   form->Chk_FaultCurrent->setChecked(true);
@@ -883,8 +895,9 @@ TEST_F(PostProtectionTest, TheCurveSelectionRefersToARowOrToTheFaultCurrent) {
     form->ShowGraphClick();
     Settle();
   }
-  ASSERT_FALSE(shown.empty());
+  ASSERT_FALSE(shown.empty()) << BoxTexts(Boxes);
   EXPECT_EQ(shown.front(), std::make_pair(2600.0, 0.4));
+  ASSERT_TRUE(form);
   EXPECT_EQ(ThrownMessage<Exception>([&] { form->GetWithstandCurveCurrent(tcProtectionDevice, OcA); }),
             "TFrm_SelCurvePostProt.GetWithstandCurveCurrent: Invalid typecode: 11");
 
@@ -1024,6 +1037,8 @@ TEST_F(BreakerPopupTest, ATripUnitHasItsPageAndInAStudyOnlyWhileItsStageListsIt)
     EXPECT_EQ(service.Shown, 1) << BoxTexts(Boxes);
   }
   ASSERT_TRUE(QFileInfo::exists(file));
+  QFile::remove(QDir(sourcepaths::RenderDir()).filePath("TripUnitCurve.pdf"));
+  QFile::copy(file, QDir(sourcepaths::RenderDir()).filePath("TripUnitCurve.pdf"));
   if (PdfToolsAvailable())
     EXPECT_TRUE(PdfText(file).contains("Device ID: CB-A")) << PdfText(file).toStdString();
   inStudy->close();
@@ -1072,4 +1087,37 @@ TEST_F(BreakerPopupTest, AMultiStageRelayOffersAllCurvesAndDirectionalStagesByIt
     relay->close();
     Settle();
   }
+}
+
+// Device characteristics of status 6 at stage 1 (FU-B and the trip unit) with withstand
+// characteristics asked for: the panel steps aside for the curve selection, which lists both,
+// and comes back when the selection closes.
+TEST_F(PostProtectionTest, DeviceCharacteristicsOfSeveralDevicesOpenTheCurveSelection) {
+  WriteThreeStages();
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  ASSERT_NE(ControlPanel(), nullptr);
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      auto &summary = static_cast<TDeviceSummaryForm &>(dialog);
+      summary.Chk_PreSelect->setChecked(true);
+      summary.Chk_Withstand->setChecked(true);
+      summary.OKButtonClick();
+    });
+    ControlPanel()->But_DeviceCharacteristics->click();
+    Settle();
+  }
+  QPointer<TFrm_SelCurvePostProt> form = qobject_cast<TFrm_SelCurvePostProt *>(SelCurveForm().data());
+  ASSERT_TRUE(form) << BoxTexts(Boxes);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(ControlPanel()->isVisible());
+  std::vector<int> listed;
+  for (const TSelCurveEntry &entry : form->Entries())
+    listed.push_back(entry.SeqNo);
+  EXPECT_EQ(listed, (std::vector<int>{FuB, TripUnit}));
+  EXPECT_EQ(form->RowCurrents(), (std::vector<double>{1100, 400}));
+  form->close();
+  Settle();
+  EXPECT_FALSE(form);
+  EXPECT_TRUE(ControlPanel()->isVisible());
 }
