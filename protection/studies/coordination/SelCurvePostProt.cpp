@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -114,13 +115,13 @@ void TFrm_SelCurvePostProt::Bind(TNetDiagWin &window) {
   Grid()->setItem(0, CurrentColumn, new QTableWidgetItem(GetMessageText(5, 8025, 81)));
   Grid()->setItem(0, ReferenceColumn, new QTableWidgetItem(GetMessageText(5, 8025, 82)));
   const QFontMetrics metrics(Grid()->font());
-  int columns = 0;
-  for (int c : {CurrentColumn, ReferenceColumn}) {
+  for (int c : {CurrentColumn, ReferenceColumn})
     Grid()->setColumnWidth(c, metrics.horizontalAdvance(Grid()->item(0, c)->text()) + 6 + 12);
-    columns += Grid()->columnWidth(c);
-  }
   // The two columns widen the window rather than hide behind its scroll bar.
-  resize(width() + columns, height());
+  int columns = 2 * Grid()->frameWidth() + Grid()->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < Grid()->columnCount(); ++c)
+    columns += Grid()->columnWidth(c);
+  Grid()->setMinimumWidth(columns);
   if (QWidget *listing = window.StudyListingForm(); listing && listing->isVisible()) {
     listing->hide();
     FStudyListing = listing;
