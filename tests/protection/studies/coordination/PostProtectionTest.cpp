@@ -1121,3 +1121,52 @@ TEST_F(PostProtectionTest, DeviceCharacteristicsOfSeveralDevicesOpenTheCurveSele
   EXPECT_FALSE(form);
   EXPECT_TRUE(ControlPanel()->isVisible());
 }
+
+// CAB-B (its library key given the conductor, 185 mm2 aluminium, and insulation that make a
+// withstand characteristic): the largest current over the three stages is stage 2's 2.1 kA
+// (stage 1 gives 1.2 and 1.9 kA), so its pop-up marks 2100 A; its withstand results window is
+// the pop-up's own.
+TEST_F(ProtectionPopupTest, ACablesMarkerIsItsLargestStageCurrentAndItsResultsWindowGoesWithIt) {
+  {
+    QString folder, name;
+    {
+      TNetLibrary library(SampleNet);
+      library.Open();
+      folder = library.GetDBTable(1)->LibraryFolder();
+      name = library.GetDBTable(1)->LibraryName();
+    }
+    TTable data(TDatabase(folder), name + DataTableSuffix);
+    data.Open();
+    ASSERT_TRUE(data.Locate("KEYID;KEYVERSION;RECNUMBER", {2, 1, 0}));
+    data.Edit();
+    for (const auto &[column, value] : std::vector<std::pair<const char *, double>>{
+             {"REALVAL11", 185}, {"REALVAL12", 1}, {"REALVAL13", 2}, {"REALVAL18", 1}})
+      data.FieldByName(QLatin1String(column)).SetAsFloat(value);
+    data.Post();
+  }
+  WriteThreeStages();
+  const auto cableRow = [this](int stage, const TValues &currents) {
+    TValues values{{"STUDYTYPE", stProtectionCoordination}, {"STUDYSEQ", Study}, {"STUDYSTAGE", stage},
+                   {"TYPECODE", tcCable}, {"SEQNO", 1}, {"PHASE", 0}, {"RECTYPE", 0}};
+    values.insert(values.end(), currents.begin(), currents.end());
+    AddRow(TNetworkTableKind::ER, values);
+  };
+  cableRow(1, {{"REALVAL7", 1.2}, {"REALVAL23", 1.9}});
+  cableRow(2, {{"REALVAL11", 2.1}});
+  ASSERT_NE(ShowStudy(), nullptr);
+  auto *cable = Open<TElementProperty_WithstandCurve>(tcCable, 1, pcWithstandCurve);
+  ASSERT_NE(cable, nullptr) << BoxTexts(Boxes);
+  EXPECT_FLOAT_EQ(cable->Marker(), 2100);
+  cable->show();
+  Settle();
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(cable->grab().save(QDir(sourcepaths::RenderDir()).filePath("ElementProperty_WithstandCurve_CAB-B.png")));
+  cable->ViewResultsButton()->click();
+  Settle();
+  QPointer<QWidget> results = cable->ResultsWindow();
+  ASSERT_TRUE(results) << BoxTexts(Boxes);
+  EXPECT_TRUE(results->isVisible());
+  cable->close();
+  Settle();
+  EXPECT_TRUE(!results || !results->isVisible());
+}
