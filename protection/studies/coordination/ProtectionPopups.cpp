@@ -617,8 +617,11 @@ QWidget *TElementProperty_CB::OpenResultsWindow() {
 
 // ---- The withstand characteristic ----
 
+// The characteristic's rows say what it is and where it is connected: no summary.
 TElementProperty_WithstandCurve::TElementProperty_WithstandCurve(QWidget *parent) : TElementProperty_PG(parent) {
   setObjectName(QStringLiteral("ElementProperty_WithstandCurve"));
+  if (auto *summary = findChild<QGroupBox *>(QStringLiteral("Summary")))
+    summary->hide();
 }
 
 TElementProperty_WithstandCurve::~TElementProperty_WithstandCurve() = default;

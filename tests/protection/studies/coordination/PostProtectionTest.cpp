@@ -48,6 +48,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1122,7 +1123,7 @@ TEST_F(PostProtectionTest, DeviceCharacteristicsOfSeveralDevicesOpenTheCurveSele
   EXPECT_TRUE(ControlPanel()->isVisible());
 }
 
-// CAB-B (its library key given the conductor, 185 mm2 aluminium, and insulation that make a
+// CAB-B (its library key given the conductor, 185 mm2 copper, and insulation that make a
 // withstand characteristic): the largest current over the three stages is stage 2's 2.1 kA
 // (stage 1 gives 1.2 and 1.9 kA), so its pop-up marks 2100 A; its withstand results window is
 // the pop-up's own.
@@ -1157,6 +1158,7 @@ TEST_F(ProtectionPopupTest, ACablesMarkerIsItsLargestStageCurrentAndItsResultsWi
   auto *cable = Open<TElementProperty_WithstandCurve>(tcCable, 1, pcWithstandCurve);
   ASSERT_NE(cable, nullptr) << BoxTexts(Boxes);
   EXPECT_FLOAT_EQ(cable->Marker(), 2100);
+  EXPECT_TRUE(cable->findChild<QGroupBox *>("Summary")->isHidden());
   cable->show();
   Settle();
   QDir().mkpath(sourcepaths::RenderDir());
