@@ -612,7 +612,7 @@ bool TElementProperty_CB::PrintCurve(bool pdf) {
 
 QWidget *TElementProperty_CB::OpenResultsWindow() {
   const TTripUnitPage &page = ActivePage();
-  return page.SeqNo < 0 ? nullptr : PdResultsWindow(page.SeqNo, page.Subclass);
+  return page.SeqNo < 0 || !PageShown(page) ? nullptr : PdResultsWindow(page.SeqNo, page.Subclass);
 }
 
 // ---- The withstand characteristic ----
