@@ -516,6 +516,12 @@ protected:
     ed.FieldByName(QLatin1String(field)).SetAsInteger(value);
     ed.Post();
   }
+  // The folder and name of the sample network's library, closed again.
+  static std::pair<QString, QString> SampleLibrary() {
+    TNetLibrary library(SampleNet);
+    library.Open();
+    return {library.GetDBTable(1)->LibraryFolder(), library.GetDBTable(1)->LibraryName()};
+  }
   static QStringList VisibleButtons(TElementProperty_PG &popup) {
     std::vector<QPushButton *> shown;
     for (QPushButton *b : {popup.ViewButton(), popup.ViewResultsButton(), popup.EditButton(),
@@ -951,13 +957,7 @@ protected:
   static int KeyCode(int keyId) { return (keyId << 16) | 1; }
   void SetUp() override {
     ProtectionPopupTest::SetUp();
-    QString folder, name;
-    {
-      TNetLibrary library(SampleNet);
-      library.Open();
-      folder = library.GetDBTable(1)->LibraryFolder();
-      name = library.GetDBTable(1)->LibraryName();
-    }
+    const auto [folder, name] = SampleLibrary();
     {
       TLibraryKeyTables keys{TDatabase(folder), name};
       auto breaker = BreakerRecord(BreakerKey, "ACB-630");
@@ -1129,13 +1129,7 @@ TEST_F(PostProtectionTest, DeviceCharacteristicsOfSeveralDevicesOpenTheCurveSele
 // the pop-up's own.
 TEST_F(ProtectionPopupTest, ACablesMarkerIsItsLargestStageCurrentAndItsResultsWindowGoesWithIt) {
   {
-    QString folder, name;
-    {
-      TNetLibrary library(SampleNet);
-      library.Open();
-      folder = library.GetDBTable(1)->LibraryFolder();
-      name = library.GetDBTable(1)->LibraryName();
-    }
+    const auto [folder, name] = SampleLibrary();
     TTable data(TDatabase(folder), name + DataTableSuffix);
     data.Open();
     ASSERT_TRUE(data.Locate("KEYID;KEYVERSION;RECNUMBER", {2, 1, 0}));
