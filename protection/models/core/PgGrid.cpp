@@ -21,6 +21,7 @@
 #include <QPolygon>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -405,7 +406,8 @@ void TpgGrid::DrawAxesAndGrid(QPainter &canvas, bool monochrome, double scale) {
   const int h = GridTextHeight(canvas, QStringLiteral("10"));
   GridTextOut(canvas, GridRound((PlotWidth - GridTextWidth(canvas, Heading)) / 2.0) + left, top / 2 - h / 2, Heading);
   if (!Title.isEmpty()) {
-    const int x = GridRound((PlotWidth - GridTextWidth(canvas, Title)) / 2.0) + left;
+    // A title wider than the plot starts at the page's edge rather than before it.
+    const int x = std::max(0, GridRound((PlotWidth - GridTextWidth(canvas, Title)) / 2.0) + left);
     const int y = GridRound(top * 0.6) + bottom;
     GridTextOut(canvas, x, y, Title);
     TitleRect = QRect(x, y, GridTextWidth(canvas, Title), GridTextHeight(canvas, Title));

@@ -30,6 +30,7 @@
 #include "protection/studies/coordination/PostProtectionStabilityFail.h"
 #include "protection/studies/coordination/ProtStudy.h"
 #include "protection/studies/coordination/ProtectionPopups.h"
+#include "protection/studies/coordination/SelCurvePostProt.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
 #include "shell/CompanionInterfaces.h"
 #include "shell/MainAppWin.h"
@@ -785,7 +786,13 @@ void TPostProtectionStudy::ShowDeviceCharacteristics(QWidget *AOwner) {
     if (row.Status >= 0 && row.Status <= 7 && FStatusChoice[size_t(row.Status)])
       chosen.push_back(row.SeqNo);
   if (chosen.size() > 1 || withstand) {
-    ShowNotAvailableYet(QStringLiteral("The post-protection curve selection"));
+    HideControlPanel();
+    try {
+      ShowSelCurvePostProt(Window(), chosen, preSelect, !withstand);
+    } catch (...) {
+      RestoreControlPanel();
+      throw;
+    }
     return;
   }
   if (!chosen.empty())

@@ -5,24 +5,36 @@
 
 #include "protection/studies/coordination/PostProtection.h"
 
+#include "components/qvGrid.h"
+#include "components/reports/FrmPdfSave.h"
 #include "diagram/MenuCommands.h"
 #include "diagram/PropertyPopups.h"
 #include "diagram/StudyQueue.h"
+#include "foundation/LibDBTables.h"
 #include "foundation/MessageTable.h"
+#include "foundation/NetLibrary.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "network/core/ElementRecords.h"
+#include "platform/reports/PrintSystem.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
+#include "protection/models/PDSelectionForm.h"
+#include "protection/models/core/PgGrid.h"
 #include "protection/studies/coordination/Frm_PostProtControl.h"
 #include "protection/studies/coordination/PostProtectionStabilityFail.h"
 #include "protection/studies/coordination/ProtStudy.h"
-#include "protection/studies/coordination/ProtectionPopups.h"
 #include "protection/studies/coordination/ProtectionModule.h"
+#include "protection/studies/coordination/ProtectionPopups.h"
+#include "protection/studies/coordination/SelCurvePostProt.h"
+#include "protection/studies/grading/PGCurves.h"
+#include "protection/studies/grading/PGCurvesOpeners.h"
 #include "shell/MainAppWin.h"
-#include "platform/reports/PrintSystem.h"
+#include "tests/support/BreakerLibraryKeys.h"
 #include "tests/support/FixturePrintSystem.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/PdfGraphPrintService.h"
+#include "tests/support/PdfTools.h"
 #include "tests/support/ProtectionStageRows.h"
 #include "tests/support/RecordedCompanions.h"
 #include "tests/support/SampleLoadFlow.h"
@@ -30,13 +42,19 @@
 #include "tests/support/TableRows.h"
 #include "tests/support/Throws.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -475,6 +493,7 @@ protected:
   void SetUp() override {
     PostProtectionTest::SetUp();
     InstallPropertyPopups();
+    InstallGradingWindow();
   }
   void TearDown() override {
     for (TPropertyPopupEntry &entry : PropertyPopupTable())
@@ -496,6 +515,12 @@ protected:
     ed.Edit();
     ed.FieldByName(QLatin1String(field)).SetAsInteger(value);
     ed.Post();
+  }
+  // The folder and name of the sample network's library, closed again.
+  static std::pair<QString, QString> SampleLibrary() {
+    TNetLibrary library(SampleNet);
+    library.Open();
+    return {library.GetDBTable(1)->LibraryFolder(), library.GetDBTable(1)->LibraryName()};
   }
   static QStringList VisibleButtons(TElementProperty_PG &popup) {
     std::vector<QPushButton *> shown;
@@ -712,4 +737,432 @@ TEST_F(StabilityFailureTest, ABreakerWithOnlyItsEarthTripUnitFittedOpensNothing)
   Settle();
   EXPECT_EQ(dialogs, 0);
   EXPECT_TRUE(Boxes.Texts().empty()) << BoxTexts(Boxes);
+}
+
+// ---- A second window, several devices at a place, the curve selection ----
+
+// While one window steps through a study, another window asked to show protection results is
+// refused: it stays as it was and the first window's study and panel go on.
+TEST_F(PostProtectionTest, ASecondWindowsStudyIsRefusedAndTheFirstKept) {
+  WriteThreeStages();
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  study->SetCurrentStage(2);
+  auto *second = static_cast<TNetDiagWin *>(Main->Open(SampleNet, SampleState, "Eastfield", "Normal running"));
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, Window);
+  Boxes.Clear();
+  second->ShowResults(stProtectionCoordination, Study, 1);
+  Settle();
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"Another single-line is already displaying protection results."});
+  EXPECT_EQ(second->Mode(), TNetDiagWin::ModeSelect);
+  EXPECT_EQ(second->ShownStudyType(), 0);
+  EXPECT_EQ(PostProtectionStudy(), study);
+  EXPECT_EQ(&study->Window(), Window);
+  EXPECT_EQ(study->CurrentStage(), 2);
+  EXPECT_EQ(Window->Mode(), TNetDiagWin::ModeProtectionResults);
+  ASSERT_NE(ControlPanel(), nullptr);
+  EXPECT_EQ(ControlPanel()->Edit_Stage->text(), "2");
+}
+
+// Three relays of the filter's status at OC-A's place: clicking one lists them; cancelling opens
+// nothing, ticking the third opens its pop-up.
+TEST_F(ProtectionPopupTest, ThreeDevicesAtAPlaceOpenTheSelectionWhoseCancelOpensNothing) {
+  constexpr int Second = 11, Third = 12;
+  const TDrawElementRec *ocA = Window->Network()->DrawRecords->FindElement(tcProtectionDevice, OcA);
+  const TElementHeaderRec *ocAHeader = Window->Headers().FindElement(tcProtectionDevice, OcA);
+  ASSERT_TRUE(ocA && ocAHeader);
+  for (int seq : {Second, Third}) {
+    AddRow(TNetworkTableKind::ED, {{"TYPECODE", tcProtectionDevice}, {"SEQNO", seq}, {"ELEMENT_NAME", QString("OC-A%1").arg(seq)},
+                                   {"PARENTTC", 41}, {"PARENTSEQ", 1}, {"BUSBAR1", 2}, {"INTVAL1", 4},
+                                   {"KEY1LIB", 1}, {"KEY1CODE", 458753}});
+    auto rec = std::make_unique<TDrawElementRec>(*ocA);
+    rec->SeqNo = seq;
+    Window->Network()->DrawRecords->Insert(std::move(rec));
+    auto header = std::make_unique<TElementHeaderRec>(*ocAHeader);
+    header->SeqNo = seq;
+    Window->ElementHeaders()->Insert(std::move(header));
+  }
+  WriteThreeStages();
+  AddDevice(Study, 1, Second, 5, 0.7);
+  AddDevice(Study, 1, Third, 5, 0.6);
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  study->SetStatusFilter(5);
+  const auto openDevices = [] {
+    std::vector<int> open;
+    for (const TPropertyPopupEntry &entry : PropertyPopupTable())
+      if (entry.Popup)
+        open.push_back(entry.SeqNo);
+    return open;
+  };
+  QStringList listed;
+  {
+    TModalDialogAnswerer answerer([&](QDialog &dialog) {
+      if (auto *grid = dialog.findChild<TqvGrid *>("Grid"))
+        for (int row = 1; row <= 3; ++row)
+          listed << grid->GetCellText(1, row);
+      dialog.reject();
+    });
+    study->ShowElementProperty(tcProtectionDevice, OcA);
+    Settle();
+  }
+  EXPECT_EQ(listed, (QStringList{"OC-A", "OC-A11", "OC-A12"}));
+  EXPECT_TRUE(openDevices().empty());
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      auto &form = static_cast<TPDSelectionForm &>(dialog);
+      form.GridMouseDown(1, 3);
+      dialog.findChild<QPushButton *>("OKButton")->click();
+    });
+    study->ShowElementProperty(tcProtectionDevice, OcA);
+    Settle();
+  }
+  EXPECT_EQ(openDevices(), std::vector<int>{Third});
+}
+
+// The curve selection of stage 1 lists the chosen devices with their stage currents: rows
+// without a current stop Show Graph, naming the row; the graph refers to the ticked row's current
+// or to the chosen fault current at the faulted busbar's voltage (SUB-A LV, 0.4 kV). OC-A and a
+// second relay at its place, OC-A2, carry 0.8 and 0.7 kA at SUB-A 11 kV.
+TEST_F(PostProtectionTest, TheCurveSelectionRefersToARowOrToTheFaultCurrent) {
+  constexpr int OcA2 = 11;
+  AddRow(TNetworkTableKind::ED, {{"TYPECODE", tcProtectionDevice}, {"SEQNO", OcA2}, {"ELEMENT_NAME", "OC-A2"},
+                                 {"PARENTTC", 41}, {"PARENTSEQ", 1}, {"BUSBAR1", 2}, {"INTVAL1", 4}, {"INTVAL2", 1},
+                                 {"INTVAL3", 1}, {"INTVAL4", 0}, {"INTVAL5", 15}, {"REALVAL2", 100.0}, {"REALVAL3", 20.0},
+                                 {"REALVAL4", 0.4}, {"REALVAL5", 1.0}, {"REALVAL6", 0.1}, {"REALVAL7", 0.2},
+                                 {"REALVAL8", 0.1}, {"KEY1LIB", 1}, {"KEY1CODE", 458753}});
+  AddStage(Study, 1, 0.2, 0.2, ProtectionBreakerBlob({}), {{"REALVAL9", 2.5}, {"REALVAL11", 2.4}, {"REALVAL13", 2.6}});
+  AddDevice(Study, 1, OcA, 6, 0.8);
+  AddDevice(Study, 1, OcA2, 6, 0.7);
+  AddDevice(Study, 1, EarthUnit, 6, 0);
+  AddRow(TNetworkTableKind::SS, {{"STUDYTYPE", stProtectionCoordination}, {"STUDYSEQ", Study}, {"RECTYPE", 0},
+                                 {"INTVAL2", tcBusbar}, {"INTVAL3", 4}});
+  ASSERT_NE(ShowStudy(), nullptr);
+  ShowSelCurvePostProt(*Window, {OcA, OcA2, EarthUnit}, true, false);
+  Settle();
+  QPointer<TFrm_SelCurvePostProt> form = qobject_cast<TFrm_SelCurvePostProt *>(SelCurveForm().data());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Mode(), TSelCurveForm::ModePostProtection);
+  ASSERT_EQ(form->Entries().size(), 3u);
+  EXPECT_EQ(form->RowCurrents(), (std::vector<double>{800, 700, 0}));
+  EXPECT_EQ(form->Grid()->item(2, TFrm_SelCurvePostProt::CurrentColumn)->text(), "700");
+  EXPECT_EQ(form->ReferenceRow(), 1);
+  EXPECT_TRUE(form->ReferenceTicked(1));
+  EXPECT_EQ(Flags(tcProtectionDevice, OcA) & 34, 34) << "listed";
+  // The stage's fault currents: the residual is not offered.
+  EXPECT_FALSE(form->Pan_FaultCurrent->isHidden());
+  EXPECT_TRUE(form->FaultCurrentItems[2]->isVisible());
+  EXPECT_FALSE(form->FaultCurrentItems[3]->isVisible());
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(form->grab().save(QDir(sourcepaths::RenderDir()).filePath("SelCurvePostProt.png")));
+
+  Boxes.Clear();
+  form->ShowGraphClick();
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"The 3rd device in the list has no current at this stage. Please remove it or choose another."});
+  form->SetCurrentRow(3);
+  form->RemoveClick();
+  ASSERT_EQ(form->Entries().size(), 2u);
+
+  form->ReferenceTickClick(2);
+  Boxes.Clear();
+  EXPECT_EQ(form->ReferenceRow(), 2);
+  EXPECT_FALSE(form->ReferenceTicked(1));
+  std::vector<std::pair<double, double>> shown;
+  const auto readGraph = [&shown](QDialog &dialog) {
+    auto &graph = static_cast<TPGCurvesForm &>(dialog);
+    shown.emplace_back(graph.FaultLines()[0], graph.Grid()->ReferencekV);
+    shown.emplace_back(graph.Settings()[0], graph.Settings()[1]);
+    shown.emplace_back(graph.Settings()[4], graph.Settings()[5]);
+    graph.actEditCurveSelectionExecute();
+  };
+  {
+    TModalDialogAnswerer answerer(readGraph);
+    form->ShowGraphClick();
+    Settle();
+  }
+  // Referred to OC-A2's 700 A at its 11 kV busbar; OC-A at 800 A of status 6, OC-A2 700 A.
+  EXPECT_EQ(shown, (std::vector<std::pair<double, double>>{{700, 11}, {800, 6}, {700, 6}})) << BoxTexts(Boxes);
+  ASSERT_TRUE(form) << "back to the selection";
+
+  Boxes.Clear();
+  form->Chk_FaultCurrent->setChecked(true);
+  form->FaultCurrentBoxClick(true);
+  form->FaultCurrentMenu->hide();
+  EXPECT_EQ(form->ReferenceRow(), 0);
+  form->ShowGraphClick();
+  form->FaultCurrentMenu->hide();
+  EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"Please choose the fault current that the graph refers to."});
+  form->ChooseFaultCurrent(2);
+  EXPECT_EQ(form->Lab_RefCurrent->text(), "Phase L3 (A):");
+  EXPECT_EQ(form->Lab_RefCurrentValue->text(), "2600");
+  shown.clear();
+  {
+    TModalDialogAnswerer answerer(readGraph);
+    form->ShowGraphClick();
+    Settle();
+  }
+  ASSERT_FALSE(shown.empty()) << BoxTexts(Boxes);
+  EXPECT_EQ(shown.front(), std::make_pair(2600.0, 0.4));
+  ASSERT_TRUE(form);
+  EXPECT_EQ(ThrownMessage<Exception>([&] { form->GetWithstandCurveCurrent(tcProtectionDevice, OcA); }),
+            "TFrm_SelCurvePostProt.GetWithstandCurveCurrent: Invalid typecode: 11");
+
+  // Closing gives the panel back.
+  form->close();
+  Settle();
+  EXPECT_EQ(SelCurveForm().data(), nullptr);
+  ASSERT_NE(ControlPanel(), nullptr);
+  EXPECT_TRUE(ControlPanel()->isVisible());
+}
+
+// A relay's graph goes to a PDF named after it, and its own results window closes with it.
+TEST_F(ProtectionPopupTest, TheRelaysGraphGoesToAPdfAndItsResultsWindowGoesWithIt) {
+  WriteThreeStages();
+  ASSERT_NE(ShowStudy(), nullptr);
+  auto *relay = Open<TElementProperty_PD>(tcProtectionDevice, OcA, pcProtectionDevice, 4);
+  ASSERT_NE(relay, nullptr) << BoxTexts(Boxes);
+  QTimer::singleShot(0, [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *save = qobject_cast<TFrm_PdfSave *>(w); save && save->isVisible()) {
+        save->Cbo_PostSaveAction->setCurrentIndex(psaNothing);
+        save->But_OK->click();
+      }
+  });
+  relay->But_Pdf->click();
+  Settle();
+  const QString file = Root() + "/home/Documents/OC-A.pdf";
+  ASSERT_TRUE(QFileInfo::exists(file)) << BoxTexts(Boxes);
+  if (PdfToolsAvailable())
+    EXPECT_EQ(PdfInfoValue(file, "Pages"), "1");
+
+  relay->ViewResultsButton()->click();
+  Settle();
+  QPointer<QWidget> results = relay->ResultsWindow();
+  ASSERT_TRUE(results);
+  EXPECT_TRUE(results->isVisible());
+  relay->ViewResultsButton()->click();
+  EXPECT_EQ(relay->ResultsWindow(), results.data()) << "shown again, not made again";
+  relay->close();
+  Settle();
+  EXPECT_TRUE(!results || !results->isVisible());
+}
+
+// CB-A with breaker key 20 of the sample library, whose trip-unit combination 1 has the phase
+// trip unit key 21 of two stages (TU-A, sensor 100 A) and an earth trip unit without a key; the
+// multi-stage relays key 22 of three stages and key 23 of one.
+class BreakerPopupTest : public ProtectionPopupTest {
+protected:
+  static constexpr int BreakerKey = 20, PhaseKey = 21, ThreeStageKey = 22, OneStageKey = 23, KeylessEarthUnit = 13;
+  static int KeyCode(int keyId) { return (keyId << 16) | 1; }
+  void SetUp() override {
+    ProtectionPopupTest::SetUp();
+    const auto [folder, name] = SampleLibrary();
+    {
+      TLibraryKeyTables keys{TDatabase(folder), name};
+      auto breaker = BreakerRecord(BreakerKey, "ACB-630");
+      AppendBreakerKey(keys, *breaker, {{"TM", "", PhaseKey, 0, {100}, 1}});
+      auto unit = MakeLibraryDevice<TMsDevice_TripUnit>({TMsStageSpec{"I>"}, TMsStageSpec{"I>>"}});
+      unit->SetSubclass(17);
+      AppendTripUnitKey(keys, *unit, PhaseKey, "TU-2S");
+      for (const auto &[key, stages] : std::vector<std::pair<int, size_t>>{{ThreeStageKey, 3}, {OneStageKey, 1}}) {
+        std::vector<TMsStageSpec> specs = ThreeStageRelaySpec();
+        specs.resize(stages);
+        auto relay = MakeLibraryDevice<TMsDevice_Relay>(specs);
+        relay->SetSubclass(40);
+        AppendTripUnitKey(keys, *relay, key, QString("MS%1").arg(key));
+      }
+    }
+    for (const auto &[field, value] : std::vector<std::pair<const char *, int>>{
+             {"INTVAL3", 1}, {"INTVAL5", 1}, {"KEY1LIB", 1}, {"KEY1CODE", KeyCode(BreakerKey)}})
+      SetElementInt(tcSwitch, CbA, field, value);
+    SetElementInt(tcProtectionDevice, TripUnit, "KEY1CODE", KeyCode(PhaseKey));
+    AddRow(TNetworkTableKind::ED, {{"TYPECODE", tcProtectionDevice}, {"SEQNO", KeylessEarthUnit}, {"ELEMENT_NAME", "TU-AE0"},
+                                   {"PARENTTC", tcSwitch}, {"PARENTSEQ", CbA}, {"BUSBAR1", 1}, {"INTVAL1", 18},
+                                   {"INTVAL4", 1}, {"KEY1LIB", 0}, {"KEY1CODE", 0}});
+    TTable ed(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, SampleNet, SampleState));
+    ed.SetIndexName(QStringLiteral("TCIndex"));
+    ed.Open();
+    ASSERT_TRUE(ed.FindKey({tcProtectionDevice, TripUnit, 0, 0}));
+    ed.Edit();
+    ed.FieldByName(QStringLiteral("REALVAL2")).SetAsFloat(100);
+    ed.Post();
+  }
+  static QLabel *StageLabel(QWidget &popup, const QString &suffix) {
+    return popup.findChild<QLabel *>("Lab_StagePhase" + suffix);
+  }
+};
+
+// Outside a study the breaker page and the phase trip unit's page with its two stages; in the
+// study at stage 1 the phase page alone, marking the trip unit's 400 A and printing its graph
+// under the breaker's name; at stage 2, which does not list the trip unit, no page at all.
+TEST_F(BreakerPopupTest, ATripUnitHasItsPageAndInAStudyOnlyWhileItsStageListsIt) {
+  auto *breaker = Open<TElementProperty_CB>(tcSwitch, CbA, pcSwitch, 1);
+  ASSERT_NE(breaker, nullptr) << BoxTexts(Boxes);
+  EXPECT_EQ(breaker->RowsShown(), 5);
+  EXPECT_TRUE(breaker->PageControl1->isTabVisible(0));
+  EXPECT_TRUE(breaker->PageShown(breaker->Phase));
+  EXPECT_FALSE(breaker->PageShown(breaker->Earth));
+  EXPECT_EQ(std::pair(breaker->Phase.SeqNo, breaker->Phase.Subclass), std::pair(TripUnit, 17));
+  ASSERT_NE(breaker->Phase.Grid, nullptr);
+  for (const auto &[suffix, shown] : std::vector<std::pair<QString, bool>>{{"0", true}, {"1", true}, {"2", false}}) {
+    ASSERT_NE(StageLabel(*breaker, suffix), nullptr) << suffix.toStdString();
+    EXPECT_EQ(!StageLabel(*breaker, suffix)->isHidden(), shown) << suffix.toStdString();
+  }
+  EXPECT_FALSE(StageLabel(*breaker, "0")->text().isEmpty());
+  ASSERT_FALSE(breaker->Phase.ShowAllCurves->isHidden()) << "two stages";
+  breaker->Phase.ShowAllCurves->click();
+  EXPECT_TRUE(breaker->Phase.Devices->GetDevice(0)->ShowAllCurves());
+  breaker->PageControl1->setCurrentWidget(breaker->Phase.Page);
+  breaker->show();
+  Settle();
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(breaker->grab().save(QDir(sourcepaths::RenderDir()).filePath("ElementProperty_CB_TripUnit.png")));
+  breaker->close();
+  Settle();
+
+  WriteThreeStages();
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  auto *inStudy = Open<TElementProperty_CB>(tcSwitch, CbA, pcSwitch, 1);
+  ASSERT_NE(inStudy, nullptr) << BoxTexts(Boxes);
+  EXPECT_FALSE(inStudy->PageControl1->isTabVisible(0)) << "no breaker page in a study";
+  EXPECT_EQ(inStudy->PageControl1->currentWidget(), inStudy->Phase.Page);
+  EXPECT_FLOAT_EQ(inStudy->Phase.Marker, 400);
+  EXPECT_TRUE(inStudy->ViewResultsButton()->isEnabled());
+  const QString file = QDir(Root()).filePath("tripunit.pdf");
+  {
+    TPdfGraphPrintService service(file);
+    inStudy->EditButton()->click();
+    Settle();
+    EXPECT_EQ(service.Shown, 1) << BoxTexts(Boxes);
+  }
+  ASSERT_TRUE(QFileInfo::exists(file));
+  QFile::remove(QDir(sourcepaths::RenderDir()).filePath("TripUnitCurve.pdf"));
+  QFile::copy(file, QDir(sourcepaths::RenderDir()).filePath("TripUnitCurve.pdf"));
+  if (PdfToolsAvailable())
+    EXPECT_TRUE(PdfText(file).contains("Device ID: CB-A")) << PdfText(file).toStdString();
+  inStudy->close();
+  Settle();
+
+  study->SetCurrentStage(2);
+  auto *atStage2 = Open<TElementProperty_CB>(tcSwitch, CbA, pcSwitch, 1);
+  ASSERT_NE(atStage2, nullptr) << BoxTexts(Boxes);
+  for (int page = 0; page < 3; ++page)
+    EXPECT_FALSE(atStage2->PageControl1->isTabVisible(page)) << page;
+  EXPECT_FLOAT_EQ(atStage2->Phase.Marker, 0);
+}
+
+// A multi-stage relay lists its stages; with more than one it offers all curves, and a
+// directional one also its directional stages, which the boxes hand to its graph.
+TEST_F(BreakerPopupTest, AMultiStageRelayOffersAllCurvesAndDirectionalStagesByItsStages) {
+  const struct {
+    int Seq, Key, Directional, Stages;
+    bool AllCurves, ShowDirectional;
+  } cases[] = {{14, ThreeStageKey, 1, 3, true, true}, {15, ThreeStageKey, 0, 3, true, false}, {16, OneStageKey, 1, 1, false, false}};
+  for (const auto &c : cases)
+    AddRow(TNetworkTableKind::ED, {{"TYPECODE", tcProtectionDevice}, {"SEQNO", c.Seq}, {"ELEMENT_NAME", QString("MS-%1").arg(c.Seq)},
+                                   {"PARENTTC", 41}, {"PARENTSEQ", 2}, {"BUSBAR1", 3}, {"INTVAL1", 40},
+                                   {"INTVAL4", c.Directional}, {"REALVAL2", 100.0}, {"KEY1LIB", 1},
+                                   {"KEY1CODE", KeyCode(c.Key)}});
+  for (const auto &c : cases) {
+    auto *relay = Open<TElementProperty_PD>(tcProtectionDevice, c.Seq, pcProtectionDevice, 40);
+    ASSERT_NE(relay, nullptr) << BoxTexts(Boxes);
+    EXPECT_EQ(relay->RowsShown(), c.Stages) << c.Seq;
+    for (int k = 1; k <= c.Stages; ++k)
+      EXPECT_EQ(relay->DescriptionLabel(k)->text(), QString("Stage No.%1:").arg(k)) << c.Seq;
+    EXPECT_EQ(!relay->Chk_ShowAllCurves->isHidden(), c.AllCurves) << c.Seq;
+    EXPECT_EQ(!relay->Chk_ShowDirectional->isHidden(), c.ShowDirectional) << c.Seq;
+    ASSERT_NE(relay->MultiStage(), nullptr);
+    TMsNetDevice &device = *relay->MultiStage()->GetDevice(0);
+    if (c.ShowDirectional) {
+      relay->Chk_ShowAllCurves->click();
+      relay->Chk_ShowDirectional->click();
+      EXPECT_TRUE(device.ShowAllCurves());
+      EXPECT_TRUE(device.DirectionalInBlack);
+      relay->show();
+      Settle();
+      QDir().mkpath(sourcepaths::RenderDir());
+      EXPECT_TRUE(relay->grab().save(QDir(sourcepaths::RenderDir()).filePath("ElementProperty_PD_MultiStage.png")));
+    }
+    relay->close();
+    Settle();
+  }
+}
+
+// Device characteristics of status 6 at stage 1 (FU-B and the trip unit) with withstand
+// characteristics asked for: the panel steps aside for the curve selection, which lists both,
+// and comes back when the selection closes.
+TEST_F(PostProtectionTest, DeviceCharacteristicsOfSeveralDevicesOpenTheCurveSelection) {
+  WriteThreeStages();
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  ASSERT_NE(ControlPanel(), nullptr);
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      auto &summary = static_cast<TDeviceSummaryForm &>(dialog);
+      summary.Chk_PreSelect->setChecked(true);
+      summary.Chk_Withstand->setChecked(true);
+      summary.OKButtonClick();
+    });
+    ControlPanel()->But_DeviceCharacteristics->click();
+    Settle();
+  }
+  QPointer<TFrm_SelCurvePostProt> form = qobject_cast<TFrm_SelCurvePostProt *>(SelCurveForm().data());
+  ASSERT_TRUE(form) << BoxTexts(Boxes);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(ControlPanel()->isVisible());
+  std::vector<int> listed;
+  for (const TSelCurveEntry &entry : form->Entries())
+    listed.push_back(entry.SeqNo);
+  EXPECT_EQ(listed, (std::vector<int>{FuB, TripUnit}));
+  EXPECT_EQ(form->RowCurrents(), (std::vector<double>{1100, 400}));
+  form->close();
+  Settle();
+  EXPECT_FALSE(form);
+  EXPECT_TRUE(ControlPanel()->isVisible());
+}
+
+// CAB-B (its library key given the conductor, 185 mm2 copper, and insulation that make a
+// withstand characteristic): the largest current over the three stages is stage 2's 2.1 kA
+// (stage 1 gives 1.2 and 1.9 kA), so its pop-up marks 2100 A; its withstand results window is
+// the pop-up's own.
+TEST_F(ProtectionPopupTest, ACablesMarkerIsItsLargestStageCurrentAndItsResultsWindowGoesWithIt) {
+  {
+    const auto [folder, name] = SampleLibrary();
+    TTable data(TDatabase(folder), name + DataTableSuffix);
+    data.Open();
+    ASSERT_TRUE(data.Locate("KEYID;KEYVERSION;RECNUMBER", {2, 1, 0}));
+    data.Edit();
+    for (const auto &[column, value] : std::vector<std::pair<const char *, double>>{
+             {"REALVAL11", 185}, {"REALVAL12", 1}, {"REALVAL13", 2}, {"REALVAL18", 1}})
+      data.FieldByName(QLatin1String(column)).SetAsFloat(value);
+    data.Post();
+  }
+  WriteThreeStages();
+  const auto cableRow = [this](int stage, const TValues &currents) {
+    TValues values{{"STUDYTYPE", stProtectionCoordination}, {"STUDYSEQ", Study}, {"STUDYSTAGE", stage},
+                   {"TYPECODE", tcCable}, {"SEQNO", 1}, {"PHASE", 0}, {"RECTYPE", 0}};
+    values.insert(values.end(), currents.begin(), currents.end());
+    AddRow(TNetworkTableKind::ER, values);
+  };
+  cableRow(1, {{"REALVAL7", 1.2}, {"REALVAL23", 1.9}});
+  cableRow(2, {{"REALVAL11", 2.1}});
+  ASSERT_NE(ShowStudy(), nullptr);
+  auto *cable = Open<TElementProperty_WithstandCurve>(tcCable, 1, pcWithstandCurve);
+  ASSERT_NE(cable, nullptr) << BoxTexts(Boxes);
+  EXPECT_FLOAT_EQ(cable->Marker(), 2100);
+  EXPECT_TRUE(cable->findChild<QGroupBox *>("Summary")->isHidden());
+  cable->show();
+  Settle();
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(cable->grab().save(QDir(sourcepaths::RenderDir()).filePath("ElementProperty_WithstandCurve_CAB-B.png")));
+  cable->ViewResultsButton()->click();
+  Settle();
+  QPointer<QWidget> results = cable->ResultsWindow();
+  ASSERT_TRUE(results) << BoxTexts(Boxes);
+  EXPECT_TRUE(results->isVisible());
+  cable->close();
+  Settle();
+  EXPECT_TRUE(!results || !results->isVisible());
 }
