@@ -151,3 +151,8 @@ void TFrm_ProtFault::closeEvent(QCloseEvent *AEvent) {
   FCallingForm.setEnabled(true);
   QDialog::closeEvent(AEvent);
 }
+
+void TFrm_ProtFault::hideEvent(QHideEvent *AEvent) {
+  FCallingForm.setEnabled(true);
+  QDialog::hideEvent(AEvent);
+}

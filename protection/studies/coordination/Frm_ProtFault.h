@@ -55,6 +55,8 @@ public slots:
 
 protected:
   void closeEvent(QCloseEvent *AEvent) override;
+  // However the form goes (closed, or a modal form rejected), the calling form is enabled again.
+  void hideEvent(QHideEvent *AEvent) override;
   QWidget &CallingForm() const { return FCallingForm; }
   TNetDiagWin *DiagramWindow() const { return FWindow; }
   // The location group's layout, for the forms' own rows above the position.
