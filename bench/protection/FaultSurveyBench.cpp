@@ -7,7 +7,7 @@
 //          result read and counted as the survey counts them; the engine's share timed inside
 //          the calls it answers;
 //   plain  the same set-up records driven through the engine core's own entries, stage after
-//          stage, no result read.
+//          stage: without reading a result, and reading every result record the survey reads.
 // Then the listing of the survey's results is written, as its results window writes it.
 
 #include "bench/protection/CoreProtectionEngine.h"
@@ -48,8 +48,23 @@ void SetCables(galdric::ProtectionRun &run, const vostrel::TdfContents &contents
   run.setCables(std::move(cables));
 }
 
-// The plain way: the engine core's entries alone.
-double Plain(galdric::ProtectionRun &run, const std::vector<galdric::TProtSetupRec> &setups) {
+// Every result record the survey reads of a stage, handed out by the core; their number.
+size_t ReadStage(galdric::ProtectionRun &run) {
+  size_t records = run.stageInformation() ? 1 : 0;
+  for (galdric::DeviceKind kind : {galdric::DeviceKind::Relay, galdric::DeviceKind::TripUnit})
+    while (run.nextDeviceResult(kind))
+      ++records;
+  for (galdric::DeviceKind kind : {galdric::DeviceKind::Fuse, galdric::DeviceKind::Mccb, galdric::DeviceKind::CbWithIntRelay,
+                                   galdric::DeviceKind::CbWithDirectRelease, galdric::DeviceKind::Arc,
+                                   galdric::DeviceKind::Mcb})
+    while (run.nextNonIdmtResult(kind))
+      ++records;
+  return records;
+}
+
+// The plain way: the engine core's entries alone, stage after stage, the results read or not.
+double Plain(galdric::ProtectionRun &run, const std::vector<galdric::TProtSetupRec> &setups, bool readResults,
+             size_t &records) {
   return secondsOf([&] {
     for (const galdric::TProtSetupRec &setup : setups) {
       run.setup(setup);
@@ -57,9 +72,14 @@ double Plain(galdric::ProtectionRun &run, const std::vector<galdric::TProtSetupR
       for (bool another = true; another;) {
         run.performFaultCalculation();
         run.calculateOperatingTimes();
+        if (readResults)
+          records += ReadStage(run);
         run.calculateWithstand();
         another = run.operateDevicesAndCbs();
       }
+      if (readResults)
+        while (run.nextCableResult())
+          ++records;
       run.closeFilesAndArrays();
       run.restoreConnectivity();
     }
@@ -98,7 +118,9 @@ int main(int argc, char **argv) {
   TProtFaultSurveyRun survey(bench.Module(), faults, nullptr);
   const double ours = secondsOf([&] { survey.Run(); });
   const double engine = bench.EngineSeconds;
-  const double plain = Plain(bench.Run(), setups);
+  size_t records = 0;
+  const double plain = Plain(bench.Run(), setups, false, records);
+  const double plainRead = Plain(bench.Run(), setups, true, records);
   int cleared = 0, stages = 0;
   for (int i = 0; i < faults.Count(); ++i) {
     cleared += faults.GetItem(i).Results.FaultCleared != 0 ? 1 : 0;
@@ -118,7 +140,9 @@ int main(int argc, char **argv) {
   std::printf("  ours:  %.3f ms a fault, of which the engine %.3f ms and the survey's own %.4f ms (%.2f %% of the "
               "engine's)\n",
               1000 * ours / count, 1000 * engine / count, 1000 * (ours - engine) / count, 100 * (ours - engine) / engine);
-  std::printf("  plain: %.3f ms a fault on the engine core's entries alone\n", 1000 * plain / count);
+  std::printf("  plain: %.3f ms a fault on the engine core's entries alone; %.3f ms reading the same results "
+              "(%.0f records a fault)\n",
+              1000 * plain / count, 1000 * plainRead / count, double(records) / count);
   std::printf("  listing: %lld lines in %.1f ms\n", static_cast<long long>(listing.size()), 1000 * listingSeconds);
   return 0;
 }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int PrintedColumns = 13;
 // The table's columns without its index.
-constexpr TScreenColumn SurveyColumns[PrintedColumns] = {
+constexpr TScreenColumn PrintedSurveyColumns[PrintedColumns] = {
     {"Fault Type", "QRLab_FaultType_Val", 75, 0, true},
     {"Fault Location", "QRLab_FaultLocation_Val", 200, 1, true},
     {"Fault Cleared", "QRLab_FaultCleared_Val", 48, 2, false},
@@ -29,6 +29,14 @@ constexpr TScreenColumn SurveyColumns[PrintedColumns] = {
 constexpr double TopBottomMargin = 8;
 constexpr double TitleHeight = 16;
 constexpr double KeyBoxLeft = 4, KeyBoxWidth = 50, KeyTextLeftColour = 63, KeyTextLeftPlain = 4;
+
+// A dozen columns and more across the page: small type, the headings wrapped in their columns.
+void UseSmallType(TFrm_ColumnReportPrint &APrint) {
+  for (int k = 0; k < APrint.ColumnCount(); ++k) {
+    APrint.Heading(k)->Font.setPointSize(6);
+    APrint.Value(k)->Font.setPointSize(7);
+  }
+}
 
 } // namespace
 
@@ -67,7 +75,7 @@ bool TProtSurveyPrintPages::ShortHeaderAfterRows(int AFaults, bool AKeyOnNewPage
 
 TFrm_ProtFaultSurveyResultPrint::TFrm_ProtFaultSurveyResultPrint()
     : TFrm_ColumnReportPrint(QStringLiteral("Frm_ProtFaultSurveyResultPrint"), true,
-                             ColumnsInProportion(SurveyColumns, LandscapeWidth)) {
+                             ColumnsInProportion(PrintedSurveyColumns, LandscapeWidth)) {
   QuickRep->Margins = QMarginsF(36, TopBottomMargin, 36, TopBottomMargin);
   FTitle = new TQRBand(rbTitle, TitleHeight, QuickRep);
   FTitleLabel = new TQRLabel(FTitle);
@@ -79,6 +87,7 @@ TFrm_ProtFaultSurveyResultPrint::TFrm_ProtFaultSurveyResultPrint()
   Header()->Height = TProtSurveyPrintPages::HeaderHeight;
   const double top = TProtSurveyPrintPages::ShortHeaderHeight;
   const double height = TProtSurveyPrintPages::HeaderHeight - TProtSurveyPrintPages::ShortHeaderHeight - 2;
+  UseSmallType(*this);
   for (int k = 0; k < ColumnCount(); ++k) {
     Heading(k)->Geometry.moveTop(top);
     Heading(k)->Geometry.setHeight(height);
@@ -87,13 +96,17 @@ TFrm_ProtFaultSurveyResultPrint::TFrm_ProtFaultSurveyResultPrint()
   }
   // "No. of Devices that Operated..." over its three columns' own headings.
   const QRectF first = Heading(7)->Geometry, last = Heading(9)->Geometry;
-  for (int k = 7; k <= 9; ++k)
+  for (int k = 7; k <= 9; ++k) {
     Heading(k)->Geometry.setTop(first.top() + first.height() / 2);
+    if (k > 7)
+      HeadingSeparator(k)->Geometry.setTop(first.top() + first.height() / 2);
+  }
   FSpanning = new TQRLabel(Header());
   FSpanning->setObjectName(QStringLiteral("QRLab_DevicesOperated"));
   FSpanning->Geometry = QRectF(first.left(), first.top(), last.right() - first.left(), first.height() / 2);
   FSpanning->Caption = QStringLiteral("No. of Devices that Operated...");
   FSpanning->Font.setBold(true);
+  FSpanning->Font.setPointSize(7);
   FSpanning->Alignment = Qt::AlignCenter;
   Header()->BeforePrint = [this](TQRBand &ABand, bool &) {
     const bool shortHeader = FRowsDone && TProtSurveyPrintPages::ShortHeaderAfterRows(RecordCount - FirstRecord, FKeyForced);
@@ -203,7 +216,7 @@ void TFrm_ProtFaultSurveyResultPrint::FillRecord() {
 namespace {
 
 // Columns 0 to 9 of the table; the study's report heads column 8 as its own table does.
-constexpr TScreenColumn WithstandColumns[] = {
+constexpr TScreenColumn PrintedWithstandColumns[] = {
     {"Identifier", "QRLab_Identifier_Val", 75, 0, true},
     {"Busbar1", "QRLab_Busbar1_Val", 75, 1, true},
     {"Busbar2", "QRLab_Busbar2_Val", 75, 2, true},
@@ -215,11 +228,11 @@ constexpr TScreenColumn WithstandColumns[] = {
     {"Percentage Withstand", "QRLab_Withstand_Val", 65, 8, false},
     {"Status", "QRLab_Status_Val", 55, 9, false},
 };
-constexpr TScreenColumn AnalyserColumns[] = {
-    WithstandColumns[0], WithstandColumns[1], WithstandColumns[2], WithstandColumns[3], WithstandColumns[4],
-    WithstandColumns[5], WithstandColumns[6], WithstandColumns[7],
+constexpr TScreenColumn PrintedAnalyserColumns[] = {
+    PrintedWithstandColumns[0], PrintedWithstandColumns[1], PrintedWithstandColumns[2], PrintedWithstandColumns[3], PrintedWithstandColumns[4],
+    PrintedWithstandColumns[5], PrintedWithstandColumns[6], PrintedWithstandColumns[7],
     {"Maximum Percentage Withstand", "QRLab_Withstand_Val", 65, 8, false},
-    WithstandColumns[9],
+    PrintedWithstandColumns[9],
     {"Fault for Maximum Percentage Withstand", "QRLab_Fault_Val", 250, 11, true},
     {"Clearance Time (s)", "QRLab_ClearanceTime_Val", 55, 12, false},
 };
@@ -235,7 +248,9 @@ void ColourWithstandCells(TFrm_ColumnReportPrint &APrint) {
 
 TFrm_WithstandReport_ProtAnalyserPrint::TFrm_WithstandReport_ProtAnalyserPrint()
     : TFrm_ColumnReportPrint(QStringLiteral("Frm_WithstandReport_ProtAnalyserPrint"), true,
-                             ColumnsInProportion(AnalyserColumns, LandscapeWidth)) {}
+                             ColumnsInProportion(PrintedAnalyserColumns, LandscapeWidth)) {
+  UseSmallType(*this);
+}
 
 void TFrm_WithstandReport_ProtAnalyserPrint::FillRecord() {
   TFrm_ColumnReportPrint::FillRecord();
@@ -244,7 +259,9 @@ void TFrm_WithstandReport_ProtAnalyserPrint::FillRecord() {
 
 TFrm_WithstandReport_ProtStudyPrint::TFrm_WithstandReport_ProtStudyPrint()
     : TFrm_ColumnReportPrint(QStringLiteral("Frm_WithstandReport_ProtStudyPrint"), true,
-                             ColumnsInProportion(WithstandColumns, LandscapeWidth)) {}
+                             ColumnsInProportion(PrintedWithstandColumns, LandscapeWidth)) {
+  UseSmallType(*this);
+}
 
 void TFrm_WithstandReport_ProtStudyPrint::FillRecord() {
   TFrm_ColumnReportPrint::FillRecord();

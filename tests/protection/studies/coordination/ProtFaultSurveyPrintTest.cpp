@@ -9,13 +9,9 @@
 #include "platform/reports/QuickRep.h"
 #include "protection/studies/coordination/Frm_ProtFaultSurveyResult.h"
 #include "protection/studies/coordination/ProtFaultFilterOptions.h"
-#include "tests/support/SourcePaths.h"
+#include "tests/support/ReportPageRender.h"
 
 #include <gtest/gtest.h>
-
-#include <QDir>
-#include <QImage>
-#include <QPainter>
 
 #include <memory>
 #include <vector>
@@ -163,13 +159,6 @@ TEST(ProtSurveyPrintTest, AHighlightedCellIsColouredOnAColourPrinterAndBoldOther
   TFrm_ProtFaultSurveyResultPrint print;
   auto many = Table(30);
   Print(print, *many, options);
-  const QSizeF points = print.QuickRep->PageSizePoints();
-  QImage page(int(points.width() * 1.5), int(points.height() * 1.5), QImage::Format_RGB32);
-  page.fill(Qt::white);
-  QPainter painter(&page);
-  painter.scale(1.5, 1.5);
-  print.QuickRep->QRPrinter()->DrawPage(painter, 1);
-  painter.end();
-  QDir().mkpath(sourcepaths::RenderDir());
-  EXPECT_TRUE(page.save(QDir(sourcepaths::RenderDir()).filePath("FaultSurveyResultsPrint.png")));
+  EXPECT_TRUE(SaveReportPage(*print.QuickRep, 1, QStringLiteral("FaultSurveyResultsPrint.png")));
+  EXPECT_TRUE(SaveReportPage(*print.QuickRep, 2, QStringLiteral("FaultSurveyResultsPrintKey.png")));
 }

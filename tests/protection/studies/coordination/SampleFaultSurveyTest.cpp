@@ -30,6 +30,7 @@
 #include "tests/support/ProtectionHandValues.h"
 #include "tests/support/RecordingProtectionEngine.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/ReportPageRender.h"
 #include "tests/support/SampleProtectionProgram.h"
 #include "tests/support/RecordedShell.h"
 #include "tests/support/SaveDialogAnswer.h"
@@ -173,16 +174,21 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
   results->SetWordTableFormat(2);
   QString document;
   {
-    TModalDialogAnswerer answerer([](QDialog &dialog) {
-      auto *ask = qobject_cast<TFrm_ProtFaultSurveyResultPublishInWord *>(&dialog);
-      if (!ask)
-        return;
-      ask->Rg_Template->button(1)->click();
-      ask->Chk_UseNextTime->setChecked(true);
-      ask->accept();
+    const QString docx = out.filePath("survey.docx");
+    TModalDialogAnswerer answerer([&](QDialog &dialog) {
+      if (auto *ask = qobject_cast<TFrm_ProtFaultSurveyResultPublishInWord *>(&dialog)) {
+        ask->Rg_Template->button(1)->click();
+        ask->Chk_UseNextTime->setChecked(true);
+        ask->accept();
+      } else if (auto *save = qobject_cast<TqvSaveDialog *>(&dialog)) {
+        save->SetTypedName(docx);
+        static_cast<QDialog *>(save)->accept();
+      }
     });
-    document = publish("survey.docx");
-    EXPECT_EQ(answerer.Seen, QStringList{"Frm_ProtFaultSurveyResultPublishInWord"});
+    results->actPublishInWord->trigger();
+    ASSERT_FALSE(answerer.Seen.isEmpty());
+    EXPECT_EQ(answerer.Seen.first(), QStringLiteral("Frm_ProtFaultSurveyResultPublishInWord"));
+    document = QString::fromUtf8(TZipPackage::Read(docx).Part("word/document.xml"));
   }
   EXPECT_TRUE(document.contains("Comment: ")) << "the template with the user's comment";
   EXPECT_EQ(results->WordTableFormat(), 1);
@@ -196,10 +202,10 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
       }
     });
     results->actConfigureOptions->trigger();
-    EXPECT_EQ(results->WordTableFormat(), 0);
-    EXPECT_FALSE(publish("standard.docx").contains("Comment: "));
     EXPECT_EQ(answerer.Seen, QStringList{"Frm_ProtFaultSurveyResultOptions"});
   }
+  EXPECT_EQ(results->WordTableFormat(), 0);
+  EXPECT_FALSE(publish("standard.docx").contains("Comment: "));
   for (const QString &text : {QStringLiteral("KAVRO"), QStringLiteral("Quarnel"), window->NetworkName(),
                               QStringLiteral("Survey of the busbars"), QStringLiteral("Fault was not cleared.")})
     EXPECT_TRUE(document.contains(text)) << text.toStdString();
@@ -257,6 +263,8 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
     EXPECT_EQ(columns->Value(k)->Caption,
               report->Grid()->GetCellAsString(columns->GridColumns[size_t(k)], report->Grid()->FixedRows()))
         << k;
+  printed->QuickRep->Prepare();
+  EXPECT_TRUE(SaveReportPage(*printed->QuickRep, 1, QStringLiteral("FaultSurveyWithstandPrint.png")));
   // Unticked, only the cables with withstand data stay.
   report->Chk_AllElements->setChecked(false);
   report->Chk_AllElementsClick();
