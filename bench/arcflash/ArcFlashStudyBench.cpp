@@ -10,7 +10,6 @@
 
 #include "arcflash/study/ArcFlashStudyRun.h"
 #include "bench/protection/CoreProtectionEngine.h"
-#include "bench/vostrel/BenchMachine.h"
 #include "engines/galdric/ProtectionRun.h"
 #include "engines/numerics/TdfBlock.h"
 #include "foundation/KavroFolders.h"
@@ -19,9 +18,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <thread>
 
 using galdric::ProtectionRun;
 using vostrel::bench::secondsOf;
@@ -74,17 +71,10 @@ double Plain(ProtectionRun &run, const std::vector<TArcFlashCaseLocation> &locat
 int main(int argc, char **argv) {
   Folders::SetNames(KavroFolderNames());
   QCoreApplication app(argc, argv);
-  int faults = 200;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--faults") == 0)
-      faults = std::atoi(argv[i + 1]);
-  std::printf("%s, %u hardware threads; the engine runs on one\n", vostrel::bench::machineName().c_str(),
-              std::thread::hardware_concurrency());
+  const int faults = BenchOption(argc, argv, "--faults", 200);
   TCoreProtectionBench bench(1000);
-  if (!bench.Ready()) {
-    std::fprintf(stderr, "the generated network's load flow did not converge\n");
+  if (!bench.Ready())
     return 1;
-  }
   const vostrel::TdfContents &contents = bench.Contents();
   ProtectionRun &run = bench.Run();
   TProtectionModule &module = bench.Module();

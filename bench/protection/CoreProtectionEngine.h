@@ -5,6 +5,7 @@
 // entries do nothing, and the time spent in the entries that do work is the engine's.
 
 #include "bench/galdric/GeneratedDevices.h"
+#include "bench/vostrel/BenchMachine.h"
 #include "bench/vostrel/GeneratedNetwork.h"
 #include "bench/vostrel/SolvedBlock.h"
 #include "engines/common/EngineError.h"
@@ -27,7 +28,11 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 class TCoreProtectionEngine : public TProtectionEngine {
 public:
@@ -123,7 +128,10 @@ class TCoreProtectionBench {
 public:
   static constexpr int Network = 7;
 
+  // Tells the machine first, and a load flow that did not converge.
   explicit TCoreProtectionBench(int ABusbars) {
+    std::printf("%s, %u hardware threads; the engine runs on one\n", vostrel::bench::machineName().c_str(),
+                std::thread::hardware_concurrency());
     Folders::EnsurePrivateFolder(Folders::UserWorkFolder());
     TSession::Default().AddAlias(QString(WorkingDBAlias), FFolder.path());
     ProgramSettings.WorkFolder = FFolder.path();
@@ -132,8 +140,10 @@ public:
       db.CreateTable(WorkingTableName(kind, Network, 0), WorkingTableSchema(kind), true);
     const vostrel::bench::SolvedLoadFlow lf =
         vostrel::bench::solveLoadFlow(vostrel::bench::generatedNetwork(ABusbars), {});
-    if (!lf.converged)
+    if (!lf.converged) {
+      std::fprintf(stderr, "the generated network's load flow did not converge\n");
       return;
+    }
     FContents = vostrel::readTdfBlock(lf.tdf.data(), lf.tdf.size());
     FRun.passBlock(lf.tdf.data(), lf.tdf.size());
     LoadDevices(FRun, FContents);
@@ -173,3 +183,11 @@ private:
   TProtLinkColl FLinks;
   std::unique_ptr<TProtectionModule> FModule;
 };
+
+// A whole-number option ("--name N") of a benchmark's command line, or the default.
+inline int BenchOption(int argc, char **argv, const char *name, int fallback) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], name) == 0)
+      return std::atoi(argv[i + 1]);
+  return fallback;
+}

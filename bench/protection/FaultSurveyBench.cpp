@@ -11,7 +11,6 @@
 // Then the listing of the survey's results is written, as its results window writes it.
 
 #include "bench/protection/CoreProtectionEngine.h"
-#include "bench/vostrel/BenchMachine.h"
 #include "foundation/KavroFolders.h"
 #include "protection/studies/coordination/Frm_ProtFaultSurveyResult.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
@@ -20,8 +19,6 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
-#include <thread>
 
 using vostrel::bench::secondsOf;
 
@@ -91,17 +88,10 @@ double Plain(galdric::ProtectionRun &run, const std::vector<galdric::TProtSetupR
 int main(int argc, char **argv) {
   Folders::SetNames(KavroFolderNames());
   QCoreApplication app(argc, argv);
-  int busbars = 1000;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--busbars") == 0)
-      busbars = std::atoi(argv[i + 1]);
-  std::printf("%s, %u hardware threads; the engine runs on one\n", vostrel::bench::machineName().c_str(),
-              std::thread::hardware_concurrency());
+  const int busbars = BenchOption(argc, argv, "--busbars", 1000);
   TCoreProtectionBench bench(1000);
-  if (!bench.Ready()) {
-    std::fprintf(stderr, "the generated network's load flow did not converge\n");
+  if (!bench.Ready())
     return 1;
-  }
   const vostrel::TdfContents &contents = bench.Contents();
   SetCables(bench.Run(), contents);
   TProtFaultColl faults(
