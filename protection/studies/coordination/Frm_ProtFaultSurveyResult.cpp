@@ -276,13 +276,18 @@ TFrm_ProtFaultSurveyResult::TFrm_ProtFaultSurveyResult(QWidget *AOwner) : TFrm_T
       ToolBar1->addWidget(button);
   };
   const QList<QAction *> tools = ToolBar1->actions();
+  // The withstand report follows the table's own outputs, before the printing.
+  qsizetype saveAs = 0;
+  while (saveAs < tools.size() && ToolBar1->widgetForAction(tools[saveAs]) != TBut_SaveAs)
+    ++saveAs;
   action(actViewSummary, "actViewSummary", "&View Summary", "View Summary", tools.value(0));
   action(actViewListings, "actViewListings", "&ViewListings", "View Listings", TBut_Spacer3);
+  action(actCableWithstandReport, "actCableWithstandReport", "Cable &Withstand Report", "Cable Withstand Report",
+         tools.value(saveAs + 1));
   action(actConfigureOptions, "actConfigureOptions", "Configure Study Options", "Configure Study Options");
   action(actHelp, "actHelp", "Help", "Help");
   ToolBar1->addSeparator();
   action(actRunCalc, "actRunCalc", "Detailed &Study", "Perform detailed Protection Study");
-  action(actCableWithstandReport, "actCableWithstandReport", "Cable &Withstand Report", "Cable Withstand Report");
   action(actExit, "actExit", "E&xit", "Exit Protection Analyser Calculation Mode");
   TBut_HighlightOptions->setText(QStringLiteral("Highlighting Options..."));
   actHighlightOptions->setText(QStringLiteral("Highlighting Options..."));
