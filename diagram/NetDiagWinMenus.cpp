@@ -194,6 +194,7 @@ constexpr TMainCommandItem BackgroundMainCommands[] = {
     {"CalcImpedance", "SBut_Impedance", "Harmonic I&mpedance"},
     {"CalcProtStability", "SBut_ProtStabilityCheck", "&Stability"},
     {"CalcProtStudy", "SBut_ProtStudy", "S&tudy"},
+    {"CalcFaultSurvey", "SBut_ProtAnalyser", "&Fault Survey"},
     {"CalcTransient", "SBut_Transient", "&Transient Stability"},
     {"CalcG54", "SBut_G54", "&G5/4"},
     {"CalcArcFlash", "SBut_ArcFlash", "&Arc Flash"},
@@ -216,7 +217,6 @@ struct TLaterCommandItem {
 constexpr TLaterCommandItem BackgroundLaterCommands[] = {
     {"FindFaulted", "&Faulted Element", "FindFaultedElementClick"},
     {"FindSummary", "&Summary Results", "FindSummaryResultsClick"},
-    {"CalcFaultSurvey", "&Fault Survey", "ProtFaultSurveyClick"},
     {"PopupItem1", "&Group Switching...", "GroupSwitchingClick"},
     {"PopupItem8", "Pre&view Network Data...", "PreviewNetworkDataClick"},
 };

@@ -26,6 +26,8 @@ protected:
     SetWithstandReportOpener({});
     SetPDResultsForm({});
     SetStabilityFailureReport({});
+    // A survey fault's study left open must not bring a survey back in the next test.
+    WaitingFaultSurveySeq() = -1;
     SampleLoadFlowTest::TearDown();
   }
 };

@@ -4,7 +4,6 @@
 #include "diagram/NetDiagWin.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
-#include "protection/studies/coordination/Frm_StudyProtFaultSurvey.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
 
 #include <QCheckBox>
@@ -22,12 +21,22 @@ QString FaultFormText(int context, int number) { return GetMessageText(5, contex
 
 } // namespace
 
-TFrm_ProtFault::TFrm_ProtFault(TFrm_StudyProtFaultSurvey &ASurvey, bool AAllFaultTypes)
-    : QDialog(&ASurvey), FSurvey(ASurvey), FAllFaultTypes(AAllFaultTypes) {
+TProtFaultFormNetwork ProtFaultFormNetwork(TNetDiagWin *AWindow) {
+  TProtFaultFormNetwork network;
+  if (!AWindow)
+    return network;
+  network.MachineType4 = AWindow->NetworkHasMachineType4();
+  network.MachineType4Selected = network.MachineType4 && AWindow->NetworkHasMachineType4Selected();
+  network.InductionMachines = AWindow->NetworkHasInductionMachines();
+  return network;
+}
+
+TFrm_ProtFault::TFrm_ProtFault(QWidget &ACallingForm, TNetDiagWin *AWindow, const TProtFaultFormNetwork &ANetwork,
+                               bool AAllFaultTypes)
+    : QDialog(&ACallingForm), FCallingForm(ACallingForm), FWindow(AWindow), FAllFaultTypes(AAllFaultTypes) {
   setObjectName(QStringLiteral("Frm_ProtFault"));
   setWindowFlag(Qt::Tool);
   setAttribute(Qt::WA_DeleteOnClose);
-  TNetDiagWin *window = FSurvey.DiagramWindow();
   Gb_FaultParams = new QGroupBox(FaultFormText(8021, 1), this);
   Gb_FaultParams->setObjectName(QStringLiteral("Gb_FaultParams"));
   auto *form = new QFormLayout(Gb_FaultParams);
@@ -52,7 +61,7 @@ TFrm_ProtFault::TFrm_ProtFault(TFrm_StudyProtFaultSurvey &ASurvey, bool AAllFaul
   Cbo_ReactOption = new QComboBox(Gb_FaultParams);
   Cbo_ReactOption->setObjectName(QStringLiteral("Cbo_ReactOption"));
   Cbo_ReactOption->addItem(FaultFormText(8021, 25));
-  const bool machines = window && window->NetworkHasMachineType4();
+  const bool machines = ANetwork.MachineType4;
   if (machines) {
     Cbo_ReactOption->addItem(FaultFormText(8021, 26));
     Cbo_ReactOption->addItem(FaultFormText(8021, 48));
@@ -64,11 +73,11 @@ TFrm_ProtFault::TFrm_ProtFault(TFrm_StudyProtFaultSurvey &ASurvey, bool AAllFaul
   form->addRow(FaultFormText(8021, 24), Cbo_ReactOption);
   Chk_ApplyReacOpToSimpleModel = new QCheckBox(FaultFormText(8021, 75), Gb_FaultParams);
   Chk_ApplyReacOpToSimpleModel->setObjectName(QStringLiteral("Chk_ApplyReacOpToSimpleModel"));
-  Chk_ApplyReacOpToSimpleModel->setEnabled(machines && window->NetworkHasMachineType4Selected());
+  Chk_ApplyReacOpToSimpleModel->setEnabled(machines && ANetwork.MachineType4Selected);
   form->addRow(Chk_ApplyReacOpToSimpleModel);
   Chk_IncMotors = new QCheckBox(FaultFormText(8021, 47), Gb_FaultParams);
   Chk_IncMotors->setObjectName(QStringLiteral("Chk_IncMotors"));
-  const bool motors = window && window->NetworkHasInductionMachines();
+  const bool motors = ANetwork.InductionMachines;
   Chk_IncMotors->setEnabled(motors);
   Chk_IncMotors->setChecked(motors);
   form->addRow(Chk_IncMotors);
@@ -104,8 +113,8 @@ TFrm_ProtFault::TFrm_ProtFault(TFrm_StudyProtFaultSurvey &ASurvey, bool AAllFaul
   connect(But_OK, &QPushButton::clicked, this, &TFrm_ProtFault::But_OKClick);
   connect(But_Cancel, &QPushButton::clicked, this, &QWidget::close);
   Cbo_FaultTypeChange();
-  // Disabling the survey disables its windows too: this one stays enabled.
-  FSurvey.setEnabled(false);
+  // Disabling the calling form disables its windows too: this one stays enabled.
+  FCallingForm.setEnabled(false);
   setEnabled(true);
 }
 
@@ -139,6 +148,11 @@ TProtFaultParams TFrm_ProtFault::ParamsFromControls() const {
 }
 
 void TFrm_ProtFault::closeEvent(QCloseEvent *AEvent) {
-  FSurvey.setEnabled(true);
+  FCallingForm.setEnabled(true);
   QDialog::closeEvent(AEvent);
+}
+
+void TFrm_ProtFault::hideEvent(QHideEvent *AEvent) {
+  FCallingForm.setEnabled(true);
+  QDialog::hideEvent(AEvent);
 }

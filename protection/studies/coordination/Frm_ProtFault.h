@@ -7,18 +7,29 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QVBoxLayout;
-class TFrm_StudyProtFaultSurvey;
+class TNetDiagWin;
 class TProtFaultParams;
 class TqvFloatEdit;
 
+// What the network offers the fault forms: machines that use the further reactance options,
+// whether any of them is selected, and induction machines.
+struct TProtFaultFormNetwork {
+  bool MachineType4 = false;
+  bool MachineType4Selected = false;
+  bool InductionMachines = false;
+};
+TProtFaultFormNetwork ProtFaultFormNetwork(TNetDiagWin *AWindow);
+
 // The parameters of a survey fault: its type, impedances, machine reactance option and motor
-// contribution, and its position along a line or cable. The survey form stays disabled while a
-// fault form is open; the form frees itself when it closes.
+// contribution, and its position along a line or cable. The calling form (the survey's set-up
+// or its results window) stays disabled while a fault form is open; the form frees itself when
+// it closes.
 class TFrm_ProtFault : public QDialog {
   Q_OBJECT
 public:
   // With AAllFaultTypes the type list begins with "All Fault Types".
-  TFrm_ProtFault(TFrm_StudyProtFaultSurvey &ASurvey, bool AAllFaultTypes);
+  TFrm_ProtFault(QWidget &ACallingForm, TNetDiagWin *AWindow, const TProtFaultFormNetwork &ANetwork,
+                 bool AAllFaultTypes);
   ~TFrm_ProtFault() override;
 
   // The chosen fault type: 1 to 4, or 0 for "All Fault Types".
@@ -44,12 +55,16 @@ public slots:
 
 protected:
   void closeEvent(QCloseEvent *AEvent) override;
-  TFrm_StudyProtFaultSurvey &Survey() const { return FSurvey; }
+  // However the form goes (closed, or a modal form rejected), the calling form is enabled again.
+  void hideEvent(QHideEvent *AEvent) override;
+  QWidget &CallingForm() const { return FCallingForm; }
+  TNetDiagWin *DiagramWindow() const { return FWindow; }
   // The location group's layout, for the forms' own rows above the position.
   QVBoxLayout *LocationLayout() const { return FLocationLayout; }
 
 private:
-  TFrm_StudyProtFaultSurvey &FSurvey;
+  QWidget &FCallingForm;
+  TNetDiagWin *FWindow;
   bool FAllFaultTypes;
   QVBoxLayout *FLocationLayout = nullptr;
 };

@@ -13,7 +13,15 @@
 #include <QVBoxLayout>
 
 TFrm_ProtFaultEditView::TFrm_ProtFaultEditView(TFrm_StudyProtFaultSurvey &ASurvey, TProtFault &AFault, bool AViewOnly)
-    : TFrm_ProtFault(ASurvey, false), FFault(AFault) {
+    : TFrm_ProtFaultEditView(ASurvey, ASurvey.DiagramWindow(), ProtFaultFormNetwork(ASurvey.DiagramWindow()), AFault,
+                             AViewOnly) {
+  FSurvey = &ASurvey;
+}
+
+TFrm_ProtFaultEditView::TFrm_ProtFaultEditView(QWidget &ACallingForm, TNetDiagWin *AWindow,
+                                               const TProtFaultFormNetwork &ANetwork, TProtFault &AFault,
+                                               bool AViewOnly)
+    : TFrm_ProtFault(ACallingForm, AWindow, ANetwork, false), FFault(AFault) {
   setObjectName(QStringLiteral("Frm_ProtFaultEditView"));
   setWindowTitle(GetMessageText(5, 8031, AViewOnly ? 23 : 22));
   Lab_FaultLoc = new QLabel(AFault.KindText + QStringLiteral(" with ID ") + AFault.ElementName, Gb_FaultLocation);
@@ -56,6 +64,7 @@ void TFrm_ProtFaultEditView::But_OKClick() {
   p.IncludeMotorContribution = edited.IncludeMotorContribution;
   p.Position = edited.Position;
   p.ApplyToSimpleModel = edited.ApplyToSimpleModel;
-  Survey().RefreshList();
+  if (FSurvey)
+    FSurvey->RefreshList();
   close();
 }

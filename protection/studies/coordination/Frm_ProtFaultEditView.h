@@ -3,6 +3,7 @@
 #include "protection/studies/coordination/Frm_ProtFault.h"
 
 class QLabel;
+class TFrm_StudyProtFaultSurvey;
 class TProtFault;
 
 // Shows one fault of the survey's list, to change its parameters or, view-only, to read them.
@@ -18,6 +19,13 @@ public slots:
   // Writes the parameters back into the fault and refreshes the survey's list.
   void But_OKClick() override;
 
+protected:
+  // The fault shown for another calling form than the survey's.
+  TFrm_ProtFaultEditView(QWidget &ACallingForm, TNetDiagWin *AWindow, const TProtFaultFormNetwork &ANetwork,
+                         TProtFault &AFault, bool AViewOnly);
+  TProtFault &Fault() const { return FFault; }
+
 private:
   TProtFault &FFault;
+  TFrm_StudyProtFaultSurvey *FSurvey = nullptr;
 };

@@ -9,6 +9,9 @@
 #include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "components/FormStatePersist.h"
+#include "components/reports/FrmPrinter.h"
+#include "components/viewers/FrmHelpMemo.h"
 #include "office/MSWord.h"
 #include "office/qvTableGrid.h"
 #include "platform/base/CodePage.h"
@@ -16,6 +19,9 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "protection/models/core/CableWithstand.h"
+#include "protection/studies/coordination/Frm_ProtFaultSummary.h"
+#include "protection/studies/coordination/Frm_ProtFaultSurveyResultOptions.h"
+#include "protection/studies/coordination/Frm_ProtFaultSurveyResultPrint.h"
 #include "protection/studies/coordination/Frm_StudyProtFaultSurvey.h"
 #include "protection/studies/coordination/Frm_WithstandReport.h"
 #include "protection/studies/coordination/PostProtection.h"
@@ -33,6 +39,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -41,6 +48,7 @@
 namespace {
 
 constexpr int SurveyType = TFrm_StudyProtFaultSurvey::SurveyStudyType;
+constexpr const char *WordTableFormatValue = "WordTableFormat";
 
 // The heading formats of the table: left on one line, centred on one line, centred wrapped.
 constexpr int LeftOneLine = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
@@ -252,7 +260,9 @@ TFrm_ProtFaultSurveyResult::TFrm_ProtFaultSurveyResult(QWidget *AOwner) : TFrm_T
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   resize(900, 420);
-  const auto action = [this](QAction *&AAction, const char *AName, const char *ACaption, const char *AHint) {
+  // A command's button goes before the given one, or at the end of the tool bar.
+  const auto action = [this](QAction *&AAction, const char *AName, const char *ACaption, const char *AHint,
+                             QAction *ABefore = nullptr) {
     AAction = new QAction(QString::fromUtf8(ACaption), this);
     AAction->setObjectName(QLatin1String(AName));
     AAction->setToolTip(QString::fromUtf8(AHint));
@@ -260,15 +270,49 @@ TFrm_ProtFaultSurveyResult::TFrm_ProtFaultSurveyResult(QWidget *AOwner) : TFrm_T
     button->setObjectName(QStringLiteral("TBut_") + QLatin1String(AName).mid(3));
     button->setAutoRaise(true);
     button->setDefaultAction(AAction);
-    ToolBar1->addWidget(button);
+    if (ABefore)
+      ToolBar1->insertWidget(ABefore, button);
+    else
+      ToolBar1->addWidget(button);
   };
+  const QList<QAction *> tools = ToolBar1->actions();
+  // The withstand report follows the table's own outputs, before the printing.
+  qsizetype saveAs = 0;
+  while (saveAs < tools.size() && ToolBar1->widgetForAction(tools[saveAs]) != TBut_SaveAs)
+    ++saveAs;
+  action(actViewSummary, "actViewSummary", "&View Summary", "View Summary", tools.value(0));
+  action(actViewListings, "actViewListings", "&ViewListings", "View Listings", TBut_Spacer3);
+  action(actCableWithstandReport, "actCableWithstandReport", "Cable &Withstand Report", "Cable Withstand Report",
+         tools.value(saveAs + 1));
+  action(actConfigureOptions, "actConfigureOptions", "Configure Study Options", "Configure Study Options");
+  action(actHelp, "actHelp", "Help", "Help");
   ToolBar1->addSeparator();
   action(actRunCalc, "actRunCalc", "Detailed &Study", "Perform detailed Protection Study");
-  action(actCableWithstandReport, "actCableWithstandReport", "Cable &Withstand Report", "Cable Withstand Report");
   action(actExit, "actExit", "E&xit", "Exit Protection Analyser Calculation Mode");
+  TBut_HighlightOptions->setText(QStringLiteral("Highlighting Options..."));
+  actHighlightOptions->setText(QStringLiteral("Highlighting Options..."));
+  actOpenInSpreadsheet->setText(QStringLiteral("Open Table in Spreadsheet"));
+  actPublishInWord->setText(QStringLiteral("&Publish in Word"));
+  actPrint->setText(QStringLiteral("&Print Results Table"));
+  actPrintPreview->setText(QStringLiteral("Print Pre&view Results Table"));
+  connect(actViewSummary, &QAction::triggered, this, [this] { actViewSummaryExecute(); });
+  connect(actViewListings, &QAction::triggered, this, [this] { actViewListingsExecute(); });
+  connect(actConfigureOptions, &QAction::triggered, this, [this] { actConfigureOptionsExecute(); });
+  connect(actHelp, &QAction::triggered, this, [this] { TBut_HelpClick(); });
   connect(actRunCalc, &QAction::triggered, this, [this] { actRunCalcExecute(); });
   connect(actCableWithstandReport, &QAction::triggered, this, [this] { actCableWithstandReportExecute(); });
   connect(actExit, &QAction::triggered, this, [this] { actExitExecute(); });
+  // The Word table format is kept with the window's other settings.
+  FormStatePersist1->OnRestoreExtraData = [this, restore = FormStatePersist1->OnRestoreExtraData](TFormStatePersist &AState) {
+    if (restore)
+      restore(AState);
+    FWordTableFormat = ValidProtSurveyWordFormat(AState.ReadValue(QLatin1String(WordTableFormatValue), int(wfAsk)));
+  };
+  FormStatePersist1->OnSaveExtraData = [this, save = FormStatePersist1->OnSaveExtraData](TFormStatePersist &AState) {
+    if (save)
+      save(AState);
+    AState.WriteValue(QLatin1String(WordTableFormatValue), FWordTableFormat);
+  };
   Chk_MoveWindow->setText(QStringLiteral("Move this window aside to reveal fault location on diagram"));
   But_Close->setText(QStringLiteral("C&lose"));
   disconnect(But_Close, &QPushButton::clicked, this, nullptr);
@@ -340,6 +384,10 @@ TqvTableGridConfig TFrm_ProtFaultSurveyResult::GridConfig() {
 void TFrm_ProtFaultSurveyResult::CreateGrid() {
   auto *grid = new TqvTableGrid(nullptr, GridConfig());
   grid->setObjectName(QStringLiteral("ResultsGrid"));
+  grid->AddMenuSeparator();
+  grid->AddMenuItem(actRunCalc);
+  grid->AddMenuItem(actViewSummary);
+  PopupMenu1 = grid->OptionsMenu();
   SetGrid(grid);
   // Taken into a panel that is already shown, the grid shows when told.
   grid->show();
@@ -437,12 +485,9 @@ void TFrm_ProtFaultSurveyResult::PrepareWordDocument(TMSWordDoc &ADocument) {
   ADocument.FillBookmark(QStringLiteral("ProductName"), QStringLiteral("KAVRO"), false);
   // The key's order, not the colours'.
   using O = TProtFaultFilterOptions;
-  constexpr int keyOrder[] = {O::cNotCleared,     O::cStudyDuration,     O::cDiscrimination,
-                              O::cSaturatedCTs,   O::cZone2OrHigher,     O::cNotInFaultPath,
-                              O::cFailedDirectional, O::cDisconnectedBusbars, O::cCableWithstand};
   std::vector<int> active;
   if (const O *options = FaultOptions())
-    for (int c : keyOrder)
+    for (int c : O::KeyOrder)
       if (options->Active(c))
         active.push_back(c);
   if (ADocument.Tables().Count() < 2)
@@ -481,6 +526,77 @@ void TFrm_ProtFaultSurveyResult::actRunCalcExecute() {
     RememberedSurveyRow() = row;
     close();
   }
+}
+
+void TFrm_ProtFaultSurveyResult::actViewSummaryExecute() {
+  TProtFault *fault = SelectedFault();
+  if (!fault)
+    return;
+  TFrm_ProtFaultSummary summary(*this, *fault);
+  summary.exec();
+  if (summary.RunStudyChosen())
+    actRunCalcExecute();
+}
+
+void TFrm_ProtFaultSurveyResult::actViewListingsExecute() {
+  if (TNetDiagWin *window = DiagramWindow())
+    window->ShowStudyListingForm(1);
+}
+
+void TFrm_ProtFaultSurveyResult::SetWordTableFormat(int AFormat) {
+  FWordTableFormat = ValidProtSurveyWordFormat(AFormat);
+  FormStatePersist1->WriteValue(QLatin1String(WordTableFormatValue), FWordTableFormat);
+}
+
+void TFrm_ProtFaultSurveyResult::actConfigureOptionsExecute() {
+  TFrm_ProtFaultSurveyResultOptions options(this, FWordTableFormat);
+  if (options.exec() == QDialog::Accepted)
+    SetWordTableFormat(options.Format());
+}
+
+void TFrm_ProtFaultSurveyResult::TBut_HelpClick() {
+  TFrm_HelpMemo help(this);
+  help.setObjectName(QStringLiteral("Frm_ProtFaultSurveyHelp"));
+  help.Prepare(QStringLiteral("Protection Analyser Help"), QStringLiteral("General Notes"), true, 400, 160);
+  help.Re_Info()->append(QStringLiteral("The table gives an overview of each fault applied to the system."));
+  help.Re_Info()->append(QStringLiteral(
+      "A table row can be double-clicked to show the Protection Fault Summary window which gives information about "
+      "fault parameters and results. From this window, the \"Run Study\" button can be clicked to run a detailed "
+      "protection study based on the selected fault."));
+  help.exec();
+}
+
+QString TFrm_ProtFaultSurveyResult::GetWordTemplateName() const {
+  return ProtSurveyWordTemplate(FWordTableFormat == wfAsk ? wfStandard : FWordTableFormat);
+}
+
+void TFrm_ProtFaultSurveyResult::SetupGridActions() {
+  if (Grid()->SendToWordProc())
+    Grid()->SetSendToWordProc([this] { PublishInWord(); });
+  TFrm_TableGridReport::SetupGridActions();
+}
+
+bool TFrm_ProtFaultSurveyResult::PublishInWord() {
+  int format = FWordTableFormat;
+  if (format == wfAsk) {
+    TFrm_ProtFaultSurveyResultPublishInWord ask(this);
+    if (ask.exec() != QDialog::Accepted)
+      return false;
+    format = ask.TemplateIndex();
+    if (ask.UseNextTime())
+      SetWordTableFormat(format);
+  }
+  Grid()->SetWordTemplate(TemplateFolder() + ProtSurveyWordTemplate(format));
+  Grid()->SendToWord();
+  return true;
+}
+
+TTableGridPrintFormClass TFrm_ProtFaultSurveyResult::GetPrintFormClass() const {
+  return [this]() -> std::unique_ptr<TFrm_qvTableGridPrint> {
+    auto print = std::make_unique<TFrm_ProtFaultSurveyResultPrint>();
+    print->Prepare(PrinterSupportsColour(), FaultOptions(), Header().TitleLine(QStringLiteral("Protection Analyser")));
+    return print;
+  };
 }
 
 void TFrm_ProtFaultSurveyResult::actCableWithstandReportExecute() {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QMenu;
 class TFrm_WithstandReportProtAnalyser;
 class TProtFault;
 class TProtFaultColl;
@@ -53,13 +54,16 @@ public:
   void CreateGrid() override;
   void FillGrid() override;
   void GetSelectedElement(int &ATypeCode, int &ASeqNo) override;
-  void GridDblClick() override { actRunCalcExecute(); }
+  void GridDblClick() override { actViewSummaryExecute(); }
   void LoadFilterOptions(TFrm_GridHighlightingOptions &ADialog) override;
   void AddSpreadsheetHeader(QStringList &ALines) override;
   TGridHighlightingOptionsFormClass GetHighlightOptionsFormClass() const override;
   TGridHighlightOptionsClass GetHighlightOptionsClass() const override;
   QString GetSpreadsheetFilename() const override { return QStringLiteral("ProtSurveyResults.csv"); }
-  QString GetWordTemplateName() const override { return QStringLiteral("ProtFaultSurvey.dotx"); }
+  QString GetWordTemplateName() const override;
+  TTableGridPrintFormClass GetPrintFormClass() const override;
+  // Publish in Word chooses its template by the Word table format first.
+  void SetupGridActions() override;
   // The product's bookmark and the key of the active criteria in the document's second table;
   // with no criterion active the key is deleted.
   void PrepareWordDocument(TMSWordDoc &ADocument) override;
@@ -76,12 +80,30 @@ public:
 
   // Starts the protection study of the selected fault; the window closes when it starts.
   void actRunCalcExecute();
+  // The selected fault's summary, modally; its Run Study runs the detailed study.
+  void actViewSummaryExecute();
+  void actViewListingsExecute();
+  void actConfigureOptionsExecute();
   void actCableWithstandReportExecute();
   void actExitExecute();
+  void TBut_HelpClick();
+  // Publishes the table from the template of the Word table format, asking first for format 2;
+  // false when the question was cancelled.
+  bool PublishInWord();
 
+  // The Word table format (TProtSurveyWordFormat), kept in the form state.
+  int WordTableFormat() const { return FWordTableFormat; }
+  void SetWordTableFormat(int AFormat);
+
+  QAction *actViewSummary = nullptr;
+  QAction *actViewListings = nullptr;
+  QAction *actConfigureOptions = nullptr;
+  QAction *actHelp = nullptr;
   QAction *actRunCalc = nullptr;
   QAction *actCableWithstandReport = nullptr;
   QAction *actExit = nullptr;
+  // The table's pop-up menu: Detailed Study, View Summary, Print.
+  QMenu *PopupMenu1 = nullptr;
 
 protected:
   // The title bar's close only hides the window; the diagram shows it again.
@@ -97,6 +119,7 @@ private:
   std::unique_ptr<TTable> FSetup;
   bool FHasOptions = false;
   QPointer<TFrm_WithstandReportProtAnalyser> FWithstandReport; // a window of the diagram
+  int FWordTableFormat = 2;
 };
 
 // The row of the grid the window selects again when it is made after a detailed study.

@@ -27,6 +27,7 @@
 #include "studies/ElementStudyContext.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -9,6 +9,7 @@
 #include "protection/models/core/CableWithstand.h"
 #include "protection/models/core/WithstandCurve.h"
 #include "protection/studies/coordination/Frm_ProtFaultSurveyResult.h"
+#include "protection/studies/coordination/Frm_ProtFaultSurveyResultPrint.h"
 #include "protection/studies/coordination/PostProtection.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
 #include "protection/studies/coordination/WithstandReport.h"
@@ -249,6 +250,10 @@ TFrm_WithstandReportProtAnalyser::TFrm_WithstandReportProtAnalyser(QWidget *AOwn
   connect(TBut_General, &QToolButton::clicked, this, [this] { TBut_GeneralClick(); });
 }
 
+TTableGridPrintFormClass TFrm_WithstandReportProtAnalyser::GetPrintFormClass() const {
+  return [] { return std::make_unique<TFrm_WithstandReport_ProtAnalyserPrint>(); };
+}
+
 TqvTableGridConfig TFrm_WithstandReportProtAnalyser::GetGridConfig() const {
   TqvTableGridConfig config = TFrm_WithstandReport::GetGridConfig();
   config.HeadingCellInfo(8, 0).Text = QStringLiteral("Maximum Percentage Withstand");
@@ -342,6 +347,10 @@ TFrm_WithstandReport_ProtStudy::TFrm_WithstandReport_ProtStudy(QWidget *AOwner)
 }
 
 TFrm_WithstandReport_ProtStudy::~TFrm_WithstandReport_ProtStudy() = default;
+
+TTableGridPrintFormClass TFrm_WithstandReport_ProtStudy::GetPrintFormClass() const {
+  return [] { return std::make_unique<TFrm_WithstandReport_ProtStudyPrint>(); };
+}
 
 void TFrm_WithstandReport_ProtStudy::LoadWindow(TNetDiagWin *ANetWin) {
   TFrm_WithstandReport::LoadWindow(ANetWin);

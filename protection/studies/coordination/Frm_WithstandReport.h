@@ -74,6 +74,7 @@ public:
   void LoadResults() override;
   void AfterFillRow(TWithstandReportItem &AItem, int ARow) override;
   TqvTableGridConfig GetGridConfig() const override;
+  TTableGridPrintFormClass GetPrintFormClass() const override;
   // Refuses a window without a survey results window.
   void LoadWindow(TNetDiagWin *ANetWin) override;
   // Runs the survey window's detailed study of the selected cable's worst fault.
@@ -100,6 +101,7 @@ public:
   void LoadResults() override;
   void LoadWindow(TNetDiagWin *ANetWin) override;
   void GridDblClick() override;
+  TTableGridPrintFormClass GetPrintFormClass() const override;
 
 protected:
   void FormClose() override;

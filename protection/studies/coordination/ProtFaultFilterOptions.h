@@ -19,6 +19,10 @@ public:
   static constexpr int Unset = -999999;
   enum TCriterion { cNotCleared, cSaturatedCTs, cFailedDirectional, cZone2OrHigher, cNotInFaultPath,
                     cStudyDuration, cDiscrimination, cDisconnectedBusbars, cCableWithstand };
+  // The order a key of the active criteria lists them in.
+  static constexpr std::array<int, CriteriaCount> KeyOrder = {
+      cNotCleared,   cStudyDuration, cDiscrimination,   cSaturatedCTs,       cZone2OrHigher,
+      cNotInFaultPath, cFailedDirectional, cDisconnectedBusbars, cCableWithstand};
 
   void Assign(const TGridHighlightOptions &ASource) override;
   // The colours, under "PF_Colour0" to "PF_Colour8".

@@ -14,7 +14,11 @@
 #include "protection/studies/coordination/Frm_ProtFaultAdd.h"
 #include "protection/studies/coordination/Frm_ProtFaultEditView.h"
 #include "platform/officefiles/ZipPackage.h"
+#include "components/viewers/FrmHelpMemo.h"
+#include "protection/studies/coordination/Frm_ProtFaultSummary.h"
 #include "protection/studies/coordination/Frm_ProtFaultSurveyResult.h"
+#include "protection/studies/coordination/Frm_ProtFaultSurveyResultOptions.h"
+#include "protection/studies/coordination/Frm_ProtFaultSurveyResultPrint.h"
 #include "protection/studies/coordination/ProtFaultFilterOptions.h"
 #include "protection/studies/coordination/Frm_WithstandReport.h"
 #include "protection/studies/coordination/PDResultsForm.h"
@@ -25,6 +29,8 @@
 #include "protection/studies/grading/PGCurvesOpeners.h"
 #include "tests/support/ProtectionHandValues.h"
 #include "tests/support/RecordingProtectionEngine.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/ReportPageRender.h"
 #include "tests/support/SampleProtectionProgram.h"
 #include "tests/support/RecordedShell.h"
 #include "tests/support/SaveDialogAnswer.h"
@@ -36,6 +42,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QStackedWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -43,6 +51,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -147,9 +157,11 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
   // the two heading rows of table 1, and the key of the active criteria in table 2, which goes
   // when no criterion is active.
   QDir().mkpath(results->TemplateFolder());
-  QFile::remove(results->TemplateFolder() + "ProtFaultSurvey.dotx");
-  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../data/templates/ProtFaultSurvey.dotx",
-                          results->TemplateFolder() + "ProtFaultSurvey.dotx"));
+  for (const char *name : {"ProtFaultSurvey.dotx", "ProtFaultSurvey_WithUserComment.dotx"}) {
+    QFile::remove(results->TemplateFolder() + name);
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../data/templates/" + name,
+                            results->TemplateFolder() + name));
+  }
   QTemporaryDir out;
   TRecordedShell shell;
   const auto publish = [&](const QString &name) {
@@ -158,7 +170,42 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
     results->actPublishInWord->trigger();
     return QString::fromUtf8(TZipPackage::Read(docx).Part("word/document.xml"));
   };
-  const QString document = publish("survey.docx");
+  // The first time the window asks which template: the one with the user's comment, from now on.
+  results->SetWordTableFormat(2);
+  QString document;
+  {
+    const QString docx = out.filePath("survey.docx");
+    TModalDialogAnswerer answerer([&](QDialog &dialog) {
+      if (auto *ask = qobject_cast<TFrm_ProtFaultSurveyResultPublishInWord *>(&dialog)) {
+        ask->Rg_Template->button(1)->click();
+        ask->Chk_UseNextTime->setChecked(true);
+        ask->accept();
+      } else if (auto *save = qobject_cast<TqvSaveDialog *>(&dialog)) {
+        save->SetTypedName(docx);
+        static_cast<QDialog *>(save)->accept();
+      }
+    });
+    results->actPublishInWord->trigger();
+    ASSERT_FALSE(answerer.Seen.isEmpty());
+    EXPECT_EQ(answerer.Seen.first(), QStringLiteral("Frm_ProtFaultSurveyResultPublishInWord"));
+    document = QString::fromUtf8(TZipPackage::Read(docx).Part("word/document.xml"));
+  }
+  EXPECT_TRUE(document.contains("Comment: ")) << "the template with the user's comment";
+  EXPECT_EQ(results->WordTableFormat(), 1);
+  // Configure Study Options sets the standard template: no question, no comment line.
+  {
+    TModalDialogAnswerer answerer([](QDialog &dialog) {
+      if (auto *options = qobject_cast<TFrm_ProtFaultSurveyResultOptions *>(&dialog)) {
+        EXPECT_EQ(options->Cbo_WordTableFormat->currentIndex(), 1);
+        options->Cbo_WordTableFormat->setCurrentIndex(0);
+        options->accept();
+      }
+    });
+    results->actConfigureOptions->trigger();
+    EXPECT_EQ(answerer.Seen, QStringList{"Frm_ProtFaultSurveyResultOptions"});
+  }
+  EXPECT_EQ(results->WordTableFormat(), 0);
+  EXPECT_FALSE(publish("standard.docx").contains("Comment: "));
   for (const QString &text : {QStringLiteral("KAVRO"), QStringLiteral("Quarnel"), window->NetworkName(),
                               QStringLiteral("Survey of the busbars"), QStringLiteral("Fault was not cleared.")})
     EXPECT_TRUE(document.contains(text)) << text.toStdString();
@@ -173,7 +220,7 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
   options->DisconnectedBusbarsLimit = options->CableWithstandLimit = TProtFaultFilterOptions::Unset;
   tables = publish("plain.docx").split("</w:tbl>");
   EXPECT_EQ(tables.size(), 2) << "the key is deleted";
-  EXPECT_EQ(shell.Opened.size(), 2) << "each document handed over to be opened";
+  EXPECT_EQ(shell.Opened.size(), 3) << "each document handed over to be opened";
 
   // The withstand report lists the sample's two cables once the box includes them all.
   results->actCableWithstandReportExecute();
@@ -202,6 +249,22 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
       if (!item.HasWithstandData() && report->Grid()->GetCellAsString(col, row).isEmpty())
         EXPECT_EQ(report->Grid()->GetCellHint(col, row), QStringLiteral("Data is not available")) << col;
   }
+  // Its printed form prints the cable's data with the fault and clearance time columns.
+  const std::unique_ptr<TFrm_qvTableGridPrint> printed = report->GetPrintFormClass()();
+  auto *columns = dynamic_cast<TFrm_ColumnReportPrint *>(printed.get());
+  ASSERT_NE(columns, nullptr);
+  printed->LoadReport(report->Grid());
+  printed->CurrentRecord = report->Grid()->FixedRows();
+  printed->FillRecord();
+  ASSERT_EQ(columns->ColumnCount(), 12);
+  EXPECT_EQ(columns->GridColumns[10], 11);
+  EXPECT_EQ(columns->Heading(10)->Caption, QStringLiteral("Fault for Maximum Percentage Withstand"));
+  for (int k = 0; k < columns->ColumnCount(); ++k)
+    EXPECT_EQ(columns->Value(k)->Caption,
+              report->Grid()->GetCellAsString(columns->GridColumns[size_t(k)], report->Grid()->FixedRows()))
+        << k;
+  printed->QuickRep->Prepare();
+  EXPECT_TRUE(SaveReportPage(*printed->QuickRep, 1, QStringLiteral("FaultSurveyWithstandPrint.png")));
   // Unticked, only the cables with withstand data stay.
   report->Chk_AllElements->setChecked(false);
   report->Chk_AllElementsClick();
@@ -215,11 +278,41 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
   results->resize(1200, 500);
   EXPECT_TRUE(results->grab().save(QDir(sourcepaths::RenderDir()).filePath("FaultSurveyResults.png")));
 
-  // Detailed Study of the selected fault opens the protection study; leaving it shows the
-  // survey again on the same row.
+  // Help tells how to reach a fault's summary; View Listings shows the survey's listing.
+  {
+    QString notes;
+    TModalDialogAnswerer answerer([&](QDialog &dialog) {
+      if (auto *help = qobject_cast<TFrm_HelpMemo *>(&dialog))
+        notes = help->windowTitle() + "\n" + help->Re_Info()->toPlainText();
+    });
+    results->actHelp->trigger();
+    EXPECT_TRUE(notes.startsWith("Protection Analyser Help")) << notes.toStdString();
+    EXPECT_TRUE(notes.contains("The table gives an overview of each fault applied to the system."));
+    EXPECT_TRUE(notes.contains("the \"Run Study\" button can be clicked")) << notes.toStdString();
+  }
+  results->actViewListings->trigger();
+  ASSERT_NE(window->StudyListingForm(), nullptr);
+  window->StudyListingForm()->close();
+
+  // The selected fault's summary shows its figures; its Run Study opens the protection study,
+  // and leaving that shows the survey again on the same row.
   const int surveySeq = window->ShownStudySeq();
   results->Grid()->SetSelectedID(index);
-  results->actRunCalcExecute();
+  {
+    QStringList shown;
+    TModalDialogAnswerer answerer([&](QDialog &dialog) {
+      auto *summary = qobject_cast<TFrm_ProtFaultSummary *>(&dialog);
+      if (!summary)
+        return;
+      shown << summary->Lab_FaultCleared->text() << summary->ResultText(1) << summary->ResultText(3);
+      EXPECT_TRUE(summary->Ed_Rph->isReadOnly());
+      EXPECT_TRUE(summary->But_OK->isHidden());
+      EXPECT_EQ(summary->Cbo_ReactOption->count(), 3) << "every reactance option offered";
+      summary->But_RunStudy->click();
+    });
+    results->actViewSummaryExecute();
+    EXPECT_EQ(shown, (QStringList{"Fault was cleared", "1", "1000"}));
+  }
   Settle();
   TProtStudyForm *study = CurrentProtStudyForm();
   ASSERT_NE(study, nullptr) << BoxTexts(Boxes);
@@ -390,16 +483,49 @@ TEST_F(RecordedFaultSurveyTest, FaultsGoOnTransformerWindingsAndOnlyLinesAndCabl
 TEST_F(RecordedFaultSurveyTest, TheFaultFormsAddEditAndShowFaults) {
   TNetDiagWin *window = RunLoadFlow();
   ASSERT_NE(window, nullptr);
-  TFrm_StudyProtFaultSurvey *form = OpenSurvey(*window);
+  // The diagram's own pop-up menu opens the survey, as the menu command does.
+  QTest::mouseClick(window, Qt::RightButton, {}, {5, 5});
+  QAction *item = window->PopupMenu()->findChild<QAction *>(QStringLiteral("CalcFaultSurvey"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isVisible());
+  EXPECT_TRUE(item->isEnabled());
+  window->PopupMenu()->hide();
+  item->trigger();
+  Settle();
+  TFrm_StudyProtFaultSurvey *form = CurrentProtFaultSurveyForm();
   ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
   // "All Fault Types" at every element of all kinds, 40 % along: only lines and cables keep it.
+  // The wizard's pages: parameters, placement, then where and how far along.
   form->But_Add->click();
   auto *add = form->findChild<TFrm_ProtFaultAdd *>();
   ASSERT_NE(add, nullptr);
   EXPECT_FALSE(form->isEnabled()) << "the survey waits for its fault form";
+  EXPECT_EQ(add->CurrentPage(), TFrm_ProtFaultAdd::pgParams);
+  EXPECT_FALSE(add->But_Back->isEnabled());
+  EXPECT_EQ(add->But_OK->text(), QStringLiteral("&Next >"));
   add->Cbo_FaultType->setCurrentIndex(0);
+  add->But_OK->click();
+  EXPECT_EQ(add->CurrentPage(), TFrm_ProtFaultAdd::pgPlacement);
+  EXPECT_TRUE(add->But_Back->isEnabled());
+  // Picked elements: the Select button and the element list, one empty row with none picked.
+  add->Rg_UseFault->button(TFrm_ProtFaultAdd::plPicked)->click();
+  add->But_OK->click();
+  EXPECT_EQ(add->CurrentPage(), TFrm_ProtFaultAdd::pgLocation);
+  EXPECT_FALSE(add->But_Select->isHidden());
+  EXPECT_FALSE(add->Pan_ElementList->isHidden());
+  EXPECT_TRUE(add->Cbo_ApplyFaultTo->isHidden());
+  EXPECT_EQ(add->Sg_ElementList->RowCount(), 2);
+  EXPECT_FALSE(add->Ed_FaultPos->isEnabled()) << "nothing picked has a position";
+  add->But_BackClick();
+  EXPECT_EQ(add->CurrentPage(), TFrm_ProtFaultAdd::pgPlacement);
   add->Rg_UseFault->button(TFrm_ProtFaultAdd::plAllKinds)->click();
-  ASSERT_TRUE(add->Ed_FaultPos->isEnabled()) << "the sample has cables";
+  EXPECT_EQ(add->But_OK->text(), QStringLiteral("&Next >")) << "the sample has cables: their position follows";
+  add->But_OK->click();
+  EXPECT_EQ(add->CurrentPage(), TFrm_ProtFaultAdd::pgLocation);
+  EXPECT_EQ(add->But_OK->text(), QStringLiteral("&Finish"));
+  EXPECT_TRUE(add->But_Select->isHidden());
+  EXPECT_TRUE(add->Cbo_ApplyFaultTo->isHidden());
+  ASSERT_TRUE(add->Ed_FaultPos->isEnabled());
   add->Ed_FaultPos->SetValue(40);
   add->But_OK->click();
   Settle();
