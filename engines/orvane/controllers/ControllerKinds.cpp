@@ -1,0 +1,420 @@
+#include "engines/orvane/controllers/ControllerKinds.h"
+
+#include "blox/core/RecObj.h"
+#include "blox/core/bCreate.h"
+#include "blox/model/BlockKinds.h"
+#include "blox/model/bMain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace orvane::controllers {
+
+namespace {
+
+using enum FieldType;
+
+constexpr double NoLimit = 999.9;
+
+constexpr KindField InputSignalFields[] = {{"signal", 8, Integer, NoSignal}};
+constexpr KindField OutputFields[] = {{"input1", 8, Source, NoSourceBlock}, {"signal", 12, Integer, NoSignal}};
+constexpr KindField FixedSetPointFields[] = {{"SetValue", 8, Real, 0.0}};
+constexpr KindField LagFields[] = {{"input1", 8, Source, NoSourceBlock},
+                                   {"Vmin", 12, Real, -NoLimit},
+                                   {"Vmax", 16, Real, NoLimit},
+                                   {"T", 20, Real, 0.001},
+                                   {"K", 24, Real, 0.001}};
+constexpr KindField IntegratorFields[] = {{"input1", 8, Source, NoSourceBlock},
+                                          {"Vmin", 12, Real, -NoLimit},
+                                          {"Vmax", 16, Real, NoLimit},
+                                          {"T", 20, Real, 0.001}};
+constexpr KindField SummerFields[] = {{"input1", 8, Source, NoSourceBlock},  {"input2", 12, Source, NoSourceBlock},
+                                      {"input3", 16, Source, NoSourceBlock}, {"marker", 20, Integer, SummerMarker},
+                                      {"sector1", 24, Integer, 1},           {"sector2", 28, Integer, 2},
+                                      {"sector3", 32, Integer, OutputSectorCode}, {"sector4", 36, Integer, 3}};
+constexpr KindField GainFields[] = {{"input1", 8, Source, NoSourceBlock}, {"K", 12, Real, 0.0}};
+
+constexpr EvaluatedKind Kinds[] = {
+    {"InputSignal", 10, InputSignalFields}, {"Output", 11, OutputFields},
+    {"VariableSetPoint", 12, {}},           {"FixedSetPoint", 13, FixedSetPointFields},
+    {"Lag", 16, LagFields},                 {"Integrator", bCodeIntegrator, IntegratorFields},
+    {"SmallSummer", bCodeSmallSummer, SummerFields}, {"Gain", 36, GainFields},
+};
+
+// A limit is set when its magnitude is not 999.9, to a relative 0.0005 per cent.
+bool LimitIsSet(double x) { return std::abs(std::abs(x) - NoLimit) > 5e-6 * NoLimit; }
+
+// The storage every kind here shares: its fields read from and written to the head record by
+// its row of the table, the parameters kept by name order.
+class TbTabled : public TbMain {
+public:
+    TbTabled(const EvaluatedKind &AKind, uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight)
+        : TbMain(AbCode, AOwner, AWidth, AHeight), FKind(AKind)
+    {
+        for (const KindField &f : FKind.fields)
+            if (f.type == Source)
+                ++MaxInputs;
+            else
+                FValues.push_back(f.defaultValue);
+    }
+
+    void ReadBodyRecord(TRecObj &ARec) override
+    {
+        ARec.ResetCursor();
+        QString tag;
+        int32_t type = 0;
+        ARec.GetBase(tag, type);
+        int input = 0;
+        size_t value = 0;
+        for (const KindField &f : FKind.fields) {
+            if (f.type == Real) {
+                double v = 0;
+                ARec.GetR4(v);
+                FValues[value++] = v;
+                continue;
+            }
+            int32_t v = 0;
+            ARec.GetI4(v);
+            if (f.type == Integer) {
+                FValues[value++] = v;
+                continue;
+            }
+            TBInput &slot = Inputs[size_t(++input)];
+            slot.SourceSeqNo = v;
+            if (v != NoSourceBlock)
+                SetNoInputs(noInputs() + 1);
+        }
+    }
+
+    void WriteBodyRecords(TRecObj &ARec) override
+    {
+        TbMain::WriteBodyRecords(ARec);
+        int input = 0;
+        size_t value = 0;
+        for (const KindField &f : FKind.fields) {
+            if (f.type == Real)
+                ARec.AddR4(FValues[value++]);
+            else if (f.type == Integer)
+                ARec.AddI4(static_cast<int32_t>(FValues[value++]));
+            else
+                ARec.AddI4(Inputs[size_t(++input)].SourceSeqNo);
+        }
+    }
+
+    // Inputs enter the first free slot.
+    bool AssignConnection(int ASourceSeqNo) override
+    {
+        for (int i = 1; i <= MaxInputs; ++i)
+            if (Inputs[size_t(i)].SourceSeqNo == NoSourceBlock) {
+                Inputs[size_t(i)].SourceSeqNo = ASourceSeqNo;
+                SetNoInputs(noInputs() + 1);
+                return true;
+            }
+        return false;
+    }
+
+protected:
+    // The parameter by its place among the kind's non-source fields.
+    double P(size_t AIndex) const { return FValues[AIndex]; }
+    double u() const { return Inputs[1].Value; }
+    double uPrev() const { return Inputs[1].PrevValue; }
+    double &y() { return Inputs[0].Value; }
+
+private:
+    const EvaluatedKind &FKind;
+    std::vector<double> FValues;
+};
+
+// Sources: their output is set by the evaluator, they start the evaluation order and have no
+// step error.
+class TbSource : public TbTabled {
+public:
+    using TbTabled::TbTabled;
+    double OutputValueFromInputs() override { return Inputs[0].Value; }
+    bool InputOrOutputUnresolved() override { return !Inputs[0].Known; }
+    bool SetLevel(bool, int, const TBlockColl &) override
+    {
+        if (Level != 0)
+            return false;
+        Level = 1;
+        return true;
+    }
+    double ReportError() override { return 0; }
+};
+
+class TbInputSignal : public TbSource {
+public:
+    using TbSource::TbSource;
+};
+
+class TbVariableSetPoint : public TbSource {
+public:
+    using TbSource::TbSource;
+    // A set point is held, not extrapolated.
+    void ExtrapolateOutput(double) override
+    {
+        OldOutput = Inputs[0].Value;
+        Inputs[0].TraceValue = Inputs[0].Value;
+    }
+    void BlockStoreOldStates(float, float, float) override { Inputs[0].PrevValue = Inputs[0].Value; }
+    void ClearValues() override
+    {
+        Inputs[0].Known = false;
+        Inputs[0].Value = 0;
+    }
+};
+
+class TbFixedSetPoint : public TbSource {
+public:
+    using TbSource::TbSource;
+    void ReadBodyRecord(TRecObj &ARec) override
+    {
+        TbSource::ReadBodyRecord(ARec);
+        ClearValues();
+    }
+    double OutputValueFromInputs() override { return P(0); }
+    bool HasInputs() override { return true; }
+    bool CanAndHaveSetUnknownInputValue() override { return false; }
+    void ClearValues() override
+    {
+        TbSource::ClearValues();
+        SetOutput(P(0));
+        Inputs[0].TraceValue = P(0);
+    }
+    void StepBack(float) override {}
+    void BlockStoreOldStates(float, float, float) override { Inputs[0].PrevValue = Inputs[0].Value; }
+};
+
+class TbOutput : public TbTabled {
+public:
+    TbOutput(const EvaluatedKind &AKind, uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight)
+        : TbTabled(AKind, AbCode, AOwner, AWidth, AHeight)
+    {
+        OutputsAllowed = 0;
+    }
+    double OutputValueFromInputs() override { return Inputs[1].Value; }
+    bool InputOrOutputUnresolved() override { return !Inputs[0].Known; }
+};
+
+// The limited one-input kinds: limits by their stored values (±999.9 when not set).
+class TbLimited : public TbTabled {
+public:
+    using TbTabled::TbTabled;
+    double LowerLimit() override { return P(0); }
+    double UpperLimit() override { return P(1); }
+    double ApplyLimits(double x)
+    {
+        double r = x;
+        if (LimitIsSet(P(1)))
+            r = std::min(P(1), r);
+        if (LimitIsSet(P(0)))
+            r = std::max(P(0), r);
+        Limited = r != x;
+        return r;
+    }
+    // The trapezoidal step of a first-order kind: y = trapC1 + trapX1 u, held within the limits.
+    void CalculateOutputUsingTrapEquation(bool &AChanged, double) override
+    {
+        OldOutput = y();
+        double v = FTrapC1 + FTrapX1 * u();
+        AChanged = false;
+        if (v > UpperLimit()) {
+            v = UpperLimit();
+            AChanged = true;
+        } else if (v < LowerLimit()) {
+            v = LowerLimit();
+            AChanged = true;
+        }
+        y() = v;
+        bError = std::abs(y() - OldOutput);
+    }
+
+protected:
+    double FTrapC1 = 0, FTrapX1 = 0;
+};
+
+class TbLag : public TbLimited {
+public:
+    using TbLimited::TbLimited;
+    double T() const { return P(2); }
+    double K() const { return P(3); }
+    double OutputValueFromInputs() override { return ApplyLimits(u() * K()); }
+    double UnlimitedOutputValue() override { return u() * K(); }
+    bool CanAndHaveSetUnknownInputValue() override
+    {
+        if (!Inputs[0].Known || Inputs[1].Known)
+            return false;
+        if (ApplyLimits(y()) != y())
+            throw EBloxBlock(QStringLiteral("Output greater than limits for block %1 in CanAndHaveSetUnknownInputValue")
+                                 .arg(SeqNo));
+        if (K() == 0)
+            throw EBloxBlock(QStringLiteral("The gain of block %1 is 0, so its input cannot follow from its output")
+                                 .arg(SeqNo));
+        Inputs[1].Value = y() / K();
+        Inputs[1].Known = true;
+        return true;
+    }
+    double OutputMismatch() override
+    {
+        const double free = UnlimitedOutputValue();
+        if ((Inputs[0].Value == P(1) && free > P(1)) || (Inputs[0].Value == P(0) && free < P(0)))
+            return 0;
+        return Inputs[0].Value - free;
+    }
+    void SetTrapConstants(double, double AStep, double, double) override
+    {
+        const double a = AStep / (AStep + 2 * T());
+        FTrapX1 = a * K();
+        FTrapC1 = (1 - 2 * a) * Inputs[0].PrevValue + FTrapX1 * uPrev();
+    }
+};
+
+class TbIntegrator : public TbLimited {
+public:
+    using TbLimited::TbLimited;
+    double T() const { return P(2); }
+    bool HasInputs() override
+    {
+        if (Inputs[1].SourceSeqNo == NoSourceBlock) {
+            Inputs[0].Value = -999;
+            Inputs[0].Known = true;
+        }
+        return false;
+    }
+    bool CanAndHaveSetUnknownInputValue() override
+    {
+        if (Inputs[1].Known)
+            return false;
+        Inputs[1].Value = 0;
+        Inputs[1].Known = true;
+        return true;
+    }
+    bool CanSetInputValueAnyway(int, double &AValue, bool &, const TBlockColl &) override
+    {
+        AValue = 0;
+        return true;
+    }
+    double OutputMismatch() override { return u(); }
+    void SetTrapConstants(double, double AStep, double, double) override
+    {
+        FTrapX1 = AStep / (2 * T());
+        FTrapC1 = FTrapX1 * uPrev() + Inputs[0].PrevValue;
+    }
+};
+
+class TbSmallSummer : public TbTabled {
+public:
+    TbSmallSummer(const EvaluatedKind &AKind, uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight)
+        : TbTabled(AKind, AbCode, AOwner, 30, 30)
+    {
+    }
+    double OutputValueFromInputs() override
+    {
+        if (!AllInputsResolved())
+            throw EBloxBlock(QStringLiteral("One or more inputs undefined for SmallSummer : %1 in OutputValueFromInputs")
+                                 .arg(SeqNo));
+        int known = 0;
+        const double sum = SignedSum(known);
+        if (known < 2)
+            throw EBloxBlock(QStringLiteral("Less than two input defined for SmallSummer : %1 in OutputValueFromInputs")
+                                 .arg(SeqNo));
+        return sum;
+    }
+    bool CanAndHaveSetUnknownInputValue() override
+    {
+        if (AllInputsResolved() || !Inputs[0].Known)
+            return false;
+        int known = 0, unknown = 0;
+        const double s = SignedSum(known);
+        for (int i = 1; i <= MaxBlockInputs; ++i)
+            if (Inputs[size_t(i)].SourceSeqNo != NoSourceBlock && !Inputs[size_t(i)].Known)
+                unknown = unknown ? -1 : i;
+        if (unknown <= 0)
+            return false;
+        TBInput &k = Inputs[size_t(unknown)];
+        k.Value = (k.SourceSeqNo < 0 ? -1 : 1) * (Inputs[0].Value - s);
+        k.Known = true;
+        return true;
+    }
+
+private:
+    double SignedSum(int &AKnown) const
+    {
+        double sum = 0;
+        for (int i = 1; i <= MaxBlockInputs; ++i) {
+            const TBInput &in = Inputs[size_t(i)];
+            if (in.SourceSeqNo == NoSourceBlock || !in.Known)
+                continue;
+            sum += (in.SourceSeqNo < 0 ? -1 : 1) * in.Value;
+            ++AKnown;
+        }
+        return sum;
+    }
+};
+
+class TbGain : public TbTabled {
+public:
+    using TbTabled::TbTabled;
+    double OutputValueFromInputs() override { return P(0) * u(); }
+    bool CanAndHaveSetUnknownInputValue() override
+    {
+        if (!Inputs[0].Known || Inputs[1].Known || P(0) == 0)
+            return false;
+        Inputs[1].Value = y() / P(0);
+        Inputs[1].Known = true;
+        return true;
+    }
+};
+
+template <class T> TBlockConstructor Maker(const EvaluatedKind &AKind)
+{
+    const EvaluatedKind *kind = &AKind;
+    return [kind](uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight) -> std::unique_ptr<TbMain> {
+        return std::make_unique<T>(*kind, AbCode, AOwner, AWidth, AHeight);
+    };
+}
+
+TBlockConstructor MakerOf(const EvaluatedKind &AKind)
+{
+    switch (AKind.bCode) {
+    case 10: return Maker<TbInputSignal>(AKind);
+    case 11: return Maker<TbOutput>(AKind);
+    case 12: return Maker<TbVariableSetPoint>(AKind);
+    case 13: return Maker<TbFixedSetPoint>(AKind);
+    case 16: return Maker<TbLag>(AKind);
+    case bCodeIntegrator: return Maker<TbIntegrator>(AKind);
+    case bCodeSmallSummer: return Maker<TbSmallSummer>(AKind);
+    case 36: return Maker<TbGain>(AKind);
+    default: return {};
+    }
+}
+
+} // namespace
+
+std::span<const EvaluatedKind> EvaluatedKinds() { return Kinds; }
+
+const EvaluatedKind *FindEvaluatedKind(std::string_view name)
+{
+    for (const EvaluatedKind &k : Kinds)
+        if (name == k.name)
+            return &k;
+    return nullptr;
+}
+
+const EvaluatedKind *FindEvaluatedKind(uint8_t bCode)
+{
+    for (const EvaluatedKind &k : Kinds)
+        if (bCode == k.bCode)
+            return &k;
+    return nullptr;
+}
+
+void RegisterEvaluatedKinds()
+{
+    for (const EvaluatedKind &k : Kinds)
+        if (!BlockKindRegistered(k.bCode))
+            RegisterBlockKind(k.bCode, MakerOf(k));
+}
+
+} // namespace orvane::controllers
