@@ -205,7 +205,7 @@ std::vector<ModelRow> RunModelCase(const ModelCase &m)
     ControllerModel model("the model", m.records);
     // Every source is driven; an Output starts where the file says, or from its inputs.
     std::vector<std::pair<int, const TimeFunction *>> sources;
-    for (const ControllerModel::SignalBlock &s : model.signals()) {
+    for (const ControllerModel::SignalBlock &s : model.signalBlocks()) {
         if (s.kind == 11) {
             if (auto it = m.initial.find(s.seqNo); it != m.initial.end())
                 model.setInitialOutput(s.seqNo, it->second);

@@ -395,6 +395,21 @@ double ControllerModel::output(int seqNo) const
     return b ? b->Inputs[b->bCode == 11 ? 1 : 0].Value : 0.0;
 }
 
+std::string ControllerModel::resultsFile() const
+{
+    std::string out;
+    for (const auto &b : blocks_->all) {
+        TRecObj r;
+        r.AddI4(b->SeqNo);
+        r.AddI4(b->bCode);
+        r.AddI4(0);
+        const TBInput &slot = b->Inputs[b->bCode == 11 ? 1 : 0];
+        r.AddR4(slot.Known ? slot.Value : UndefinedValue);
+        out.append(reinterpret_cast<const char *>(r.Data()), RecObjSize);
+    }
+    return out;
+}
+
 std::vector<ControllerBlockValue> ControllerModel::values() const
 {
     std::vector<ControllerBlockValue> out;

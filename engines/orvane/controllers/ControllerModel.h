@@ -53,7 +53,7 @@ public:
         int signal = 0;
         int kind = 0; // 10 input signal, 11 output, 14 external parameter, 15 control input
     };
-    const std::vector<SignalBlock> &signals() const { return signals_; }
+    const std::vector<SignalBlock> &signalBlocks() const { return signals_; }
 
     // A source block's value (an input signal, an external parameter, a control input) for the
     // present time: at initialisation and at each iteration of a step.
@@ -78,6 +78,9 @@ public:
 
     // An Output block's value (its input's).
     double output(int seqNo) const;
+    // The block results file: one 256-byte record per block in sequence order, its sequence
+    // number, block code, a reserved 0 and its output (R4; -3030.3 without a value).
+    std::string resultsFile() const;
     // Every block's output, in sequence order.
     std::vector<ControllerBlockValue> values() const;
     int blockCount() const;
