@@ -344,7 +344,7 @@ void ControllerModel::initialise()
 
 void ControllerModel::beginStep(double t, double h, double maxStep)
 {
-    time_ = t;
+    stepped_ = false;
     for (TbMain *b : order_) {
         for (int k = 1; k <= MaxBlockInputs; ++k) {
             TBInput &in = b->Inputs[size_t(k)];
@@ -381,18 +381,24 @@ void ControllerModel::accept(double h, double hNext, double t)
 {
     for (TbMain *b : order_)
         b->BlockStoreOldStates(static_cast<float>(h), static_cast<float>(hNext), static_cast<float>(t));
+    stepped_ = true;
 }
 
 void ControllerModel::reject(double t)
 {
     for (TbMain *b : order_)
         b->StepBack(static_cast<float>(t));
+    stepped_ = false;
 }
 
 double ControllerModel::output(int seqNo) const
 {
     const TbMain *b = block(seqNo);
-    return b ? b->Inputs[b->bCode == 11 ? 1 : 0].Value : 0.0;
+    if (!b)
+        return 0.0;
+    // Once a step is taken the output holds its prediction for the next; the value reached is
+    // the old one.
+    return stepped_ ? b->Inputs[0].PrevValue : b->Inputs[0].Value;
 }
 
 std::string ControllerModel::resultsFile() const
@@ -403,8 +409,7 @@ std::string ControllerModel::resultsFile() const
         r.AddI4(b->SeqNo);
         r.AddI4(b->bCode);
         r.AddI4(0);
-        const TBInput &slot = b->Inputs[b->bCode == 11 ? 1 : 0];
-        r.AddR4(slot.Known ? slot.Value : UndefinedValue);
+        r.AddR4(b->Inputs[0].Known ? output(b->SeqNo) : UndefinedValue);
         out.append(reinterpret_cast<const char *>(r.Data()), RecObjSize);
     }
     return out;

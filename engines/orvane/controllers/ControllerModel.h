@@ -76,7 +76,7 @@ public:
     // The step is refused: each block returns to its value at the step's start.
     void reject(double t);
 
-    // An Output block's value (its input's).
+    // A block's output at the time reached (an Output block's: its input's).
     double output(int seqNo) const;
     // The block results file: one 256-byte record per block in sequence order, its sequence
     // number, block code, a reserved 0 and its output (R4; -3030.3 without a value).
@@ -101,7 +101,7 @@ private:
     std::vector<TbMain *> order_; // level order
     std::vector<SignalBlock> signals_;
     std::vector<int32_t> tsCodes_;
-    double time_ = 0.0;
+    bool stepped_ = false; // accepted: the outputs hold their predictions
 };
 
 } // namespace orvane
