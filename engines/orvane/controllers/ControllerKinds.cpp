@@ -410,11 +410,32 @@ const EvaluatedKind *FindEvaluatedKind(uint8_t bCode)
     return nullptr;
 }
 
+namespace {
+
+// The kinds registered here are withdrawn when this code unloads (the engine library is closed
+// before the program's registry goes), so that the registry never keeps a constructor whose
+// code is gone.
+struct Registration {
+    std::vector<uint8_t> codes;
+    ~Registration()
+    {
+        for (uint8_t code : codes)
+            RegisterBlockKind(code, {});
+    }
+};
+
+} // namespace
+
 void RegisterEvaluatedKinds()
 {
+    // The registry first, so that it outlives the registration.
+    (void)BlockKindRegistered(Kinds[0].bCode);
+    static Registration registration;
     for (const EvaluatedKind &k : Kinds)
-        if (!BlockKindRegistered(k.bCode))
+        if (!BlockKindRegistered(k.bCode)) {
             RegisterBlockKind(k.bCode, MakerOf(k));
+            registration.codes.push_back(k.bCode);
+        }
 }
 
 } // namespace orvane::controllers
