@@ -843,6 +843,17 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
     e.GetSummaryResults(&summary, &error);
     check(error, "GetSummaryResults");
     outcome.timeReached = summary->RealVal20;
+    const char *listing = nullptr, *csv = nullptr;
+    e.GetFileNames(&listing, &csv, &error);
+    check(error, "GetFileNames");
+    outcome.listing = listing;
+    // The block results files beside it, read before the run's folder goes with the run.
+    const QDir folder = QFileInfo(QString::fromUtf8(listing)).absoluteDir();
+    for (const QString &name : folder.entryList({QStringLiteral("*.UFL")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            outcome.blockResults[name.toStdString()] = file.readAll().toStdString();
+    }
     return outcome;
 }
 

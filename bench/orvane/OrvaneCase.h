@@ -203,6 +203,8 @@ struct CaseOutcome {
     int32_t error = 0;       // the engine's code of the step that stopped the run, 0 when it ran to the end
     double timeReached = 0.0;
     long steps = 0;
+    std::string listing;     // the run's listing, in its run folder beside the other files it wrote
+    std::map<std::string, std::string> blockResults; // the controllers' block results files by name
 };
 
 // Solves the case's load flow (loads as impedances at their solved voltage), passes the block

@@ -1,0 +1,92 @@
+// A machine's governor model stepping inside the engine, through its entries: the droop case of
+// tests/data/transient/controllers (README.md there) against its hand-derived steady state, the
+// block results file it leaves in the run folder, and a model the engine refuses.
+
+#include "bench/orvane/OrvaneCase.h"
+#include "bench/vostrel/BenchMachine.h"
+#include "tests/support/SourcePaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace orvane::bench;
+
+namespace {
+
+std::string controllerFile(const char *name)
+{
+    return std::string(sourcepaths::TransientData()) + "/controllers/" + name;
+}
+
+class MachineControllers : public ::testing::Test {
+protected:
+    vostrel::bench::BenchWorkFolder work{"orvane-controllers-test"};
+};
+
+// One machine alone with its loads, R 0.05 on 100 MVA: losing 20 MW of constant-power load
+// (ΔP = -0.2 pu) settles the speed at 1 - R ΔP = 1.01 pu and the mechanical power at 0.5 pu.
+TEST_F(MachineControllers, DroopGovernorSettlesAtTheDroopSpeed)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(controllerFile("droop.m"));
+    const DynCase dyn = readDynCase(controllerFile("droop.dyn.json"));
+    double speed = 0.0, p = 0.0, lastT = -1.0, before = 0.0;
+    const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
+        if (std::string(r.kind) != "machine")
+            return;
+        if (std::string(r.quantity) == "speed_pu") {
+            speed = r.value, lastT = r.t;
+            if (r.t < 0.99)
+                before = std::max(before, std::abs(r.value - 1.0));
+        }
+        if (std::string(r.quantity) == "p_mw")
+            p = r.value;
+    });
+    ASSERT_EQ(outcome.error, 0);
+    EXPECT_NEAR(lastT, 12.0, 1e-6);
+    EXPECT_LT(before, 1e-7) << "the governor does not start in steady state";
+    EXPECT_NEAR(speed, 1.01, 1e-4);
+    EXPECT_NEAR(p, 50.0, 1e-3);
+
+    // The model's key, the machine's sequence number, ".UFL": one record per block, its
+    // sequence number, block code and output.
+    ASSERT_EQ(outcome.blockResults.count("DROOP51.UFL"), 1u);
+    const std::string &bytes = outcome.blockResults.at("DROOP51.UFL");
+    ASSERT_EQ(bytes.size(), 8u * 256u);
+    struct Expected {
+        int seqNo, bCode;
+        double output;
+    };
+    // Speed 1.01; the error 1 - 1.01 times 20; the load reference at the initial 0.7 pu; the
+    // turbine's output at the new load, 0.5 pu.
+    const Expected expected[] = {{1, 10, 1.01}, {2, 13, 1.0}, {3, 24, -0.01}, {4, 36, -0.2},
+                                 {5, 12, 0.7},  {6, 24, 0.5}, {7, 16, 0.5},   {8, 11, 0.5}};
+    for (const Expected &e : expected) {
+        SCOPED_TRACE("block " + std::to_string(e.seqNo));
+        const char *record = bytes.data() + 256 * (e.seqNo - 1);
+        int32_t seqNo = 0, code = 0;
+        float output = 0.0f;
+        std::memcpy(&seqNo, record, 4);
+        std::memcpy(&code, record + 4, 4);
+        std::memcpy(&output, record + 12, 4);
+        EXPECT_EQ(seqNo, e.seqNo);
+        EXPECT_EQ(code, e.bCode);
+        EXPECT_NEAR(output, e.output, 2e-4);
+    }
+}
+
+TEST_F(MachineControllers, AModelReadingASignalTheEngineDoesNotGiveIsRefused)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(controllerFile("droop.m"));
+    DynCase dyn = readDynCase(controllerFile("droop.dyn.json"));
+    dyn.machines[0].governor = controllerFile("branch_power_governor.model.json");
+    try {
+        runCase(mpc, dyn, [](const CaseRow &) {});
+        ADD_FAILURE() << "not refused";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "LoadSyncMachineData failed with error 15");
+    }
+}
+
+} // namespace
