@@ -1208,6 +1208,8 @@ struct TransientRun::Parts {
             Machine &m = *syncMachine(seqno);
             if (kind == kKindSynchronise)
                 synchronise(m, e.record);
+            else if (Controlled *c = controlledOf(seqno))
+                c->controller->event(kind, eventReal(e.record, 16), machineSignals(m, z));
             else if (kind == kKindPowerSetPoint)
                 m.pm = eventReal(e.record, 16) / m.ratingMva;
             // Off: the controller's output stays where it is, as it already does.
@@ -1283,6 +1285,14 @@ struct TransientRun::Parts {
     }
 
     // The synchronous machine of an event, or none.
+    Controlled *controlledOf(int seqno)
+    {
+        for (Controlled &c : controlled)
+            if (machines[c.machine].seqno == seqno && machines[c.machine].typeCode == 8)
+                return &c;
+        return nullptr;
+    }
+
     Machine *syncMachine(int seqno)
     {
         for (Machine &m : machines)
@@ -1371,7 +1381,11 @@ struct TransientRun::Parts {
         if (typeCode == 8 && kind >= kKindSynchronise) {
             if (!syncMachine(seqno))
                 throw EngineError(kErrorNoElement, what + " names no synchronous machine that was loaded");
-            if (kind != kKindSynchronise && kind != kKindAvrOff && kind != kKindGovernorOff && kind != kKindPowerSetPoint)
+            const Controlled *c = controlledOf(seqno);
+            if (c && kind != kKindSynchronise && !c->controller->takesEvent(kind))
+                throw EngineError(kErrorUnsupported, what + ": event kind " + std::to_string(kind) +
+                                                         " is not taken by the machine's AVR or governor model");
+            if (!c && kind != kKindSynchronise && kind != kKindAvrOff && kind != kKindGovernorOff && kind != kKindPowerSetPoint)
                 throw EngineError(kErrorUnsupported, what + ": event kind " + std::to_string(kind) +
                                                          " needs the machine's AVR or governor model, whose output is held");
             return;
@@ -2106,10 +2120,10 @@ void TransientRun::initialiseVariables()
 void TransientRun::loadSyncMachine(const TTSSyncMachineRec &r)
 {
     d->require(Phase::Machines, "LoadSyncMachineData");
-    const bool inBlock = std::any_of(d->block.sources.begin(), d->block.sources.end(), [&](const vostrel::TdfSource &s) {
+    const auto source = std::find_if(d->block.sources.begin(), d->block.sources.end(), [&](const vostrel::TdfSource &s) {
         return s.typeCode == 8 && s.seqno == r.SeqNo;
     });
-    if (!inBlock)
+    if (source == d->block.sources.end())
         throw EngineError(kErrorNoElement, "synchronous machine " + std::to_string(r.SeqNo) + " (" +
                                                RecordText(r.KeyName, TsNameWidth) + ") is not in the load-flow block");
     d->loadedSyncMachines[r.SeqNo] = static_cast<int>(d->syncRecords.size());
@@ -2117,7 +2131,7 @@ void TransientRun::loadSyncMachine(const TTSSyncMachineRec &r)
     d->controllerOf.erase(r.SeqNo);
     if (const MachineControllerFactory &make = MachineControllers())
         if (std::unique_ptr<MachineController> c = make(r, "synchronous machine " + std::to_string(r.SeqNo) + " (" +
-                                                            RecordText(r.KeyName, TsNameWidth) + ")"))
+                                                            RecordText(r.KeyName, TsNameWidth) + ")", source->ratingMva))
             d->controllerOf[r.SeqNo] = std::move(c);
     TTSSyncMachineRec kept = r;
     kept.AvrBlocks = kept.GovernorBlocks = nullptr;

@@ -102,6 +102,17 @@ public:
         }
     }
 
+    // The base's steps without their monitor traces, which no monitor reads while the engine
+    // runs and which would cost a text per block and iteration.
+    void SetTrapConstants(double, double, double, double) override {}
+    void CalculateOutputUsingTrapEquation(bool &AChanged, double) override
+    {
+        AChanged = false;
+        OldOutput = Inputs[0].Value;
+        Inputs[0].Value = OutputValueFromInputs();
+        bError = std::abs(Inputs[0].Value - OldOutput);
+    }
+
     // Inputs enter the first free slot.
     bool AssignConnection(int ASourceSeqNo) override
     {

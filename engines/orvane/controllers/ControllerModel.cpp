@@ -198,6 +198,23 @@ void ControllerModel::setInitialOutput(int seqNo, double value)
     b->Inputs[0].Known = true;
 }
 
+void ControllerModel::reset()
+{
+    for (const auto &b : blocks_->all)
+        b->ClearValues();
+    stepped_ = false;
+}
+
+void ControllerModel::setSetPoints(double value)
+{
+    for (const auto &b : blocks_->all)
+        if (b->bCode == 12) {
+            TBInput &out = b->Inputs[0];
+            out.Value = out.PrevValue = value;
+            out.Known = true;
+        }
+}
+
 // Values pass along each connection of the block's inputs: a known source output to the input,
 // a known input back to a source whose output is not yet known.
 bool ControllerModel::transfer(TbMain &b)

@@ -60,6 +60,10 @@ public:
     void setSource(int seqNo, double value);
     // An Output block's value at t = 0, from its element's initial state.
     void setInitialOutput(int seqNo, double value);
+    // Every block's values cleared, as before a first initialisation: a model taken up again.
+    void reset();
+    // Each VariableSetPoint block's value, from now on.
+    void setSetPoints(double value);
     // Resolves every block from the known sources and outputs: levels, forward and backward
     // passes until nothing changes, then checks that no block is unresolved and that each is in
     // steady state within its tolerance, and sets the kinds' states.

@@ -14,6 +14,6 @@ namespace orvane {
 // records), or null when it has none. Throws EngineCodedError naming the machine, the model's
 // key and the block for a model that cannot run here.
 std::unique_ptr<MachineController> MakeSyncMachineControllers(const TTSSyncMachineRec &record,
-                                                               const std::string &machine);
+                                                               const std::string &machine, double ratingMva);
 
 } // namespace orvane

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace orvane::bench;
 
@@ -73,6 +75,57 @@ TEST_F(MachineControllers, DroopGovernorSettlesAtTheDroopSpeed)
         EXPECT_EQ(seqNo, e.seqNo);
         EXPECT_EQ(code, e.bCode);
         EXPECT_NEAR(output, e.output, 2e-4);
+    }
+}
+
+// The governor's events on the droop case, each against its hand value (README.md there).
+TEST_F(MachineControllers, GovernorEventsActAsDocumented)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(controllerFile("droop.m"));
+    auto event = [](double t, int kind, double value) {
+        DynEvent e;
+        e.t = t, e.what = "set_point", e.gen = 1, e.kind = kind, e.value = value;
+        return e;
+    };
+    DynEvent loadLoss;
+    loadLoss.t = 1.0, loadLoss.what = "open", loadLoss.load = 3;
+    struct Case {
+        const char *what;
+        std::vector<DynEvent> events;
+        double speed;  // at the end
+        double output; // the governor's Output block at the end (pu)
+    };
+    const Case cases[] = {
+        // The load reference lowered to 60 MW: 0.6 + 20 (1 - speed) = 0.7 gives 0.995.
+        {"a power set point", {event(1.0, 14, 60.0)}, 0.995, 0.7},
+        // The governor's variable set point in pu: as above.
+        {"a speed set point", {event(1.0, 13, 0.6)}, 0.995, 0.7},
+        // Off before the load loss: the mechanical power stays at 0.7 and the speed runs away.
+        {"the governor off", {event(0.5, 11, 0.0), loadLoss}, -1.0, 0.7},
+        // Off, then on again at the same state: nothing moves.
+        {"off and on before anything changes", {event(0.5, 11, 0.0), event(0.7, 12, 0.0), loadLoss}, 1.01, 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DynCase dyn = readDynCase(controllerFile("droop.dyn.json"));
+        dyn.events = c.events;
+        double speed = 0.0, at11 = 0.0;
+        const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
+            if (std::string(r.kind) == "machine" && std::string(r.quantity) == "speed_pu") {
+                speed = r.value;
+                if (std::abs(r.t - 11.0) < 1e-6)
+                    at11 = r.value;
+            }
+        });
+        ASSERT_EQ(outcome.error, 0);
+        if (c.speed > 0.0)
+            EXPECT_NEAR(speed, c.speed, 1e-4);
+        else
+            EXPECT_GT(speed, at11 + 0.005) << "the speed keeps rising with the governor off";
+        ASSERT_EQ(outcome.blockResults.count("DROOP51.UFL"), 1u);
+        float output = 0.0f;
+        std::memcpy(&output, outcome.blockResults.at("DROOP51.UFL").data() + 7 * 256 + 12, 4);
+        EXPECT_NEAR(output, c.output, 2e-4);
     }
 }
 
