@@ -6,6 +6,7 @@
 #include "blox/model/bMain.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -34,12 +35,23 @@ constexpr KindField SummerFields[] = {{"input1", 8, Source, NoSourceBlock},  {"i
                                       {"sector1", 24, Integer, 1},           {"sector2", 28, Integer, 2},
                                       {"sector3", 32, Integer, OutputSectorCode}, {"sector4", 36, Integer, 3}};
 constexpr KindField GainFields[] = {{"input1", 8, Source, NoSourceBlock}, {"K", 12, Real, 0.0}};
+constexpr KindField PidFields[] = {{"input1", 8, Source, NoSourceBlock}, {"Vmin", 12, Real, -NoLimit},
+                                   {"Vmax", 16, Real, NoLimit},          {"T", 20, Real, 0.001},
+                                   {"T2", 24, Real, 0.001},              {"K", 28, Real, 1.0}};
+constexpr KindField DelayFields[] = {{"input1", 8, Source, NoSourceBlock}, {"Param", 12, Real, 0.0}};
+constexpr KindField RateLimiterFields[] = {{"input1", 8, Source, NoSourceBlock}, {"Vmin", 12, Real, -NoLimit},
+                                           {"Vmax", 16, Real, NoLimit},          {"FallingRate", 20, Real, -1.0},
+                                           {"RisingRate", 24, Real, 1.0}};
+constexpr KindField FilterFields[] = {{"input1", 8, Source, NoSourceBlock}, {"K", 12, Real, 1.0},
+                                      {"w", 16, Real, 10.0}, {"d", 20, Real, 0.05}};
 
 constexpr EvaluatedKind Kinds[] = {
     {"InputSignal", 10, InputSignalFields}, {"Output", 11, OutputFields},
     {"VariableSetPoint", 12, {}},           {"FixedSetPoint", 13, FixedSetPointFields},
     {"Lag", 16, LagFields},                 {"Integrator", bCodeIntegrator, IntegratorFields},
-    {"SmallSummer", bCodeSmallSummer, SummerFields}, {"Gain", 36, GainFields},
+    {"PID", bCodePID, PidFields},           {"Delay", 22, DelayFields},
+    {"SmallSummer", bCodeSmallSummer, SummerFields}, {"RateLimiter", 30, RateLimiterFields},
+    {"Gain", 36, GainFields},               {"SecondOrderFilter", 44, FilterFields},
 };
 
 // A limit is set when its magnitude is not 999.9, to a relative 0.0005 per cent.
@@ -378,6 +390,255 @@ public:
     }
 };
 
+// K (1 + 1/(sT) + s T2): the integral part trapezoidal and held within the limits, so that the
+// output leaves a limit as soon as the input turns; the derivative part a backward difference.
+class TbPID : public TbLimited {
+public:
+    using TbLimited::TbLimited;
+    double T() const { return P(2); }
+    double T2() const { return P(3); }
+    double K() const { return P(4); }
+    bool HasInputs() override
+    {
+        if (Inputs[1].SourceSeqNo == NoSourceBlock) {
+            Inputs[0].Value = -999;
+            Inputs[0].Known = true;
+            FState = std::clamp(Inputs[0].Value, LowerLimit(), UpperLimit());
+        }
+        return false;
+    }
+    bool CanAndHaveSetUnknownInputValue() override
+    {
+        if (Inputs[1].Known)
+            return false;
+        Inputs[1].Value = 0;
+        Inputs[1].Known = true;
+        return true;
+    }
+    bool CanSetInputValueAnyway(int, double &AValue, bool &, const TBlockColl &) override
+    {
+        AValue = 0;
+        return true;
+    }
+    double OutputMismatch() override { return u(); }
+    void InitialiseStates() override { FState = FOldState = y(); }
+    void SetTrapConstants(double, double AStep, double, double) override
+    {
+        const double c = K() * AStep / (2 * T());
+        FTrapX1 = c;
+        FTrapC1 = c * uPrev() + FOldState;
+        FDerivativeGain = K() * T2() / AStep;
+        FDerivativeOffset = -FDerivativeGain * uPrev();
+    }
+    void CalculateOutputUsingTrapEquation(bool &AChanged, double) override
+    {
+        AChanged = false;
+        OldOutput = y();
+        FState = Clamp(FTrapX1 * u() + FTrapC1, AChanged);
+        y() = Clamp(FState + FDerivativeGain * u() + FDerivativeOffset + u() * K(), AChanged);
+        bError = std::abs(y() - OldOutput);
+    }
+    void BlockStoreOldStates(float A, float B, float C) override
+    {
+        FOldState = FState;
+        TbLimited::BlockStoreOldStates(A, B, C);
+    }
+    void StepBack(float ATime) override
+    {
+        FState = FOldState;
+        TbLimited::StepBack(ATime);
+    }
+
+private:
+    double Clamp(double v, bool &AChanged)
+    {
+        if (v > UpperLimit() || v < LowerLimit())
+            AChanged = true;
+        return std::clamp(v, LowerLimit(), UpperLimit());
+    }
+    double FState = 0, FOldState = 0, FDerivativeGain = 0, FDerivativeOffset = 0;
+};
+
+// A pure delay: its input's samples kept as far back as the delay and the margin reach, the
+// output interpolated in them.
+class TbDelay : public TbTabled {
+public:
+    using TbTabled::TbTabled;
+    double Delay() const { return P(0); }
+    double OutputValueFromInputs() override { return u(); }
+    bool CanAndHaveSetUnknownInputValue() override
+    {
+        if (!Inputs[0].Known || Inputs[1].Known)
+            return false;
+        Inputs[1].Value = y();
+        Inputs[1].Known = true;
+        return true;
+    }
+    // The past is taken as constant.
+    void InitialiseStates() override
+    {
+        FHistory.clear();
+        FHead = 0;
+        FHistory.push_back({-100.0, u()});
+        FHistory.push_back({0.0, u()});
+    }
+    void SetTrapConstants(double, double, double, double AMargin) override { FMargin = AMargin; }
+    void ExtrapolateOutput(double) override {}
+    void CalculateOutputUsingTrapEquation(bool &, double ATime) override
+    {
+        OldOutput = y();
+        if (Samples() < 2)
+            throw EBloxBlock(QStringLiteral("Too few storage elements in ubDelay.CalculateOutputUsingTrapEquation"));
+        // A step repeated overwrites its sample.
+        if (FHistory.back().first >= ATime)
+            FHistory.back() = {ATime, u()};
+        else
+            FHistory.push_back({ATime, u()});
+        const double tau = ATime - Delay();
+        size_t k = FHead;
+        while (k < FHistory.size() && FHistory[k].first <= tau)
+            ++k;
+        if (k == FHead)
+            throw EBloxBlock(QStringLiteral("Serious logic error in ubDelay.CalculateOutputUsingTrapEquation"));
+        if (k == FHistory.size())
+            k = FHistory.size() - 1; // beyond the last sample: extrapolated from the last two
+        const auto &[t0, v0] = FHistory[k - 1];
+        const auto &[t1, v1] = FHistory[k];
+        y() = v0 + (tau - t0) * (v1 - v0) / (t1 - t0);
+        bError = std::abs(y() - OldOutput);
+    }
+    // A refused step's samples go with it.
+    void StepBack(float ATime) override
+    {
+        while (Samples() > 2 && FHistory.back().first > ATime)
+            FHistory.pop_back();
+        TbTabled::StepBack(ATime);
+    }
+    void BlockStoreOldStates(float A, float B, float C) override
+    {
+        if (Samples() < 2)
+            throw EBloxBlock(QStringLiteral("Too few storage elements in ubDelay.SetTrapConstants"));
+        while (Samples() > 2 && FHistory[FHead + 1].first < C - Delay() - FMargin)
+            ++FHead;
+        // The dropped samples' room is taken back now and then, so that the history keeps its
+        // capacity and a step allocates nothing.
+        if (FHead > 64 && FHead * 2 > FHistory.size()) {
+            FHistory.erase(FHistory.begin(), FHistory.begin() + std::ptrdiff_t(FHead));
+            FHead = 0;
+        }
+        Inputs[0].PrevValue = Inputs[0].Value;
+    }
+
+private:
+    size_t Samples() const { return FHistory.size() - FHead; }
+    std::vector<std::pair<double, double>> FHistory;
+    size_t FHead = 0;
+    double FMargin = 0;
+};
+
+// Limits on the output's value and on its rate of change.
+class TbRateLimiter : public TbLimited {
+public:
+    using TbLimited::TbLimited;
+    double Falling() const { return P(2); }
+    double Rising() const { return P(3); }
+    double OutputValueFromInputs() override { return ApplyLimits(u()); }
+    double UnlimitedOutputValue() override { return u(); }
+    double OutputMismatch() override
+    {
+        if ((y() == P(1) && u() > P(1)) || (y() == P(0) && u() < P(0)))
+            return 0;
+        return y() - u();
+    }
+    bool CanAndHaveSetUnknownInputValue() override
+    {
+        if (!Inputs[0].Known || y() >= P(1) || y() <= P(0) || Inputs[1].Known)
+            return false;
+        Inputs[1].Value = y();
+        Inputs[1].Known = true;
+        return true;
+    }
+    void SetTrapConstants(double, double AStep, double, double) override
+    {
+        FUpper = std::min(P(1), Inputs[0].PrevValue + AStep * Rising());
+        FLower = std::max(P(0), Inputs[0].PrevValue + AStep * Falling());
+    }
+    void CalculateOutputUsingTrapEquation(bool &AChanged, double) override
+    {
+        OldOutput = y();
+        const double x = u();
+        AChanged = x > FUpper || x < FLower;
+        y() = x > FUpper ? FUpper : x >= FLower ? x : FLower;
+        bError = std::abs(y() - OldOutput);
+    }
+    void ExtrapolateOutput(double) override {}
+    void BlockStoreOldStates(float, float, float) override { Inputs[0].PrevValue = Inputs[0].Value; }
+
+private:
+    double FUpper = 0, FLower = 0;
+};
+
+// K w^2 / (s^2 + 2 d w s + w^2) by the trapezoidal rule on its two states, the output and its
+// rate of change.
+class TbSecondOrderFilter : public TbTabled {
+public:
+    using TbTabled::TbTabled;
+    double K() const { return P(0); }
+    double W() const { return P(1); }
+    double D() const { return P(2); }
+    double OutputValueFromInputs() override { return K() * u(); }
+    double OutputMismatch() override { return y() - K() * u(); }
+    bool CanAndHaveSetUnknownInputValue() override
+    {
+        if (!Inputs[0].Known || Inputs[1].Known || K() == 0)
+            return false;
+        Inputs[1].Value = y() / K();
+        Inputs[1].Known = true;
+        return true;
+    }
+    void InitialiseStates() override
+    {
+        FOld = {y(), 0.0};
+        FNow = FOld;
+    }
+    // x' = A x + B u with A = [0 1; -w^2 -2dw], B = [0; K w^2]: (I - hA/2) x1 = (I + hA/2) x0
+    // + hB (u0 + u1) / 2, solved once per step for x1 = C + X u1.
+    void SetTrapConstants(double, double AStep, double, double) override
+    {
+        const double w2 = W() * W(), a = 2 * D() * W(), g = AStep / 2;
+        // M = I - g A = [1, -g; g w2, 1 + g a], its inverse by the determinant.
+        const double det = 1 + g * a + g * g * w2;
+        const double m00 = (1 + g * a) / det, m01 = g / det, m10 = -g * w2 / det, m11 = 1 / det;
+        // r = (I + g A) x0 + g B u0.
+        const double r0 = FOld[0] + g * FOld[1];
+        const double r1 = -g * w2 * FOld[0] + (1 - g * a) * FOld[1] + g * K() * w2 * uPrev();
+        FC = {m00 * r0 + m01 * r1, m10 * r0 + m11 * r1};
+        const double b1 = g * K() * w2;
+        FX = {m01 * b1, m11 * b1};
+    }
+    void CalculateOutputUsingTrapEquation(bool &AChanged, double) override
+    {
+        AChanged = false;
+        OldOutput = y();
+        FNow = {FC[0] + FX[0] * u(), FC[1] + FX[1] * u()};
+        y() = FNow[0];
+        bError = std::abs(y() - OldOutput);
+    }
+    void BlockStoreOldStates(float A, float B, float C) override
+    {
+        FOld = FNow;
+        TbTabled::BlockStoreOldStates(A, B, C);
+    }
+    void StepBack(float ATime) override
+    {
+        FNow = FOld;
+        TbTabled::StepBack(ATime);
+    }
+
+private:
+    std::array<double, 2> FOld{}, FNow{}, FC{}, FX{};
+};
+
 template <class T> TBlockConstructor Maker(const EvaluatedKind &AKind)
 {
     const EvaluatedKind *kind = &AKind;
@@ -395,8 +656,12 @@ TBlockConstructor MakerOf(const EvaluatedKind &AKind)
     case 13: return Maker<TbFixedSetPoint>(AKind);
     case 16: return Maker<TbLag>(AKind);
     case bCodeIntegrator: return Maker<TbIntegrator>(AKind);
+    case bCodePID: return Maker<TbPID>(AKind);
+    case 22: return Maker<TbDelay>(AKind);
     case bCodeSmallSummer: return Maker<TbSmallSummer>(AKind);
+    case 30: return Maker<TbRateLimiter>(AKind);
     case 36: return Maker<TbGain>(AKind);
+    case 44: return Maker<TbSecondOrderFilter>(AKind);
     default: return {};
     }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -62,6 +63,41 @@ TEST(ControllerModel, FollowsTheClosedFormResponses)
         // 0.5 % of the final value.
         {"lag_feedback.model.json", 3,
          [](double t) { return t < 0.1 ? 0.0 : 0.8 * (1.0 - std::exp(-(t - 0.1) / 0.1)); }, 0.004},
+        // A PI (K 1, T 1 s, limits ±1) held at its upper limit from 0.5 s leaves it as soon as its
+        // input turns at 2.5 s: -(t - 2.5) down to -1; wound up it would stay at 1 until 3.5 s.
+        // The instant of the turn carries the derivative part's one-step kick and is not compared.
+        {"pi_windup.model.json", 2,
+         [](double t) {
+             if (t < 0.5 - 1e-9)
+                 return 0.0;
+             if (t < 2.5 - 1e-9)
+                 return 1.0;
+             if (t < 2.5 + 1e-9)
+                 return std::nan("");
+             return std::max(-1.0, -(t - 2.5));
+         },
+         2e-3},
+        // A rate limiter rising at 2 /s and falling at 4 /s: within one step's change (4e-3).
+        {"rate_limiter.model.json", 2,
+         [](double t) {
+             if (t < 0.7)
+                 return std::clamp(2.0 * (t - 0.1), 0.0, 1.0);
+             return std::clamp(1.0 - 4.0 * (t - 0.7), 0.0, 1.0);
+         },
+         4.1e-3},
+        // A delay of 0.3 s on a ramp from 0.2 s to 1.2 s: exact.
+        {"delay_ramp.model.json", 2, [](double t) { return std::clamp(t - 0.5, 0.0, 1.0); }, 1e-9},
+        // K w^2 / (s^2 + 2dws + w^2) with K 2, w 10, d 0.5 on a unit step at 0.1 s:
+        // K (1 - e^(-dwt) (cos(wd t) + d / sqrt(1 - d^2) sin(wd t))), wd = w sqrt(1 - d^2);
+        // 0.5 % of the final value.
+        {"second_order.model.json", 2,
+         [](double t) {
+             if (t < 0.1)
+                 return 0.0;
+             const double tau = t - 0.1, wd = 10.0 * std::sqrt(0.75);
+             return 2.0 * (1.0 - std::exp(-5.0 * tau) * (std::cos(wd * tau) + 0.5 / std::sqrt(0.75) * std::sin(wd * tau)));
+         },
+         0.01},
     };
     for (const ClosedForm &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " block " + std::to_string(c.block));
@@ -70,7 +106,8 @@ TEST(ControllerModel, FollowsTheClosedFormResponses)
         ASSERT_GT(rows.size(), 50u);
         EXPECT_NEAR(rows.back().t, model.end, 1e-9);
         for (const ModelRow &r : rows)
-            EXPECT_NEAR(r.value, c.expected(r.t), c.tolerance) << "t = " << r.t;
+            if (const double expected = c.expected(r.t); !std::isnan(expected))
+                EXPECT_NEAR(r.value, expected, c.tolerance) << "t = " << r.t;
     }
 }
 
