@@ -361,11 +361,21 @@ public:
         return true;
     }
 
+    // In a step every input is known: the signed sum alone.
+    void CalculateOutputUsingTrapEquation(bool &AChanged, double) override
+    {
+        AChanged = false;
+        OldOutput = Inputs[0].Value;
+        int known = 0;
+        Inputs[0].Value = SignedSum(known);
+        bError = std::abs(Inputs[0].Value - OldOutput);
+    }
+
 private:
     double SignedSum(int &AKnown) const
     {
         double sum = 0;
-        for (int i = 1; i <= MaxBlockInputs; ++i) {
+        for (int i = 1; i <= MaxInputs; ++i) {
             const TBInput &in = Inputs[size_t(i)];
             if (in.SourceSeqNo == NoSourceBlock || !in.Known)
                 continue;

@@ -137,6 +137,9 @@ ControllerModel::ControllerModel(std::string element, const TBloxRecCollection &
     }
     if (blocks_->all.Count() == 0)
         throw error(0, "the model has no blocks");
+    bySeq_.assign(size_t(blocks_->all.Count()) + 1, nullptr);
+    for (const auto &b : blocks_->all)
+        bySeq_[size_t(b->SeqNo)] = b.get();
     for (const auto &b : blocks_->all) {
         for (int k = 1; k <= MaxBlockInputs; ++k) {
             const int source = b->Inputs[size_t(k)].SourceSeqNo;
@@ -162,7 +165,10 @@ ControllerModel::~ControllerModel() = default;
 
 int ControllerModel::blockCount() const { return blocks_->all.Count(); }
 
-TbMain *ControllerModel::block(int seqNo) const { return blocks_ ? blocks_->all.Find(seqNo) : nullptr; }
+TbMain *ControllerModel::block(int seqNo) const
+{
+    return seqNo > 0 && size_t(seqNo) < bySeq_.size() ? bySeq_[size_t(seqNo)] : nullptr;
+}
 
 void ControllerModel::checkBlockRecords(const TTSModelBlocksRec &records) const
 {
@@ -274,6 +280,16 @@ void ControllerModel::assignLevels()
     for (const auto &b : all)
         order_.push_back(b.get());
     std::stable_sort(order_.begin(), order_.end(), [](const TbMain *a, const TbMain *b) { return a->Level < b->Level; });
+    links_.clear();
+    linkEnd_.clear();
+    for (TbMain *b : order_) {
+        for (int k = 1; k <= MaxBlockInputs; ++k) {
+            TBInput &in = b->Inputs[size_t(k)];
+            if (in.SourceSeqNo != NoSourceBlock)
+                links_.push_back({&in, &block(std::abs(in.SourceSeqNo))->Inputs[0]});
+        }
+        linkEnd_.push_back(static_cast<uint32_t>(links_.size()));
+    }
 }
 
 void ControllerModel::initialise()
@@ -362,13 +378,11 @@ void ControllerModel::initialise()
 void ControllerModel::beginStep(double t, double h, double maxStep)
 {
     stepped_ = false;
-    for (TbMain *b : order_) {
-        for (int k = 1; k <= MaxBlockInputs; ++k) {
-            TBInput &in = b->Inputs[size_t(k)];
-            if (in.SourceSeqNo != NoSourceBlock)
-                in.PrevValue = block(std::abs(in.SourceSeqNo))->Inputs[0].PrevValue;
-        }
-        b->SetTrapConstants(t, h, 0.0, maxStep);
+    uint32_t link = 0;
+    for (size_t k = 0; k < order_.size(); ++k) {
+        for (; link < linkEnd_[k]; ++link)
+            links_[link].input->PrevValue = links_[link].output->PrevValue;
+        order_[k]->SetTrapConstants(t, h, 0.0, maxStep);
     }
 }
 
@@ -377,9 +391,14 @@ double ControllerModel::iterate(double time)
     double largest = 0.0;
     int current = 0;
     try {
-        for (TbMain *b : order_) {
+        uint32_t link = 0;
+        for (size_t k = 0; k < order_.size(); ++k) {
+            TbMain *b = order_[k];
+            for (; link < linkEnd_[k]; ++link) {
+                links_[link].input->Value = links_[link].output->Value;
+                links_[link].input->Known = true;
+            }
             current = b->SeqNo;
-            transfer(*b);
             bool changed = false;
             b->CalculateOutputUsingTrapEquation(changed, time);
             if (!std::isfinite(b->Inputs[0].Value))

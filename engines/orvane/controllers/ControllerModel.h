@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class TBInput;
 class TBloxRecCollection;
 class TbMain;
 struct TTSModelBlocksRec;
@@ -103,6 +104,15 @@ private:
     struct Blocks;
     std::unique_ptr<Blocks> blocks_;
     std::vector<TbMain *> order_; // level order
+    std::vector<TbMain *> bySeq_; // by sequence number
+    // The connections into each block of the level order, as its input and its source's
+    // output, laid out once the levels are known: what a step passes along.
+    struct Link {
+        TBInput *input;
+        const TBInput *output;
+    };
+    std::vector<Link> links_;
+    std::vector<uint32_t> linkEnd_; // each block's links end here, in level order
     std::vector<SignalBlock> signals_;
     std::vector<int32_t> tsCodes_;
     bool stepped_ = false; // accepted: the outputs hold their predictions
