@@ -293,15 +293,17 @@ public:
     }
 };
 
-class TbIntegrator : public TbLimited {
+// The kinds with an integral part: at rest only with a zero input, whatever their output.
+class TbIntegrating : public TbLimited {
 public:
     using TbLimited::TbLimited;
-    double T() const { return P(2); }
+    // Without an input the output is -999.
     bool HasInputs() override
     {
         if (Inputs[1].SourceSeqNo == NoSourceBlock) {
             Inputs[0].Value = -999;
             Inputs[0].Known = true;
+            OutputFixed();
         }
         return false;
     }
@@ -319,6 +321,15 @@ public:
         return true;
     }
     double OutputMismatch() override { return u(); }
+
+protected:
+    virtual void OutputFixed() {}
+};
+
+class TbIntegrator : public TbIntegrating {
+public:
+    using TbIntegrating::TbIntegrating;
+    double T() const { return P(2); }
     void SetTrapConstants(double, double AStep, double, double) override
     {
         FTrapX1 = AStep / (2 * T());
@@ -402,35 +413,12 @@ public:
 
 // K (1 + 1/(sT) + s T2): the integral part trapezoidal and held within the limits, so that the
 // output leaves a limit as soon as the input turns; the derivative part a backward difference.
-class TbPID : public TbLimited {
+class TbPID : public TbIntegrating {
 public:
-    using TbLimited::TbLimited;
+    using TbIntegrating::TbIntegrating;
     double T() const { return P(2); }
     double T2() const { return P(3); }
     double K() const { return P(4); }
-    bool HasInputs() override
-    {
-        if (Inputs[1].SourceSeqNo == NoSourceBlock) {
-            Inputs[0].Value = -999;
-            Inputs[0].Known = true;
-            FState = std::clamp(Inputs[0].Value, LowerLimit(), UpperLimit());
-        }
-        return false;
-    }
-    bool CanAndHaveSetUnknownInputValue() override
-    {
-        if (Inputs[1].Known)
-            return false;
-        Inputs[1].Value = 0;
-        Inputs[1].Known = true;
-        return true;
-    }
-    bool CanSetInputValueAnyway(int, double &AValue, bool &, const TBlockColl &) override
-    {
-        AValue = 0;
-        return true;
-    }
-    double OutputMismatch() override { return u(); }
     void InitialiseStates() override { FState = FOldState = y(); }
     void SetTrapConstants(double, double AStep, double, double) override
     {
@@ -458,6 +446,9 @@ public:
         FState = FOldState;
         TbLimited::StepBack(ATime);
     }
+
+protected:
+    void OutputFixed() override { FState = std::clamp(Inputs[0].Value, LowerLimit(), UpperLimit()); }
 
 private:
     double Clamp(double v, bool &AChanged)
