@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,34 @@ TEST_F(MachineControllers, GovernorEventsActAsDocumented)
         std::memcpy(&output, outcome.blockResults.at("DROOP51.UFL").data() + 7 * 256 + 12, 4);
         EXPECT_NEAR(output, c.output, 2e-4);
     }
+}
+
+// A detailed machine with the example exciter (a lag K 50 on set point less terminal voltage)
+// and the droop governor: steady before the load loss, and in every steady state the lag's
+// input is efd / K, so terminal voltage + efd / 50 stays at its initial value.
+TEST_F(MachineControllers, ExciterHoldsItsSteadyStateRelation)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(controllerFile("droop.m"));
+    const DynCase dyn = readDynCase(controllerFile("avr.dyn.json"));
+    std::map<double, std::pair<double, double>> rows; // t -> (efd, terminal voltage)
+    const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
+        if (std::string(r.kind) != "plot")
+            return;
+        (r.id == "8/1/6" ? rows[r.t].first : rows[r.t].second) = r.value;
+    });
+    ASSERT_EQ(outcome.error, 0);
+    ASSERT_GT(rows.size(), 100u);
+    const auto [efd0, v0] = rows.begin()->second;
+    for (const auto &[t, row] : rows)
+        if (t < 0.999) {
+            EXPECT_NEAR(row.first, efd0, 1e-6) << t;
+            EXPECT_NEAR(row.second, v0, 1e-6) << t;
+        }
+    const auto [efd, v] = rows.rbegin()->second;
+    EXPECT_NEAR(rows.rbegin()->first, 6.0, 1e-6);
+    EXPECT_GT(std::abs(efd - efd0), 0.1) << "the exciter does not act";
+    EXPECT_NEAR(v + efd / 50.0, v0 + efd0 / 50.0, 1e-4);
+    EXPECT_EQ(outcome.blockResults.count("EXC501.UFL"), 1u);
 }
 
 TEST_F(MachineControllers, AModelReadingASignalTheEngineDoesNotGiveIsRefused)
