@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace orvane {
 
@@ -25,6 +26,10 @@ constexpr int HeaderKeyOffset = 96;
 constexpr int HeaderSimTypeOffset = 108;
 constexpr int32_t CurrentLayoutVersion = 4;
 constexpr const char *Signature = "This is a simulation----";
+// Kinds that carry their data but evaluate nothing: the formula kinds, FunctionA (a placeholder
+// to be deleted) and the gas-turbine kinds LM6000PA, LM6000PC and LM2500. Refused at load
+// whichever class is registered for them.
+constexpr uint8_t NotEvaluated[] = {51, 52, 57, 58, 59, 62};
 // Rounds of forward and backward passes that initialisation allows before it gives up.
 constexpr int MaxInitialisationRounds = 10000;
 
@@ -112,7 +117,8 @@ ControllerModel::ControllerModel(std::string element, const TBloxRecCollection &
             throw error(0, "block " + std::to_string(seqNo) + " has the type code " + std::to_string(type) +
                                ", which no block kind has");
         const uint8_t bCode = BlockKindRows()[size_t(index)].bCode;
-        if (!controllers::FindEvaluatedKind(bCode) && !BlockKindRegistered(bCode))
+        if (std::find(std::begin(NotEvaluated), std::end(NotEvaluated), bCode) != std::end(NotEvaluated) ||
+            (!controllers::FindEvaluatedKind(bCode) && !BlockKindRegistered(bCode)))
             throw EngineCodedError(kErrorController, element_ + ", model " + key_ + ", block " +
                                                          std::to_string(seqNo) + " (" + KindName(bCode) +
                                                          "): this engine does not evaluate blocks of this kind");

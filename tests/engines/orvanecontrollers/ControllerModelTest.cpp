@@ -126,6 +126,12 @@ TEST(ControllerModel, RefusesNamingElementKeyAndBlock)
          [](TBloxRecCollection &r) { r.Item(0).WriteI4(48, 3); }, "legacy model"},
         {"a FunctionA block", R"([{"kind": "InputSignal", "signal": 53}, {"kind": "FunctionA"}])", nullptr,
          "block 2 (FunctionA): this engine does not evaluate"},
+        {"a formula block", R"([{"kind": "InputSignal", "signal": 53}, {"kind": "UnidirectionalFormula"}])", nullptr,
+         "block 2 (UnidirectionalFormula): this engine does not evaluate"},
+        // A block's logic error in a step ends the run naming the block and the time.
+        {"a delay reaching before its history", R"([{"kind": "InputSignal", "signal": 53},
+             {"kind": "Delay", "inputs": [1], "Param": 200}])",
+         nullptr, "block 2 (Delay): Serious logic error in ubDelay.CalculateOutputUsingTrapEquation at 0.001 s"},
         {"an integrator with a steady non-zero input",
          R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Integrator", "inputs": [1], "T": 1},
              {"kind": "Output", "signal": 2, "inputs": [2]}])",
