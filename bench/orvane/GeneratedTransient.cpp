@@ -4,7 +4,10 @@
 #include "bench/vostrel/GeneratedNetwork.h"
 #include "bench/vostrel/SolvedBlock.h"
 #include "engines/numerics/TdfBlock.h"
+#include "engines/orvane/MachineControllers.h"
 #include "engines/orvane/TransientRun.h"
+#include "engines/orvane/controllers/SyncMachineControllers.h"
+#include "bench/orvane/ModelCase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,14 +60,87 @@ TTSEventRec lineEvent(int32_t seqno, double t, int32_t kind)
     return e;
 }
 
+// The example exciter (bench/orvane/README.md) and a droop governor (R 0.05, turbine 0.5 s), as
+// model records every machine's record points at.
+constexpr const char *kExciter = R"({"key": "EXC", "blocks": [
+    {"kind": "InputSignal", "signal": 53}, {"kind": "VariableSetPoint"}, {"kind": "SmallSummer", "inputs": [2, -1]},
+    {"kind": "Lag", "inputs": [3], "K": 50, "T": 0.05, "Vmin": -5, "Vmax": 5}, {"kind": "Output", "signal": 2, "inputs": [4]}]})";
+constexpr const char *kGovernor = R"({"key": "GOV", "sim_type": 1, "blocks": [
+    {"kind": "InputSignal", "signal": 57}, {"kind": "FixedSetPoint", "SetValue": 1.0}, {"kind": "SmallSummer", "inputs": [2, -1]},
+    {"kind": "Gain", "inputs": [3], "K": 20}, {"kind": "VariableSetPoint"}, {"kind": "SmallSummer", "inputs": [5, 4]},
+    {"kind": "Lag", "inputs": [6], "K": 1, "T": 0.5}, {"kind": "Output", "signal": 1, "inputs": [7]}]})";
+
+struct ModelRecords {
+    std::vector<uint8_t> bytes;
+    TLfModelList list{};
+    explicit ModelRecords(const char *json)
+    {
+        const ModelCase model = ParseModelCase(json);
+        for (int k = 0; k < model.records.Count(); ++k)
+            bytes.insert(bytes.end(), model.records.Item(k).Data(), model.records.Item(k).Data() + LfModelRecordSize);
+        list = {model.records.Count(), reinterpret_cast<uint8_t(*)[LfModelRecordSize]>(bytes.data())};
+    }
+};
+
+// The plain way: the same exciter and governor written out, one Tustin lag each per machine.
+class DirectControllers : public MachineController {
+public:
+    void initialise(const MachineSignals &s) override
+    {
+        efd_ = s.efd, pm_ = s.pm;
+        vref_ = s.terminal + efd_ / kExciterK;
+        pref_ = pm_;
+        lagIn_ = kExciterK * (vref_ - s.terminal);
+        govIn_ = pref_;
+    }
+    void beginStep(double, double h, double) override
+    {
+        a_ = h / (h + 2 * kExciterT);
+        b_ = h / (h + 2 * kTurbineT);
+        efdStart_ = efd_, pmStart_ = pm_, lagInStart_ = lagIn_, govInStart_ = govIn_;
+    }
+    double iterate(const MachineSignals &s, double, double &efd, double &pm) override
+    {
+        lagIn_ = kExciterK * (vref_ - s.terminal);
+        govIn_ = pref_ + kDroopGain * (1.0 - s.speed);
+        const double newEfd = std::clamp((1 - 2 * a_) * efdStart_ + a_ * (lagIn_ + lagInStart_), -5.0, 5.0);
+        const double newPm = (1 - 2 * b_) * pmStart_ + b_ * (govIn_ + govInStart_);
+        const double change = std::max(std::abs(newEfd - efd_), std::abs(newPm - pm_));
+        efd = efd_ = newEfd, pm = pm_ = newPm;
+        return change;
+    }
+    void accept(double, double, double) override {}
+    void reject(double) override { efd_ = efdStart_, pm_ = pmStart_, lagIn_ = lagInStart_, govIn_ = govInStart_; }
+    bool takesEvent(int) const override { return false; }
+    void event(int, double, const MachineSignals &) override {}
+    std::vector<std::pair<std::string, std::string>> resultFiles(int) const override { return {}; }
+
+private:
+    static constexpr double kExciterK = 50.0, kExciterT = 0.05, kTurbineT = 0.5, kDroopGain = 20.0;
+    double efd_ = 0, pm_ = 0, vref_ = 0, pref_ = 0, lagIn_ = 0, govIn_ = 0;
+    double a_ = 0, b_ = 0, efdStart_ = 0, pmStart_ = 0, lagInStart_ = 0, govInStart_ = 0;
+};
+
+enum class Controllers { Held, Blocks, Direct };
+
 struct Measured {
-    double initialise = 0.0, stepping = 0.0;
+    double initialise = 0.0, stepping = 0.0, machines = 0.0;
     RunTimings timings;
     double reached = 0.0;
 };
 
-Measured run(const std::vector<uint8_t> &block, bool detailed, bool plain)
+Measured run(const std::vector<uint8_t> &block, bool detailed, bool plain, Controllers controllers = Controllers::Held)
 {
+    static const ModelRecords exciter(kExciter), governor(kGovernor);
+    switch (controllers) {
+    case Controllers::Held: SetMachineControllerFactory({}); break;
+    case Controllers::Blocks: SetMachineControllerFactory(MakeSyncMachineControllers); break;
+    case Controllers::Direct:
+        SetMachineControllerFactory([](const TTSSyncMachineRec &, const std::string &, double) {
+            return std::make_unique<DirectControllers>();
+        });
+        break;
+    }
     const vostrel::TdfContents c = vostrel::readTdfBlock(block.data(), block.size());
     const auto line = std::find_if(c.branches.begin(), c.branches.end(), [](const vostrel::TdfBranch &b) {
         return b.typeCode == 2 && b.inService && b.busbarFrom && b.busbarTo;
@@ -81,9 +157,15 @@ Measured run(const std::vector<uint8_t> &block, bool detailed, bool plain)
         s.ConvergenceTolerance = 1e-6f, s.MaxIterations = 10;
         r.setup(s);
         r.initialiseVariables();
-        for (const vostrel::TdfSource &src : c.sources)
-            if (src.inService && src.typeCode == 8)
-                r.loadSyncMachine(machine(src.seqno, detailed));
+        m.machines = vostrel::bench::secondsOf([&] {
+            for (const vostrel::TdfSource &src : c.sources)
+                if (src.inService && src.typeCode == 8) {
+                    TTSSyncMachineRec record = machine(src.seqno, detailed);
+                    record.AvrModels = const_cast<TLfModelList *>(&exciter.list);
+                    record.GovernorModels = const_cast<TLfModelList *>(&governor.list);
+                    r.loadSyncMachine(record);
+                }
+        });
         r.initialiseMachines();
         r.initialiseShunts();
         const TTSPlotListRec none{0, 0.0f, 1.0f, nullptr};
@@ -100,6 +182,7 @@ Measured run(const std::vector<uint8_t> &block, bool detailed, bool plain)
     });
     m.timings = r.timings();
     m.reached = r.time();
+    SetMachineControllerFactory({});
     return m;
 }
 
@@ -133,6 +216,22 @@ void measureGenerated(int busbars)
         print("ours", run(block, detailed, false));
         print("plain", run(block, detailed, true));
     }
+    // Every detailed machine with the example exciter and a droop governor: as block models, held
+    // at their initial outputs, and written out directly.
+    std::printf("  detailed machines with an exciter and a droop governor each\n");
+    const Measured held = run(block, true, false, Controllers::Held);
+    const Measured blocks = run(block, true, false, Controllers::Blocks);
+    const Measured direct = run(block, true, false, Controllers::Direct);
+    print("held", held);
+    print("blocks", blocks);
+    print("direct", direct);
+    const double steps = std::max<long>(1, blocks.timings.steps);
+    std::printf("    models read %.3f s for %zu machines (held: %.3f s); controllers per step: blocks %.1f us, direct "
+                "%.1f us over the held run's %.1f us (blocks %.0f %% of the step)\n",
+                blocks.machines, c.sources.size(), held.machines, 1e6 * (blocks.stepping - held.stepping) / steps,
+                1e6 * (direct.stepping - held.stepping) / std::max<long>(1, direct.timings.steps),
+                1e6 * held.stepping / std::max<long>(1, held.timings.steps),
+                100.0 * (blocks.stepping - held.stepping) / std::max(blocks.stepping, 1e-12));
 }
 
 } // namespace orvane::bench

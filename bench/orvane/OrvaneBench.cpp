@@ -2,6 +2,8 @@
 //   bench_orvane --case FILE.m --dyn FILE.json [--out OUT.csv]
 //       the case through the engine's entries; t_s,kind,id,quantity,value rows (stdout
 //       without --out)
+//   bench_orvane --model FILE.json [--out OUT.csv]
+//       one controller model alone; t_s,kind,id,quantity,value rows of its blocks' outputs
 //   bench_orvane [--busbars N]...
 //       generated networks (1,000 and 10,000 busbars by default) with classical and detailed
 //       machines, a line fault cleared after 0.1 s, 5 s in steps of 10 ms: the phases' times,
@@ -10,6 +12,7 @@
 
 #include "bench/orvane/OrvaneCase.h"
 #include "bench/orvane/GeneratedTransient.h"
+#include "bench/orvane/ModelCase.h"
 #include "bench/vostrel/BenchMachine.h"
 
 #include <cstdio>
@@ -24,7 +27,7 @@ namespace {
 
 int usage(const char *program)
 {
-    std::fprintf(stderr, "usage: %s --case FILE.m --dyn FILE.json [--out OUT.csv] | [--busbars N]...\n", program);
+    std::fprintf(stderr, "usage: %s --case FILE.m --dyn FILE.json [--out OUT.csv] | --model FILE.json [--out OUT.csv] | [--busbars N]...\n", program);
     return 2;
 }
 
@@ -49,11 +52,31 @@ int runCaseCommand(const std::string &casePath, const std::string &dynPath, cons
     return 0;
 }
 
+int runModelCommand(const std::string &modelPath, const std::string &outPath)
+{
+    const orvane::bench::ModelCase model = orvane::bench::ReadModelCase(modelPath);
+    const std::vector<orvane::bench::ModelRow> rows = orvane::bench::RunModelCase(model);
+    std::ofstream file;
+    if (!outPath.empty()) {
+        file.open(outPath);
+        if (!file)
+            throw std::runtime_error(outPath + ": cannot be written");
+    }
+    std::ostream &out = outPath.empty() ? std::cout : file;
+    out << "t_s,kind,id,quantity,value\n";
+    char line[128];
+    for (const orvane::bench::ModelRow &r : rows) {
+        std::snprintf(line, sizeof line, "%.6f,block,%d,output,%.10g\n", r.t, r.seqNo, r.value);
+        out << line;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::string casePath, dynPath, outPath;
+    std::string casePath, dynPath, outPath, modelPath;
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
@@ -61,6 +84,8 @@ int main(int argc, char **argv)
             casePath = argv[++i];
         else if (!std::strcmp(argv[i], "--dyn") && more)
             dynPath = argv[++i];
+        else if (!std::strcmp(argv[i], "--model") && more)
+            modelPath = argv[++i];
         else if (!std::strcmp(argv[i], "--out") && more)
             outPath = argv[++i];
         else if (!std::strcmp(argv[i], "--busbars") && more)
@@ -69,6 +94,11 @@ int main(int argc, char **argv)
             return usage(argv[0]);
     }
     try {
+        if (!modelPath.empty()) {
+            if (!casePath.empty() || !dynPath.empty() || !sizes.empty())
+                return usage(argv[0]);
+            return runModelCommand(modelPath, outPath);
+        }
         if (!casePath.empty() || !dynPath.empty()) {
             if (casePath.empty() || dynPath.empty() || !sizes.empty())
                 return usage(argv[0]);

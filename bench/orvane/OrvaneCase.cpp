@@ -1,12 +1,16 @@
 #include "bench/orvane/OrvaneCase.h"
 
+#include "bench/orvane/ModelCase.h"
+
 #include "engines/common/RecordText.h"
 #include "engines/numerics/TdfBlock.h"
 #include "engines/orvane/Orvane.h"
 #include "engines/vostrel/PowerFlow.h"
 #include "tests/support/EngineLibrary.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,11 +56,12 @@ double optional(const QJsonObject &o, const char *key, double otherwise, const s
 
 DynMachine readMachine(const QJsonObject &o, const std::string &entry)
 {
-    static const std::set<QString> classicalKeys = {"id", "gen", "model", "mva", "h_s", "xdp_pu", "xdpp_pu", "ra_pu", "offline"};
+    static const std::set<QString> classicalKeys = {"id", "gen", "model", "mva", "h_s", "xdp_pu", "xdpp_pu", "ra_pu", "offline",
+                                                    "avr", "governor"};
     static const std::set<QString> detailedKeys = {"id",     "gen",     "model",    "mva",      "h_s",      "ra_pu",
                                                    "xl_pu",  "xp_pu",   "xd_pu",    "xdp_pu",   "xdpp_pu",  "xq_pu",
                                                    "xqp_pu", "xqpp_pu", "td0p_s",   "td0pp_s",  "tq0p_s",   "tq0pp_s",
-                                                   "ifd10_pu", "ifd12_pu", "offline"};
+                                                   "ifd10_pu", "ifd12_pu", "offline", "avr", "governor"};
     static const std::set<QString> infeedKeys = {"id", "gen", "model", "mva", "x_pu"};
     DynMachine m;
     m.id = o.value("id").toString().toStdString();
@@ -67,6 +72,8 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
     m.model = o.value("model").toString().toStdString();
     m.mva = optional(o, "mva", 0.0, named);
     m.offline = o.value("offline").toBool(false);
+    m.avr = o.value("avr").toString().toStdString();
+    m.governor = o.value("governor").toString().toStdString();
     if (m.model == "classical") {
         checkKeys(o, classicalKeys, named);
         m.h = need(o, "h_s", named);
@@ -437,8 +444,24 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
     b.block = caseBlock(mpc, dyn, model, b.busNumbers);
     for (const DynMachine &m : dyn.machines) {
         b.machineIds[m.gen] = m.id;
-        if (m.model != "infeed")
-            b.machines.push_back(machineRecord(m));
+        if (m.model == "infeed")
+            continue;
+        TTSSyncMachineRec r = machineRecord(m);
+        // Each controller's records, as the study passes a model's list.
+        auto models = [&](const std::string &path) -> TLfModelList * {
+            if (path.empty())
+                return nullptr;
+            const ModelCase controller = ReadModelCase(path);
+            std::vector<uint8_t> &bytes = b.modelBytes.emplace_back();
+            for (int k = 0; k < controller.records.Count(); ++k)
+                bytes.insert(bytes.end(), controller.records.Item(k).Data(),
+                             controller.records.Item(k).Data() + LfModelRecordSize);
+            return &b.modelLists.emplace_back(TLfModelList{controller.records.Count(),
+                                                           reinterpret_cast<uint8_t(*)[LfModelRecordSize]>(bytes.data())});
+        };
+        r.AvrModels = models(m.avr);
+        r.GovernorModels = models(m.governor);
+        b.machines.push_back(r);
     }
     const std::set<int> buses(b.busNumbers.begin(), b.busNumbers.end());
     std::map<std::string, int32_t> motorIds;
@@ -647,7 +670,14 @@ DynCase readDynCase(const std::string &path)
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(path + ": cannot be read");
-    return parseDynCase(file.readAll().toStdString(), path);
+    DynCase c = parseDynCase(file.readAll().toStdString(), path);
+    // A machine's model files are named from the dynamic data's folder.
+    const QDir folder = QFileInfo(file).absoluteDir();
+    for (DynMachine &m : c.machines)
+        for (std::string *model : {&m.avr, &m.governor})
+            if (!model->empty())
+                *model = folder.absoluteFilePath(QString::fromStdString(*model)).toStdString();
+    return c;
 }
 
 CaseRecords caseRecords(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn)
@@ -813,6 +843,17 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
     e.GetSummaryResults(&summary, &error);
     check(error, "GetSummaryResults");
     outcome.timeReached = summary->RealVal20;
+    const char *listing = nullptr, *csv = nullptr;
+    e.GetFileNames(&listing, &csv, &error);
+    check(error, "GetFileNames");
+    outcome.listing = listing;
+    // The block results files beside it, read before the run's folder goes with the run.
+    const QDir folder = QFileInfo(QString::fromUtf8(listing)).absoluteDir();
+    for (const QString &name : folder.entryList({QStringLiteral("*.UFL")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            outcome.blockResults[name.toStdString()] = file.readAll().toStdString();
+    }
     return outcome;
 }
 

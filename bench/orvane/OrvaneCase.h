@@ -12,6 +12,7 @@
 #include <map>
 
 #include <functional>
+#include <list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct DynMachine {
     double ifd10 = 1.0, ifd12 = 1.2;
     double x = 0.0;          // infeed: the reactance behind its voltage (0: an infinite busbar)
     bool offline = false;    // a generator row out of service: off line until synchronised
+    // Model files in bench_orvane's --model form (no drive, no initial): its AVR and governor.
+    std::string avr, governor;
 };
 
 // An induction motor, off until its start.
@@ -109,6 +112,9 @@ struct CaseRecords {
     std::vector<TTSPlotRec> plots;
     std::map<int, std::string> machineIds; // gen row, or a motor's sequence number -> id
     std::vector<int> busNumbers;
+    // The machines' controller models: their records and the lists the machine records point at.
+    std::list<std::vector<uint8_t>> modelBytes;
+    std::list<TLfModelList> modelLists;
     CaseRecords() = default;
     CaseRecords(const CaseRecords &) = delete;
     CaseRecords(CaseRecords &&other) noexcept { *this = std::move(other); }
@@ -119,6 +125,7 @@ struct CaseRecords {
         machines = std::move(other.machines), switches = std::move(other.switches), events = std::move(other.events);
         plots = std::move(other.plots), eventCurves = std::move(other.eventCurves);
         machineIds = std::move(other.machineIds), busNumbers = std::move(other.busNumbers);
+        modelBytes = std::move(other.modelBytes), modelLists = std::move(other.modelLists);
         setup.OutputTimes = outputTimes.empty() ? nullptr : outputTimes.data();
         return *this;
     }
@@ -196,6 +203,8 @@ struct CaseOutcome {
     int32_t error = 0;       // the engine's code of the step that stopped the run, 0 when it ran to the end
     double timeReached = 0.0;
     long steps = 0;
+    std::string listing;     // the run's listing, in its run folder beside the other files it wrote
+    std::map<std::string, std::string> blockResults; // the controllers' block results files by name
 };
 
 // Solves the case's load flow (loads as impedances at their solved voltage), passes the block

@@ -6,6 +6,7 @@
 #include "engines/common/CalculationEntries.h"
 #include "engines/orvane/Orvane.h"
 #include "engines/orvane/TransientRun.h"
+#include "engines/orvane/controllers/SyncMachineControllers.h"
 
 #include <memory>
 
@@ -16,6 +17,9 @@ namespace {
 // One run at a time: the program binds one transient module. The load-flow block comes first
 // and starts the run.
 std::unique_ptr<TransientRun> gOrvaneRun;
+
+// The machines' AVR and governor models run in the block models' interpreter.
+const bool gControllersInstalled = (SetMachineControllerFactory(MakeSyncMachineControllers), true);
 
 template <typename Work>
 void guardedEntry(int32_t *error, Work work)

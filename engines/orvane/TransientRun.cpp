@@ -7,6 +7,7 @@
 #include "engines/numerics/RunFolder.h"
 #include "engines/numerics/SparseLu.h"
 #include "engines/numerics/TdfBlock.h"
+#include "engines/orvane/MachineControllers.h"
 #include "engines/orvane/Machines.h"
 #include "engines/orvane/Quantities.h"
 
@@ -367,6 +368,14 @@ struct TransientRun::Parts {
     std::vector<Machine> machines;
     std::map<int, int> loadedSyncMachines; // sequence number -> its record's place
     std::vector<TTSSyncMachineRec> syncRecords;
+    // The machines' AVRs and governors: by sequence number as loaded, then by machine.
+    std::map<int, std::shared_ptr<MachineController>> controllerOf;
+    struct Controlled {
+        size_t machine;
+        MachineController *controller;
+        double efd, pm; // at the step's start
+    };
+    std::vector<Controlled> controlled;
     std::map<int, InductionData> inductionRecords; // sequence number -> its record's data and load
     std::map<int, std::pair<int, double>> inductionInertia; // sequence number -> units and value
     std::vector<TTSSwitchRec> switches;
@@ -763,6 +772,43 @@ struct TransientRun::Parts {
         return true;
     }
 
+    // A machine's quantities at an iterate, for its controllers.
+    MachineSignals machineSignals(const Machine &m, const std::vector<double> &zz) const
+    {
+        const Complex v(zz[2 * m.node], zz[2 * m.node + 1]);
+        const MachineOutput out = evaluateMachine(m, &zz[m.stateOffset], v);
+        const Complex s = v * std::conj(out.current) / m.toSystem;
+        MachineSignals signals;
+        signals.terminal = std::abs(v);
+        signals.speed = zz[m.stateOffset + 1];
+        signals.p = s.real();
+        signals.q = s.imag();
+        signals.efd = m.efd;
+        signals.pm = m.pm;
+        return signals;
+    }
+
+    // The controllers back at the step's start: their blocks and what they drive.
+    void controllersBack()
+    {
+        for (Controlled &c : controlled) {
+            c.controller->reject(t);
+            machines[c.machine].efd = c.efd;
+            machines[c.machine].pm = c.pm;
+        }
+    }
+
+    // Each controller evaluated at the iterate; the largest change of a block's output.
+    double iterateControllers(const std::vector<double> &zz, double time)
+    {
+        double largest = 0.0;
+        for (Controlled &c : controlled) {
+            Machine &m = machines[c.machine];
+            largest = std::max(largest, c.controller->iterate(machineSignals(m, zz), time, m.efd, m.pm));
+        }
+        return largest;
+    }
+
     // Newton's method on the machines and the network together for the step from t to t + hh
     // (hh 0: the network alone, at an event). The factor of an earlier step serves while it
     // converges; a step that does not converge on it tries once more on a fresh one.
@@ -771,11 +817,23 @@ struct TransientRun::Parts {
         const std::vector<double> z0 = z;
         std::vector<double> f;
         bool freshTried = false;
+        // The controllers step with the network; at an event (hh 0) they hold.
+        const bool controllers = hh > 0.0 && !controlled.empty();
+        for (Controlled &c : controlled) {
+            c.efd = machines[c.machine].efd;
+            c.pm = machines[c.machine].pm;
+        }
         for (int attempt = 0; attempt < 3; ++attempt) {
             // The last try is Newton's method in full: a fresh factor at every iteration.
             const bool full = attempt == 2;
             if (attempt > 0)
                 z = z0, factorStale = true;
+            if (controllers) {
+                if (attempt > 0)
+                    controllersBack();
+                for (Controlled &c : controlled)
+                    c.controller->beginStep(t, hh, maxStep);
+            }
             if (attempt == 1 && freshTried)
                 continue;
             const bool fresh = factorStale || patternStale || factorStep != hh;
@@ -787,6 +845,7 @@ struct TransientRun::Parts {
             for (int it = 0; it < maxIterations && !converged; ++it) {
                 if ((freshEveryIteration || full) && it > 0)
                     factorise(hh);
+                const double controllerChange = controllers ? iterateControllers(z, t + hh) : 0.0;
                 residual(z, hh, z0, f);
                 if (!newtonUpdate(f))
                     break;
@@ -798,12 +857,14 @@ struct TransientRun::Parts {
                 ++timings.newtonIterations;
                 if (!std::isfinite(largest))
                     break;
-                converged = largest < tolerance;
+                converged = largest < tolerance && controllerChange < tolerance;
             }
             if (converged)
                 return true;
         }
         z = z0;
+        if (controllers)
+            controllersBack();
         return false;
     }
 
@@ -1147,6 +1208,8 @@ struct TransientRun::Parts {
             Machine &m = *syncMachine(seqno);
             if (kind == kKindSynchronise)
                 synchronise(m, e.record);
+            else if (Controlled *c = controlledOf(seqno))
+                c->controller->event(kind, eventReal(e.record, 16), machineSignals(m, z));
             else if (kind == kKindPowerSetPoint)
                 m.pm = eventReal(e.record, 16) / m.ratingMva;
             // Off: the controller's output stays where it is, as it already does.
@@ -1222,6 +1285,14 @@ struct TransientRun::Parts {
     }
 
     // The synchronous machine of an event, or none.
+    Controlled *controlledOf(int seqno)
+    {
+        for (Controlled &c : controlled)
+            if (machines[c.machine].seqno == seqno && machines[c.machine].typeCode == 8)
+                return &c;
+        return nullptr;
+    }
+
     Machine *syncMachine(int seqno)
     {
         for (Machine &m : machines)
@@ -1310,7 +1381,11 @@ struct TransientRun::Parts {
         if (typeCode == 8 && kind >= kKindSynchronise) {
             if (!syncMachine(seqno))
                 throw EngineError(kErrorNoElement, what + " names no synchronous machine that was loaded");
-            if (kind != kKindSynchronise && kind != kKindAvrOff && kind != kKindGovernorOff && kind != kKindPowerSetPoint)
+            const Controlled *c = controlledOf(seqno);
+            if (c && kind != kKindSynchronise && !c->controller->takesEvent(kind))
+                throw EngineError(kErrorUnsupported, what + ": event kind " + std::to_string(kind) +
+                                                         " is not taken by the machine's AVR or governor model");
+            if (!c && kind != kKindSynchronise && kind != kKindAvrOff && kind != kKindGovernorOff && kind != kKindPowerSetPoint)
                 throw EngineError(kErrorUnsupported, what + ": event kind " + std::to_string(kind) +
                                                          " needs the machine's AVR or governor model, whose output is held");
             return;
@@ -2045,13 +2120,19 @@ void TransientRun::initialiseVariables()
 void TransientRun::loadSyncMachine(const TTSSyncMachineRec &r)
 {
     d->require(Phase::Machines, "LoadSyncMachineData");
-    const bool inBlock = std::any_of(d->block.sources.begin(), d->block.sources.end(), [&](const vostrel::TdfSource &s) {
+    const auto source = std::find_if(d->block.sources.begin(), d->block.sources.end(), [&](const vostrel::TdfSource &s) {
         return s.typeCode == 8 && s.seqno == r.SeqNo;
     });
-    if (!inBlock)
+    if (source == d->block.sources.end())
         throw EngineError(kErrorNoElement, "synchronous machine " + std::to_string(r.SeqNo) + " (" +
                                                RecordText(r.KeyName, TsNameWidth) + ") is not in the load-flow block");
     d->loadedSyncMachines[r.SeqNo] = static_cast<int>(d->syncRecords.size());
+    // The controllers read their models now: the record's lists are the caller's.
+    d->controllerOf.erase(r.SeqNo);
+    if (const MachineControllerFactory &make = MachineControllers())
+        if (std::unique_ptr<MachineController> c = make(r, "synchronous machine " + std::to_string(r.SeqNo) + " (" +
+                                                            RecordText(r.KeyName, TsNameWidth) + ")", source->ratingMva))
+            d->controllerOf[r.SeqNo] = std::move(c);
     TTSSyncMachineRec kept = r;
     kept.AvrBlocks = kept.GovernorBlocks = nullptr;
     kept.AvrModels = kept.GovernorModels = nullptr;
@@ -2225,6 +2306,15 @@ void TransientRun::initialiseMachines()
             throw EngineError(kErrorMachineData, e.what());
         }
     }
+    p.controlled.clear();
+    for (size_t k = 0; k < p.machines.size(); ++k) {
+        const Machine &m = p.machines[k];
+        const auto c = p.controllerOf.find(m.seqno);
+        if (m.typeCode != 8 || !m.connected || c == p.controllerOf.end())
+            continue;
+        c->second->initialise(p.machineSignals(m, p.z));
+        p.controlled.push_back({k, c->second.get(), m.efd, m.pm});
+    }
     p.updateRates();
     p.rememberAngles();
     p.patternStale = true;
@@ -2385,6 +2475,8 @@ TTSStepValuesRec *TransientRun::nextStep(int32_t &finished)
             // Quick convergence lets the step grow back towards the maximum.
             if (reductions == 0 && hh >= p.h - kTimeEpsilon)
                 p.h = std::min(p.h * 2.0, p.maxStep);
+            for (Parts::Controlled &c : p.controlled)
+                c.controller->accept(hh, p.h, p.t);
             const bool eventNext = p.nextEventTime() <= p.t + kTimeEpsilon;
             p.finished = p.t >= p.endTime - kTimeEpsilon && !eventNext;
             finished = p.finished ? 1 : 0;
@@ -2691,6 +2783,9 @@ void TransientRun::files(const char **listing, const char **csv)
     try {
         p.listingPath = p.folder.write("transient.lst", text);
         p.csvPath = p.folder.write("transient.csv", p.csv);
+        for (const Parts::Controlled &c : p.controlled)
+            for (const auto &[name, bytes] : c.controller->resultFiles(p.machines[c.machine].seqno))
+                p.folder.write(name, bytes);
     } catch (const std::exception &e) {
         throw EngineError(kErrorFiles, std::string("the listing cannot be written: ") + e.what());
     }

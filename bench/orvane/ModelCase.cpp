@@ -1,0 +1,250 @@
+#include "bench/orvane/ModelCase.h"
+
+#include "blox/core/RecObj.h"
+#include "blox/core/bCreate.h"
+#include "blox/model/bMain.h"
+#include "engines/orvane/controllers/ControllerKinds.h"
+#include "engines/orvane/controllers/ControllerModel.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace orvane::bench {
+
+namespace {
+
+using controllers::EvaluatedKind;
+using controllers::FieldType;
+
+[[noreturn]] void Refuse(const std::string &what) { throw std::runtime_error(what); }
+
+std::string BlockName(int seq, const std::string &kind) { return "block " + std::to_string(seq) + " (" + kind + ")"; }
+
+// The model's header record, as the model editor writes it.
+TRecObj HeaderRecord(int blockCount, int simType, const std::string &key)
+{
+    TRecObj r;
+    r.AddChars(QStringLiteral("bench_orvane model"), 32);
+    r.AddI4(blockCount);
+    for (int i = 1; i <= 3; ++i)
+        r.AddI4(NoSourceBlock);
+    r.AddI4(4); // the current layout
+    r.AddI4(1);
+    r.AddChars(QStringLiteral("This is a simulation----"), 24);
+    r.AddI4(NoSourceBlock);
+    r.AddI4(NoSourceBlock);
+    r.AddI4(1); // a model to edit
+    r.AddI4(0);
+    r.AddChars(QString::fromStdString(key), RecObjKeyNameSize);
+    r.AddI4(simType);
+    r.AddLastI4(2);
+    return r;
+}
+
+TRecObj EndRecord(const QString &label)
+{
+    TRecObj r;
+    r.AddType(RecObjEndType);
+    r.AddTitle(label);
+    r.AddI4(0);
+    r.AddI4(0);
+    r.AddI4(0);
+    r.AddI4(0);
+    r.AddR4(UndefinedValue);
+    return r;
+}
+
+TimeFunction ReadFunction(const QJsonValue &v, const std::string &what)
+{
+    TimeFunction f;
+    for (const QJsonValue &p : v.toArray()) {
+        const QJsonArray pair = p.toArray();
+        if (pair.size() != 2)
+            Refuse(what + ": each point is [t, value]");
+        f.emplace_back(pair[0].toDouble(), pair[1].toDouble());
+    }
+    if (f.empty())
+        Refuse(what + ": no points");
+    for (size_t k = 1; k < f.size(); ++k)
+        if (f[k].first < f[k - 1].first)
+            Refuse(what + ": the times must not fall");
+    return f;
+}
+
+} // namespace
+
+double TimeFunctionValue(const TimeFunction &f, double t)
+{
+    if (f.empty())
+        return 0.0;
+    if (t < f.front().first)
+        return f.front().second;
+    // The last point at or before t: at a step, the later value.
+    size_t k = 0;
+    while (k + 1 < f.size() && f[k + 1].first <= t)
+        ++k;
+    if (k + 1 == f.size() || f[k + 1].first == f[k].first)
+        return f[k].second;
+    const double s = (t - f[k].first) / (f[k + 1].first - f[k].first);
+    return f[k].second + s * (f[k + 1].second - f[k].second);
+}
+
+ModelCase ParseModelCase(const std::string &json)
+{
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &parse);
+    if (!doc.isObject())
+        Refuse("the model file is not a JSON object: " + parse.errorString().toStdString());
+    const QJsonObject o = doc.object();
+    ModelCase m;
+    m.simType = o.value("sim_type").toInt(0);
+    m.step = o.value("step_s").toDouble(0.001);
+    m.end = o.value("end_s").toDouble(1.0);
+    m.outputStep = o.value("output_step_s").toDouble(m.step);
+    if (o.contains("key"))
+        m.key = o.value("key").toString().toStdString();
+    if (!(m.step > 0) || !(m.end > 0) || !(m.outputStep > 0))
+        Refuse("step_s, end_s and output_step_s must be above 0");
+
+    const QJsonArray blocks = o.value("blocks").toArray();
+    if (blocks.isEmpty())
+        Refuse("the model has no blocks");
+    std::set<int> seqs;
+    for (int k = 0; k < blocks.size(); ++k) {
+        const int seq = blocks[k].toObject().value("seq").toInt(k + 1);
+        if (seq != k + 1)
+            Refuse("block " + std::to_string(seq) + ": blocks are numbered 1, 2, ... in order");
+        seqs.insert(seq);
+    }
+    m.records.Add(HeaderRecord(int(blocks.size()), m.simType, m.key));
+    for (int k = 0; k < blocks.size(); ++k) {
+        const QJsonObject b = blocks[k].toObject();
+        const int seq = k + 1;
+        const std::string kind = b.value("kind").toString().toStdString();
+        const EvaluatedKind *ek = controllers::FindEvaluatedKind(kind);
+        const int index = FindIndexOfName(QString::fromStdString(kind));
+        if (index < 0)
+            Refuse(BlockName(seq, kind) + ": no block kind has this name");
+        const TBlockKindRow &row = BlockKindRows()[size_t(index)];
+        const std::string name = BlockName(seq, kind);
+        // Keys the block may carry: its kind's parameters and the common ones.
+        std::set<std::string> known = {"seq", "kind", "inputs", "label"};
+        std::vector<int> inputs;
+        for (const QJsonValue &v : b.value("inputs").toArray()) {
+            const int source = v.toInt();
+            if (!seqs.count(std::abs(source)))
+                Refuse(name + ": input from block " + std::to_string(source) + ", which the model does not have");
+            inputs.push_back(source);
+        }
+        TRecObj head;
+        head.AddBase(TitleTag(QString::fromStdString(kind)), row.TSCode);
+        if (ek) {
+            size_t input = 0;
+            int sources = 0;
+            for (const controllers::KindField &f : ek->fields) {
+                known.insert(f.name);
+                if (f.type == FieldType::Source) {
+                    ++sources;
+                    head.AddI4(input < inputs.size() ? inputs[input++] : NoSourceBlock);
+                    continue;
+                }
+                const QJsonValue v = b.value(QLatin1String(f.name));
+                const double value = v.isUndefined() ? f.defaultValue : v.toDouble();
+                if (f.type == FieldType::Integer)
+                    head.AddI4(static_cast<int32_t>(std::lround(value)));
+                else
+                    head.AddR4(value);
+            }
+            if (inputs.size() > size_t(sources))
+                Refuse(name + ": " + std::to_string(inputs.size()) + " inputs given, the kind takes " +
+                       std::to_string(sources));
+            if (sources > 0 && inputs.empty())
+                Refuse(name + ": its input is missing");
+        } else if (!inputs.empty()) {
+            Refuse(name + ": this kind's record form is not known to the reader");
+        }
+        for (auto it = b.begin(); it != b.end(); ++it)
+            if (!known.count(it.key().toStdString()))
+                Refuse(name + ": no parameter " + it.key().toStdString());
+        m.records.Add(head);
+        m.records.Add(EndRecord(b.value("label").toString(QString::fromStdString(kind))));
+    }
+    const QJsonObject drive = o.value("drive").toObject();
+    for (auto it = drive.begin(); it != drive.end(); ++it) {
+        const int seq = it.key().toInt();
+        if (!seqs.count(seq))
+            Refuse("drive: no block " + it.key().toStdString());
+        m.drive[seq] = ReadFunction(it.value(), "drive of block " + it.key().toStdString());
+    }
+    const QJsonObject initial = o.value("initial").toObject();
+    for (auto it = initial.begin(); it != initial.end(); ++it) {
+        const int seq = it.key().toInt();
+        if (!seqs.count(seq))
+            Refuse("initial: no block " + it.key().toStdString());
+        m.initial[seq] = it.value().toDouble();
+    }
+    return m;
+}
+
+ModelCase ReadModelCase(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        Refuse("cannot read " + path);
+    return ParseModelCase(file.readAll().toStdString());
+}
+
+std::vector<ModelRow> RunModelCase(const ModelCase &m)
+{
+    ControllerModel model("the model", m.records);
+    // Every source is driven; an Output starts where the file says, or from its inputs.
+    std::vector<std::pair<int, const TimeFunction *>> sources;
+    for (const ControllerModel::SignalBlock &s : model.signalBlocks()) {
+        if (s.kind == 11) {
+            if (auto it = m.initial.find(s.seqNo); it != m.initial.end())
+                model.setInitialOutput(s.seqNo, it->second);
+            continue;
+        }
+        auto it = m.drive.find(s.seqNo);
+        if (it == m.drive.end())
+            throw model.error(s.seqNo, "no drive is given for this source");
+        sources.emplace_back(s.seqNo, &it->second);
+    }
+    auto driveAt = [&](double t) {
+        for (const auto &[seq, f] : sources)
+            model.setSource(seq, TimeFunctionValue(*f, t));
+    };
+    std::vector<ModelRow> rows;
+    auto record = [&](double t) {
+        for (const ControllerBlockValue &v : model.values())
+            rows.push_back({t, v.seqNo, v.value});
+    };
+    driveAt(0.0);
+    model.initialise();
+    record(0.0);
+    const long steps = std::lround(m.end / m.step);
+    const long every = std::max(1L, std::lround(m.outputStep / m.step));
+    constexpr int MaxIterations = 100;
+    constexpr double Tolerance = 1e-10;
+    for (long n = 0; n < steps; ++n) {
+        const double t = n * m.step, next = (n + 1) * m.step;
+        model.beginStep(t, m.step, m.step);
+        driveAt(next);
+        int it = 0;
+        while (model.iterate(next) > Tolerance)
+            if (++it >= MaxIterations)
+                throw model.error(0, "the blocks do not converge in the step to " + std::to_string(next) + " s");
+        model.accept(m.step, m.step, next);
+        if ((n + 1) % every == 0)
+            record(next);
+    }
+    return rows;
+}
+
+} // namespace orvane::bench

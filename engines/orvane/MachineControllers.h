@@ -1,0 +1,61 @@
+#pragma once
+// A synchronous machine's controllers (its AVR and its governor) as a transient run sees them:
+// they read the machine's quantities and drive its field voltage and mechanical power, evaluated
+// inside each step's Newton iterations. The run knows them through this interface alone; the
+// library that evaluates the block models installs the factory that makes them.
+
+#include "engines/orvane/OrvaneRecords.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+
+// A machine's quantities at the present iterate, per unit on its rating.
+struct MachineSignals {
+    double terminal = 0.0; // terminal voltage magnitude
+    double speed = 1.0;
+    double p = 0.0, q = 0.0; // terminal output
+    double efd = 0.0, pm = 0.0;
+};
+
+class MachineController {
+public:
+    virtual ~MachineController() = default;
+    // Settles the blocks on the machine's initial state; the outputs start at its efd and pm.
+    virtual void initialise(const MachineSignals &s) = 0;
+    virtual void beginStep(double t, double h, double maxStep) = 0;
+    // One evaluation at the step's end time from the present iterate: sets the quantities the
+    // controllers drive and returns the largest change of a block's output.
+    virtual double iterate(const MachineSignals &s, double time, double &efd, double &pm) = 0;
+    virtual void accept(double h, double hNext, double t) = 0;
+    virtual void reject(double t) = 0;
+    // The machine's controller events (its kinds 4 to 14): whether the controllers take the
+    // kind at all (checked when the events are loaded), and the event's action at its time:
+    // 4 AVR off and 6 manual control hold the field voltage where it is, 5 AVR on takes it up
+    // again from the machine's present state; 7 sets the AVR's variable set points to the value
+    // (pu); 11 governor off holds the mechanical power, 12 takes it up again; 13 sets the
+    // governor's variable set points to the value (pu), 14 to the value in MW on the machine's
+    // rating. The AVR's control modes (8 power factor, 9 reactive power, 10 voltage) are not
+    // taken.
+    virtual bool takesEvent(int kind) const = 0;
+    virtual void event(int kind, double value, const MachineSignals &s) = 0;
+    // Each model's block results file: its name (the model's key, the machine's sequence
+    // number, ".UFL") and its bytes.
+    virtual std::vector<std::pair<std::string, std::string>> resultFiles(int seqNo) const = 0;
+};
+
+// Makes the controllers of a machine record (null when it has none), reading its models while
+// the record is alive; throws EngineCodedError naming the machine, model and block. The rating
+// (MVA) turns a set point in MW into per unit.
+using MachineControllerFactory = std::function<std::unique_ptr<MachineController>(
+    const TTSSyncMachineRec &, const std::string &machine, double ratingMva)>;
+
+// Installs the factory (an empty one: machines hold their field voltage and mechanical power).
+void SetMachineControllerFactory(MachineControllerFactory factory);
+const MachineControllerFactory &MachineControllers();
+
+} // namespace orvane

@@ -1,0 +1,46 @@
+#pragma once
+// The block kinds the transient engine evaluates, by the head-record storage of each kind: where
+// each parameter and each input's source stands in the record, its default, and the classes
+// that read those records and step the kinds. A kind whose class the model library registers
+// keeps it: these register only where no class has, so that a controller model evaluates in a
+// process that links the model core alone.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace orvane::controllers {
+
+// A field of a kind's head record after the tag and TS code: an input's source sequence number
+// (I4), an integer (I4) or a real (R4, read back to 6 significant digits).
+enum class FieldType { Source, Integer, Real };
+
+struct KindField {
+    const char *name; // the parameter's name; "input1".. for sources
+    int offset;       // byte offset in the head record
+    FieldType type;
+    double defaultValue;
+};
+
+struct EvaluatedKind {
+    const char *name; // the registry name
+    uint8_t bCode;
+    std::span<const KindField> fields;
+};
+
+// The kinds this engine evaluates, in registry order.
+std::span<const EvaluatedKind> EvaluatedKinds();
+const EvaluatedKind *FindEvaluatedKind(std::string_view name);
+const EvaluatedKind *FindEvaluatedKind(uint8_t bCode);
+
+// The marker a summer's head record carries after its three sources.
+inline constexpr int32_t SummerMarker = 43981;
+// A summer's sector that the output leaves through.
+inline constexpr int32_t OutputSectorCode = -303;
+// The signal number of a signal block whose signal was never chosen.
+inline constexpr int32_t NoSignal = 290662;
+
+// Registers the evaluating class of each kind above that has none yet; idempotent.
+void RegisterEvaluatedKinds();
+
+} // namespace orvane::controllers

@@ -1,0 +1,218 @@
+// The controller interpreter on the models of tests/data/transient/controllers, against their
+// closed-form responses (README.md there), and its refusals naming element, key and block.
+
+#include "bench/orvane/ModelCase.h"
+#include "blox/core/RecObj.h"
+#include "engines/orvane/OrvaneRecords.h"
+#include "engines/orvane/controllers/ControllerModel.h"
+#include "tests/support/SourcePaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+using orvane::bench::ModelCase;
+using orvane::bench::ModelRow;
+
+std::string CasePath(const char *file) { return std::string(sourcepaths::TransientData()) + "/controllers/" + file; }
+
+// The rows of one block, in time order.
+std::vector<ModelRow> BlockRows(const std::vector<ModelRow> &rows, int seqNo)
+{
+    std::vector<ModelRow> out;
+    for (const ModelRow &r : rows)
+        if (r.seqNo == seqNo)
+            out.push_back(r);
+    return out;
+}
+
+struct ClosedForm {
+    const char *file;
+    int block;
+    std::function<double(double)> expected;
+    double tolerance; // absolute
+};
+
+TEST(ControllerModel, FollowsTheClosedFormResponses)
+{
+    const ClosedForm cases[] = {
+        // The example exciter: set point 1.05, then 3.5 - e^(-(t-1)/0.05) after the 0.02 pu drop;
+        // 2 % of the unit step of the field voltage.
+        {"exciter_lag.model.json", 4,
+         [](double t) { return t < 1.0 ? 2.5 : 3.5 - std::exp(-(t - 1.0) / 0.05); }, 0.02},
+        {"exciter_lag.model.json", 2, [](double) { return 1.05; }, 1e-9},
+        // A lag's step: K (1 - e^(-t/T)), K 2 and T 0.2 s; 0.5 % of the step.
+        {"lag_step.model.json", 2,
+         [](double t) { return t < 0.1 ? 0.0 : 2.0 * (1.0 - std::exp(-(t - 0.1) / 0.2)); }, 0.01},
+        // An integrator of T 0.25 s on a ramp and then a constant input: exact.
+        {"integrator_ramp.model.json", 2,
+         [](double t) {
+             if (t <= 0.5)
+                 return 1.0;
+             if (t <= 1.5)
+                 return 1.0 + 2.0 * (t - 0.5) * (t - 0.5);
+             return 3.0 + 4.0 * (t - 1.5);
+         },
+         1e-9},
+        // A lag (K 4, T 0.5 s) in unity negative feedback: T / (1 + K) = 0.1 s, K / (1 + K) = 0.8;
+        // 0.5 % of the final value.
+        {"lag_feedback.model.json", 3,
+         [](double t) { return t < 0.1 ? 0.0 : 0.8 * (1.0 - std::exp(-(t - 0.1) / 0.1)); }, 0.004},
+        // A PI (K 1, T 1 s, limits ±1) held at its upper limit from 0.5 s leaves it as soon as its
+        // input turns at 2.5 s: -(t - 2.5) down to -1; wound up it would stay at 1 until 3.5 s.
+        // The instant of the turn carries the derivative part's one-step kick and is not compared.
+        {"pi_windup.model.json", 2,
+         [](double t) {
+             if (t < 0.5 - 1e-9)
+                 return 0.0;
+             if (t < 2.5 - 1e-9)
+                 return 1.0;
+             if (t < 2.5 + 1e-9)
+                 return std::nan("");
+             return std::max(-1.0, -(t - 2.5));
+         },
+         2e-3},
+        // A rate limiter rising at 2 /s and falling at 4 /s: within one step's change (4e-3).
+        {"rate_limiter.model.json", 2,
+         [](double t) {
+             if (t < 0.7)
+                 return std::clamp(2.0 * (t - 0.1), 0.0, 1.0);
+             return std::clamp(1.0 - 4.0 * (t - 0.7), 0.0, 1.0);
+         },
+         4.1e-3},
+        // A delay of 0.3 s on a ramp from 0.2 s to 1.2 s: exact.
+        {"delay_ramp.model.json", 2, [](double t) { return std::clamp(t - 0.5, 0.0, 1.0); }, 1e-9},
+        // K w^2 / (s^2 + 2dws + w^2) with K 2, w 10, d 0.5 on a unit step at 0.1 s:
+        // K (1 - e^(-dwt) (cos(wd t) + d / sqrt(1 - d^2) sin(wd t))), wd = w sqrt(1 - d^2);
+        // 0.5 % of the final value.
+        {"second_order.model.json", 2,
+         [](double t) {
+             if (t < 0.1)
+                 return 0.0;
+             const double tau = t - 0.1, wd = 10.0 * std::sqrt(0.75);
+             return 2.0 * (1.0 - std::exp(-5.0 * tau) * (std::cos(wd * tau) + 0.5 / std::sqrt(0.75) * std::sin(wd * tau)));
+         },
+         0.01},
+    };
+    for (const ClosedForm &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " block " + std::to_string(c.block));
+        const ModelCase model = orvane::bench::ReadModelCase(CasePath(c.file));
+        const std::vector<ModelRow> rows = BlockRows(orvane::bench::RunModelCase(model), c.block);
+        ASSERT_GT(rows.size(), 50u);
+        EXPECT_NEAR(rows.back().t, model.end, 1e-9);
+        for (const ModelRow &r : rows)
+            if (const double expected = c.expected(r.t); !std::isnan(expected))
+                EXPECT_NEAR(r.value, expected, c.tolerance) << "t = " << r.t;
+    }
+}
+
+// A model written by the reader, its records then changed to show a refusal.
+struct Refusal {
+    const char *what;
+    const char *blocks;
+    std::function<void(TBloxRecCollection &)> change;
+    const char *expected; // in the message, after the element and key
+};
+
+TEST(ControllerModel, RefusesNamingElementKeyAndBlock)
+{
+    const Refusal cases[] = {
+        {"a legacy model", R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Lag", "inputs": [1]}])",
+         [](TBloxRecCollection &r) { r.Item(0).WriteI4(48, 3); }, "legacy model"},
+        {"a FunctionA block", R"([{"kind": "InputSignal", "signal": 53}, {"kind": "FunctionA"}])", nullptr,
+         "block 2 (FunctionA): this engine does not evaluate"},
+        {"a formula block", R"([{"kind": "InputSignal", "signal": 53}, {"kind": "UnidirectionalFormula"}])", nullptr,
+         "block 2 (UnidirectionalFormula): this engine does not evaluate"},
+        // A block's logic error in a step ends the run naming the block and the time.
+        {"a delay reaching before its history", R"([{"kind": "InputSignal", "signal": 53},
+             {"kind": "Delay", "inputs": [1], "Param": 200}])",
+         nullptr, "block 2 (Delay): Serious logic error in ubDelay.CalculateOutputUsingTrapEquation at 0.001 s"},
+        {"an integrator with a steady non-zero input",
+         R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Integrator", "inputs": [1], "T": 1},
+             {"kind": "Output", "signal": 2, "inputs": [2]}])",
+         nullptr, "block 2 (Integrator): it does not start in steady state"},
+        {"a lag whose output lies beyond its limits",
+         R"([{"kind": "VariableSetPoint"}, {"kind": "Lag", "inputs": [1], "K": 1, "T": 1, "Vmin": -1, "Vmax": 1},
+             {"kind": "Output", "signal": 2, "inputs": [2]}])",
+         nullptr, "block 2 (Lag): Output greater than limits"},
+        {"an input from a block the model lacks",
+         R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Lag", "inputs": [1]}])",
+         [](TBloxRecCollection &r) { r.Item(3).WriteI4(8, 9); }, "block 2 (Lag): input 1 comes from block 9"},
+        {"a block's end record missing", R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Lag", "inputs": [1]}])",
+         [](TBloxRecCollection &r) { r.Item(4).WriteI4(RecObjTypeOffset, RecObjConnectionType); },
+         "block 2 (Lag): its end record is missing"},
+    };
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelCase model = orvane::bench::ParseModelCase(
+            std::string(R"({"key": "AVR7", "end_s": 0.01, "drive": {"1": [[0, 0.3]]}, "blocks": )") + c.blocks + "}");
+        if (model.records.Count() == 7)
+            model.initial[3] = 2.5;
+        if (c.change)
+            c.change(model.records);
+        try {
+            orvane::bench::RunModelCase(model);
+            ADD_FAILURE() << "not refused";
+        } catch (const EngineCodedError &e) {
+            EXPECT_EQ(e.code(), orvane::kErrorController);
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("the model, model AVR7", 0), 0u) << text;
+            EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(ControllerModel, ReaderRefusesNamingTheBlock)
+{
+    const struct {
+        const char *blocks, *expected;
+    } cases[] = {
+        {R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Lagg", "inputs": [1]}])", "block 2 (Lagg): no block kind"},
+        {R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Lag"}])", "block 2 (Lag): its input is missing"},
+        {R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Lag", "inputs": [1], "Tau": 1}])",
+         "block 2 (Lag): no parameter Tau"},
+        {R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Lag", "inputs": [4]}])",
+         "block 2 (Lag): input from block 4"},
+    };
+    for (const auto &c : cases) {
+        try {
+            orvane::bench::ParseModelCase(std::string(R"({"blocks": )") + c.blocks + "}");
+            ADD_FAILURE() << c.expected << ": not refused";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ControllerModel, BlockRecordsMustAgreeWithTheList)
+{
+    const ModelCase model = orvane::bench::ReadModelCase(CasePath("exciter_lag.model.json"));
+    orvane::ControllerModel controller("synchronous machine 1 AVR", model.records);
+    uint8_t records[5][TsBlockRecordSize] = {};
+    const int32_t codes[5] = {100, 102, 9, 1, 101};
+    for (int k = 0; k < 5; ++k)
+        std::memcpy(records[k] + 4, &codes[k], 4);
+    TTSModelBlocksRec blocks{};
+    blocks.Count = 5;
+    blocks.Records = records;
+    EXPECT_NO_THROW(controller.checkBlockRecords(blocks));
+    blocks.Count = 4;
+    EXPECT_THROW(controller.checkBlockRecords(blocks), EngineCodedError);
+    blocks.Count = 5;
+    const int32_t lead = 2;
+    std::memcpy(records[3] + 4, &lead, 4);
+    try {
+        controller.checkBlockRecords(blocks);
+        ADD_FAILURE() << "not refused";
+    } catch (const EngineCodedError &e) {
+        EXPECT_NE(std::string(e.what()).find("synchronous machine 1 AVR, model BENCH, block 4 (Lag)"), std::string::npos)
+            << e.what();
+    }
+}
+
+} // namespace
