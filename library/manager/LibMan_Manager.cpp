@@ -5,6 +5,7 @@
 #include "library/manager/LibKeyCopy.h"
 
 #include "library/manager/LibPrinting.h"
+#include "library/manager/LibMan_Reporter.h"
 
 #include "components/dataforms/DBControls.h"
 #include "components/dataforms/FrmToolbar.h"
@@ -870,6 +871,7 @@ void InstallLibraryKeyManagement(TMainAppWin &main) {
   lists.CloseNetworkLibraries = [&main] { main.CloseNetworkLibraries(); };
   lists.ReferenceLibrariesFolder = [&main] { return main.GetKavroInfo().LibrariesFolder(); };
   main.HandOvers.ShowCopyLibKeysWizard = &ShowCopyLibKeysWizard;
+  main.HandOvers.ShowLibManReporter = &ShowLibManReporter;
   main.HandOvers.ShowConvertDosLibrary = [&main] {
     TConvertDosLibraryCalls calls;
     calls.SelectDosLibrary = &SelectDosLibrary;

@@ -1,0 +1,245 @@
+#include "interchange/export/forms/LibExportForm.h"
+
+#include "components/FormStatePersist.h"
+#include "components/pictures/OperationCompleteForm.h"
+#include "components/pictures/qvDialogs.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/Utils.h"
+#include "interchange/export/ExportLibKeyList.h"
+#include "interchange/export/LibExport.h"
+#include "interchange/export/NetExport.h"
+#include "interchange/export/NetExportToFile.h"
+#include "interchange/export/XmlConverters.h"
+#include "interchange/export/qvDomDocument.h"
+#include "netdb/WorkingSet.h"
+#include "platform/base/Folders.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char *FileFilter = "Comma Delimited File (*.csv)|*.csv|XML Document (*.xml)|*.xml|JavaScript Object "
+                                   "Notation File (*.json)|*.json|Web Formatted Data Table (*.htm)|*.htm";
+constexpr const char *StyleSheet = "library_data_file.xsl";
+// The XML a web table is made from, in the export's own work folder.
+constexpr const char *HtmlSourceName = "KAVROLibFile.xml";
+
+class TBarProgress : public TExportProgress {
+public:
+  explicit TBarProgress(QProgressBar *bar) : FBar(bar) {}
+  void SetMax(int max) override { FBar->setRange(0, std::max(1, max)); }
+  void SetPosition(int position) override {
+    FBar->setValue(std::min(position, FBar->maximum()));
+    FBar->repaint();
+  }
+
+private:
+  QProgressBar *FBar;
+};
+
+QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption) {
+  auto *box = new QCheckBox(QString::fromLatin1(caption), parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setChecked(true);
+  return box;
+}
+
+struct TPersistedBox {
+  const char *Value;
+  QCheckBox *TForm_LibExport::*Box;
+};
+constexpr TPersistedBox PersistedBoxes[] = {{"IncKeyIDandVersion", &TForm_LibExport::Chk_IncKeyIDandVersion},
+                                            {"IncMemo", &TForm_LibExport::Chk_IncMemo},
+                                            {"IncDocList", &TForm_LibExport::Chk_IncDocList}};
+
+bool HasExtension(const QString &extension, const char *wanted) {
+  return extension.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TForm_LibExport::TForm_LibExport(QWidget *owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("Form_LibExport"));
+  setWindowTitle(QStringLiteral("Export Library Data"));
+  auto *layout = new QVBoxLayout(this);
+  auto *grid = new QGridLayout;
+  Lab_OutFile = new QLabel(QStringLiteral("Output File:"), this);
+  Ed_OutFile = new QLineEdit(this);
+  Ed_OutFile->setObjectName(QStringLiteral("Ed_OutFile"));
+  Ed_OutFile->setReadOnly(true);
+  Ed_OutFile->setMinimumWidth(360);
+  But_Select = new QPushButton(QStringLiteral("Select..."), this);
+  But_Select->setObjectName(QStringLiteral("But_Select"));
+  Lab_Progress = new QLabel(QStringLiteral("Progress:"), this);
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  ProgressBar->setRange(0, 100);
+  grid->addWidget(Lab_OutFile, 0, 0);
+  grid->addWidget(Ed_OutFile, 0, 1);
+  grid->addWidget(But_Select, 0, 2);
+  grid->addWidget(Lab_Progress, 1, 0);
+  grid->addWidget(ProgressBar, 1, 1, 1, 2);
+  layout->addLayout(grid);
+  Chk_IncKeyIDandVersion = CheckBox(this, "Chk_IncKeyIDandVersion", "Include Key ID and Version Number");
+  Chk_IncMemo = CheckBox(this, "Chk_IncMemo", "Include Memo");
+  Chk_IncDocList = CheckBox(this, "Chk_IncDocList", "Include Document List");
+  for (QCheckBox *box : {Chk_IncKeyIDandVersion, Chk_IncMemo, Chk_IncDocList})
+    layout->addWidget(box);
+  auto *buttons = new QHBoxLayout;
+  But_OK = new QPushButton(QStringLiteral("&OK"), this);
+  But_OK->setObjectName(QStringLiteral("But_OK"));
+  But_OK->setDefault(true);
+  But_Close = new QPushButton(QStringLiteral("&Close"), this);
+  But_Close->setObjectName(QStringLiteral("But_Close"));
+  buttons->addStretch();
+  buttons->addWidget(But_OK);
+  buttons->addWidget(But_Close);
+  layout->addLayout(buttons);
+  // The form's size follows its layout, so hiding the options shortens it by their height.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  connect(But_Select, &QPushButton::clicked, this, &TForm_LibExport::But_SelectClick);
+  connect(But_OK, &QPushButton::clicked, this, &TForm_LibExport::But_OKClick);
+  connect(But_Close, &QPushButton::clicked, this, &QDialog::reject);
+  connect(this, &QDialog::finished, this, &TForm_LibExport::FormClose);
+  FormStatePersist1 = new TFormStatePersist(this);
+  FormStatePersist1->Resize = false;
+  FormStatePersist1->AutoCenterInOwner = true;
+  FormStatePersist1->OnRestoreExtraData = [this](TFormStatePersist &persist) {
+    for (const TPersistedBox &b : PersistedBoxes)
+      (this->*b.Box)->setChecked(persist.ReadValue(QString::fromLatin1(b.Value), true));
+  };
+  FormStatePersist1->OnSaveExtraData = [this](TFormStatePersist &persist) {
+    for (const TPersistedBox &b : PersistedBoxes)
+      persist.WriteValue(QString::fromLatin1(b.Value), (this->*b.Box)->isChecked());
+  };
+  FormStatePersist1->Loaded();
+  FormCreate();
+}
+
+TForm_LibExport::~TForm_LibExport() = default;
+
+void TForm_LibExport::FormCreate() {
+  FilterIndex = 1;
+  CurrentExt = QStringLiteral(".csv");
+  IsHtml = false;
+  IsJson = false;
+}
+
+void TForm_LibExport::Setup(const QString &libName, const QString &libFolder, const TExport_LibKeyList &keys) {
+  SetOutputFile(AddTrailingBackslash(libFolder) + libName + QStringLiteral("_Lib.csv"));
+  FKeys = &keys;
+  ProgressBar->setValue(0);
+  FExporter = std::make_unique<TLibExport>(libName, libFolder);
+  RegisterLibraryExporters(*FExporter);
+}
+
+void TForm_LibExport::SetOutputFile(const QString &fileName) {
+  Ed_OutFile->setText(fileName);
+  Ed_OutFile->setToolTip(fileName);
+  const QString suffix = QFileInfo(fileName).suffix();
+  CurrentExt = suffix.isEmpty() ? QString() : u'.' + suffix;
+  IsHtml = HasExtension(CurrentExt, ".htm");
+  IsJson = HasExtension(CurrentExt, ".json");
+  for (QCheckBox *box : {Chk_IncKeyIDandVersion, Chk_IncMemo, Chk_IncDocList})
+    box->setVisible(!IsHtml);
+  adjustSize();
+}
+
+void TForm_LibExport::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (FShown)
+    return;
+  FShown = true;
+  // The dialog opens with the file choice.
+  QMetaObject::invokeMethod(this, &TForm_LibExport::But_SelectClick, Qt::QueuedConnection);
+}
+
+void TForm_LibExport::But_SelectClick() {
+  TqvSaveDialog dialog(this);
+  dialog.SetFilter(QString::fromLatin1(FileFilter));
+  dialog.SetFilterIndex(FilterIndex);
+  dialog.SetDefaultExt(CurrentExt.mid(1));
+  const QFileInfo current(Ed_OutFile->text());
+  dialog.setDirectory(current.absolutePath());
+  dialog.SetFileName(current.fileName());
+  if (!dialog.Execute())
+    return;
+  SetOutputFile(dialog.FileName());
+  FilterIndex = dialog.FilterIndex();
+}
+
+void TForm_LibExport::But_OKClick() {
+  for (QPushButton *button : {But_OK, But_Select, But_Close})
+    button->setEnabled(false);
+  setCursor(Qt::WaitCursor);
+  bool written = false;
+  try {
+    written = RunExport();
+  } catch (const std::exception &e) {
+    ShowErrorMessage(QStringLiteral("We were unable to export the library keys as the following error occurred: ") +
+                     MessageOf(e));
+  }
+  unsetCursor();
+  But_Close->setEnabled(true);
+  if (written) {
+    ShowExportComplete(Ed_OutFile->text());
+    accept();
+    return;
+  }
+  // Nothing was written: the user may choose another file and try again.
+  But_OK->setEnabled(true);
+  But_Select->setEnabled(true);
+}
+
+bool TForm_LibExport::RunExport() {
+  const QString outFile = Ed_OutFile->text();
+  TLibExportOptions options{Chk_IncKeyIDandVersion->isChecked(), Chk_IncMemo->isChecked(), Chk_IncDocList->isChecked(),
+                            IsHtml};
+  if (IsHtml)
+    options = {false, false, false, true};
+  // The XML that a web table or JSON is made from goes into a fresh folder of the user's
+  // private work folder, never beside the output where a file of the user's may stand.
+  Folders::EnsurePrivateFolder(Folders::UserWorkFolder());
+  const QTemporaryDir work(Folders::UserWorkFolder() + QStringLiteral("/LibExport-XXXXXX"));
+  if (!work.isValid())
+    throw Exception(QStringLiteral("Unable to make a work folder for the export: ") + work.errorString());
+  QString exportFile = outFile;
+  if (IsHtml)
+    exportFile = QDir(work.path()).filePath(QString::fromLatin1(HtmlSourceName));
+  else if (IsJson)
+    exportFile = QDir(work.path()).filePath(QFileInfo(outFile).completeBaseName() + QStringLiteral(".xml"));
+  TBarProgress progress(ProgressBar);
+  FExporter->ExportKeys(exportFile, *FKeys, &progress, options);
+  if (IsHtml) {
+    try {
+      TqvDomDocument document;
+      document.TransformToFile(exportFile, TemplateFolder() + QString::fromLatin1(StyleSheet), outFile);
+    } catch (const EqvDomDocument &e) {
+      ShowInfoMessage(QStringLiteral("We were unable to create the ") + CurrentExt +
+                      QStringLiteral(" file as the following error occurred: ") + e.Message());
+      return false;
+    }
+  } else if (IsJson) {
+    ConvertXmlToJson(exportFile, outFile, true);
+  }
+  return true;
+}
+
+void TForm_LibExport::FormClose() { FExporter.reset(); }
+
+bool ShowLibExportForm(const QString &libName, const QString &libFolder, const TExport_LibKeyList &keys) {
+  TForm_LibExport form(QApplication::activeWindow());
+  form.Setup(libName, libFolder, keys);
+  return form.exec() == QDialog::Accepted;
+}
