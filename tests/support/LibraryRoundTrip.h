@@ -1,0 +1,81 @@
+#pragma once
+
+#include "foundation/LibDBTables.h"
+#include "interchange/import/LibImport.h"
+#include "library/core/LibraryKeys.h"
+#include "library/core/LibraryTables.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableNames.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+// A library's keys carried through a library import file into another library.
+
+// The file read into a new library of that name in the folder, without questions; true when
+// it was written.
+inline bool ImportIntoNewLibrary(const QString &file, const QString &library, const QString &folder) {
+  CreateLibraryDatabase(library, folder, QStringLiteral("Round trip"), 10.0);
+  const TLibImportOutput output = SilentImportOutput();
+  TLibImport importer;
+  importer.Configure(file, library, folder, &output, 0, 0, true);
+  return importer.LoadData() && importer.ValidateData() && importer.WriteData();
+}
+
+// Every live key of the first library of a kind the test says was carried (the library's own
+// header key aside) has a key of its kind and name in the second, which holds no other, with the same subclass, description and memo, and the same data rows
+// of its current version; gives the number of keys compared. The export ends every memo line,
+// the last too, in a line break, which the import keeps: one such break at the end is not
+// counted as a difference.
+inline int ExpectSameLibraryKeys(const QString &folder, const QString &first, const QString &second,
+                                 const std::function<bool(int typeCode, int subClass)> &carried = {}) {
+  const TDatabase db(folder);
+  TTable firstKeys(db, first + "_KT.DB"), secondKeys(db, second + "_KT.DB");
+  firstKeys.Open();
+  secondKeys.Open();
+  const auto memo = [](TDataSet &row) { return row.FieldByName("KEYMEMO").AsString().remove(QRegularExpression("\\r\\n$")); };
+  int compared = 0;
+  for (firstKeys.First(); !firstKeys.Eof(); firstKeys.Next()) {
+    const int typeCode = firstKeys.FieldByName("TYPECODE").AsInteger();
+    if (firstKeys.FieldByName("KEYID").AsInteger() == LibraryHeaderKeyId ||
+        firstKeys.FieldByName("KEYSTATUS").AsInteger() != KeyStatusLive ||
+        (carried && !carried(typeCode, firstKeys.FieldByName("SUBCLASS").AsInteger())))
+      continue;
+    const QString name = firstKeys.FieldByName("KEYNAME").AsString();
+    const int secondId = FindLibraryKeyByName(secondKeys, typeCode, name);
+    EXPECT_GT(secondId, 0) << qPrintable(name);
+    if (secondId <= 0)
+      continue;
+    TQuery secondKey(db), firstRows(db), secondRows(db);
+    secondKey.SetSQL("SELECT * FROM " + SqlIdentifier(db, second + "_KT.DB") + " WHERE KEYID = :K");
+    secondKey.ParamByName("K").SetAsInteger(secondId);
+    secondKey.Open();
+    for (const char *column : {"SUBCLASS", "DESCRIPTION"})
+      EXPECT_EQ(firstKeys.FieldByName(column).AsString(), secondKey.FieldByName(column).AsString()) << qPrintable(name);
+    EXPECT_EQ(memo(firstKeys), memo(secondKey)) << qPrintable(name);
+    const QString rows = " WHERE KEYID = :K AND KEYVERSION = :V ORDER BY RECNUMBER";
+    firstRows.SetSQL("SELECT * FROM " + SqlIdentifier(db, first + "_LD.DB") + rows);
+    secondRows.SetSQL("SELECT * FROM " + SqlIdentifier(db, second + "_LD.DB") + rows);
+    firstRows.ParamByName("K").SetAsInteger(firstKeys.FieldByName("KEYID").AsInteger());
+    firstRows.ParamByName("V").SetAsInteger(firstKeys.FieldByName("CURRENT_VERSION").AsInteger());
+    secondRows.ParamByName("K").SetAsInteger(secondId);
+    secondRows.ParamByName("V").SetAsInteger(secondKey.FieldByName("CURRENT_VERSION").AsInteger());
+    firstRows.Open();
+    secondRows.Open();
+    EXPECT_GT(firstRows.RecordCount(), 0) << qPrintable(name);
+    EXPECT_TRUE(SameLibraryDataRecords(firstRows, secondRows)) << qPrintable(name);
+    ++compared;
+  }
+  int written = 0;
+  for (secondKeys.First(); !secondKeys.Eof(); secondKeys.Next())
+    written += secondKeys.FieldByName("KEYID").AsInteger() != LibraryHeaderKeyId;
+  EXPECT_EQ(written, compared) << "the second library holds only the carried keys";
+  return compared;
+}
