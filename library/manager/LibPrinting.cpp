@@ -2,6 +2,7 @@
 
 #include "components/reports/FrmPdfSave.h"
 #include "components/reports/KavroReportForm.h"
+#include "components/reports/qvQRPreviewForm.h"
 #include "library/core/LibraryTables.h"
 #include "library/manager/LibPrintSections.h"
 #include "components/reports/LibPrintSheet.h"
@@ -63,6 +64,8 @@ public:
     setAttribute(Qt::WA_DeleteOnClose);
     Report.ReportTitle = QString::fromLatin1(ReportTitle);
     Report.Margins = QMarginsF(36, 36, 36, 36); // 12.7 mm
+    // The program's preview, which also prints and saves the report as PDF.
+    RegisterPreviewInterface([] { return std::make_unique<TqvQRPreviewInterface>(); });
     BuildBands(libraryName, folder);
   }
   ~TLibPrintEngine() override { ClosePreview(); }

@@ -1,6 +1,11 @@
 #include "library/manager/LibMan_Reporter.h"
 
+#include "components/reports/FrmPdfSave.h"
+#include "components/reports/qvQRPreviewForm.h"
 #include "library/manager/LibPrinting.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/PdfTools.h"
+#include "tests/support/RecordedShell.h"
 #include "tests/support/LibManFixture.h"
 #include "tests/support/SourcePaths.h"
 
@@ -58,6 +63,8 @@ TEST_F(LibManTest, CtrlAInTheTreeOrTheListChoosesEveryListedKey) {
   auto window = Window<TFrm_LibManReporter>();
   ASSERT_TRUE(window->LoadWindow());
   window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   ASSERT_TRUE(ChooseNode(*window, 2, 0));
   for (QWidget *list : {static_cast<QWidget *>(window->ElemTree), static_cast<QWidget *>(window->Listview1)}) {
     window->Listview1->clearSelection();
@@ -82,4 +89,46 @@ TEST_F(LibManTest, TheReportWindowPreviewsTheChosenKeysAndClosesThePreviewWithIt
     EXPECT_TRUE(OpenPreviews().isEmpty());
   }
   EXPECT_EQ(SharedKeySelection().Count(), 0) << "the window empties the selection as it goes";
+}
+
+// A line, a shunt and a tap changer chosen in the report window, previewed, and saved as PDF
+// from the preview: the shunts' section comes first, each section on a page of its own.
+TEST_F(LibManTest, TheReportWindowsPreviewSavesAMixedSelectionAsPdfInTheReportsOrder) {
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  TRecordedShell shell;
+  AddLineKey(2, "OHL100");
+  AddKey(LibFolder(), "Lib", 3, "SHUNT1", 9, 1, 1);
+  AddData(LibFolder(), "Lib", 3, 1, 0, 9, 1, {});
+  AddLineKey(4, "TAP1", {}, 1, KeyStatusLive, 5);
+  auto window = Window<TFrm_LibManReporter>();
+  ASSERT_TRUE(window->LoadWindow());
+  window->ButtonEdit->click();
+  window->ButtonMemo->click();
+  TFrm_qvQRPreview *preview = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *p = qobject_cast<TFrm_qvQRPreview *>(w); p && p->isVisible())
+      preview = p;
+  ASSERT_NE(preview, nullptr);
+  const QString file = Root() + "/report.pdf";
+  {
+    TModalDialogAnswerer answerer([&file](QDialog &dialog) {
+      if (auto *form = qobject_cast<TFrm_PdfSave *>(&dialog)) {
+        form->Ed_FileName->setText(file);
+        form->But_OK->click();
+      }
+    });
+    preview->But_Pdf->click();
+  }
+  struct TPage {
+    int Page;
+    const char *Section, *Key;
+  };
+  for (const TPage &p : {TPage{1, "Shunt Load Data:", "SHUNT1"}, TPage{2, "Line Data:", "OHL100"},
+                         TPage{3, "Tap Changer Data:", "TAP1"}}) {
+    const QString text = PdfPageText(file, p.Page);
+    EXPECT_TRUE(text.contains(p.Section)) << p.Page << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(p.Key)) << p.Page;
+  }
+  window->close();
 }
