@@ -7,6 +7,7 @@
 #include "interchange/export/forms/LibExportForm.h"
 #include "interchange/export/forms/LibMan_Exporter.h"
 #include "shell/MainAppWin.h"
+#include "tests/support/LibManFixture.h"
 #include "tests/support/LibraryKeyKinds.h"
 #include "tests/support/LibraryRoundTrip.h"
 #include "tests/support/ModalDialogs.h"
@@ -63,6 +64,35 @@ TEST_F(LibKeyRoundTripTest, TheSampleLibrarysKeysArriveInANewLibraryWithTheirRow
   ASSERT_TRUE(QFileInfo::exists(file)) << qPrintable(Boxes.Texts().empty() ? QString() : Boxes.Texts().back());
   ASSERT_TRUE(ImportIntoNewLibrary(file, "Trip", folder));
   EXPECT_GT(ExpectSameLibraryKeys(folder, name, "Trip", &Carried), 10);
+}
+
+// A generated library of 20,000 keys of every kind the export writes, each key of the test's
+// fixture library repeated under new names, carried whole.
+using GeneratedLibraryRoundTripTest = LibManTest;
+
+TEST_F(GeneratedLibraryRoundTripTest, TwentyThousandKeysArriveInANewLibraryWithTheirRows) {
+  int keys = 0;
+  {
+    TLibraryKeyRows rows(TDatabase(LibFolder()), "Lib");
+    rows.Tables.Keys.SetCachedUpdates(true);
+    rows.Tables.Data.SetCachedUpdates(true);
+    for (int copy = 0, id = 2; id - 2 < 20000; ++copy)
+      id = AddEveryKeyKind(rows, QString::number(copy), id);
+    ApplyUpdates({&rows.Tables.Keys, &rows.Tables.Data});
+    keys = rows.Keys.Count();
+  }
+  auto window = Window<TFrm_LibManExporter>();
+  ASSERT_TRUE(window->LoadWindow());
+  const QString file = Root() + "/generated.csv";
+  {
+    TExportEveryKey answers(file);
+    window->ButtonEdit->click();
+    window->Tim_SelCountTimer();
+    EXPECT_EQ(window->Lab_SelCount->text(), QString::number(keys) + " library keys are currently selected");
+    window->ButtonMemo->click();
+  }
+  ASSERT_TRUE(ImportIntoNewLibrary(file, "Trip", LibFolder()));
+  EXPECT_EQ(ExpectSameLibraryKeys(LibFolder(), "Lib", "Trip"), keys);
 }
 
 } // namespace
