@@ -29,15 +29,15 @@
 
 namespace {
 
-constexpr const char *FileFilter = "Comma Delimited File (*.csv)|*.csv|XML Document (*.xml)|*.xml|JavaScript Object "
+constexpr const char *LibFileFilter = "Comma Delimited File (*.csv)|*.csv|XML Document (*.xml)|*.xml|JavaScript Object "
                                    "Notation File (*.json)|*.json|Web Formatted Data Table (*.htm)|*.htm";
 constexpr const char *StyleSheet = "library_data_file.xsl";
 // The XML a web table is made from, in the export's own work folder.
 constexpr const char *HtmlSourceName = "KAVROLibFile.xml";
 
-class TBarProgress : public TExportProgress {
+class TLibExportProgress : public TExportProgress {
 public:
-  explicit TBarProgress(QProgressBar *bar) : FBar(bar) {}
+  explicit TLibExportProgress(QProgressBar *bar) : FBar(bar) {}
   void SetMax(int max) override { FBar->setRange(0, std::max(1, max)); }
   void SetPosition(int position) override {
     FBar->setValue(std::min(position, FBar->maximum()));
@@ -48,18 +48,18 @@ private:
   QProgressBar *FBar;
 };
 
-QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption) {
+QCheckBox *OptionBox(QWidget *parent, const char *name, const char *caption) {
   auto *box = new QCheckBox(QString::fromLatin1(caption), parent);
   box->setObjectName(QString::fromLatin1(name));
   box->setChecked(true);
   return box;
 }
 
-struct TPersistedBox {
+struct TKeptOption {
   const char *Value;
   QCheckBox *TForm_LibExport::*Box;
 };
-constexpr TPersistedBox PersistedBoxes[] = {{"IncKeyIDandVersion", &TForm_LibExport::Chk_IncKeyIDandVersion},
+constexpr TKeptOption KeptOptions[] = {{"IncKeyIDandVersion", &TForm_LibExport::Chk_IncKeyIDandVersion},
                                             {"IncMemo", &TForm_LibExport::Chk_IncMemo},
                                             {"IncDocList", &TForm_LibExport::Chk_IncDocList}};
 
@@ -91,9 +91,9 @@ TForm_LibExport::TForm_LibExport(QWidget *owner) : QDialog(owner) {
   grid->addWidget(Lab_Progress, 1, 0);
   grid->addWidget(ProgressBar, 1, 1, 1, 2);
   layout->addLayout(grid);
-  Chk_IncKeyIDandVersion = CheckBox(this, "Chk_IncKeyIDandVersion", "Include Key ID and Version Number");
-  Chk_IncMemo = CheckBox(this, "Chk_IncMemo", "Include Memo");
-  Chk_IncDocList = CheckBox(this, "Chk_IncDocList", "Include Document List");
+  Chk_IncKeyIDandVersion = OptionBox(this, "Chk_IncKeyIDandVersion", "Include Key ID and Version Number");
+  Chk_IncMemo = OptionBox(this, "Chk_IncMemo", "Include Memo");
+  Chk_IncDocList = OptionBox(this, "Chk_IncDocList", "Include Document List");
   for (QCheckBox *box : {Chk_IncKeyIDandVersion, Chk_IncMemo, Chk_IncDocList})
     layout->addWidget(box);
   auto *buttons = new QHBoxLayout;
@@ -116,11 +116,11 @@ TForm_LibExport::TForm_LibExport(QWidget *owner) : QDialog(owner) {
   FormStatePersist1->Resize = false;
   FormStatePersist1->AutoCenterInOwner = true;
   FormStatePersist1->OnRestoreExtraData = [this](TFormStatePersist &persist) {
-    for (const TPersistedBox &b : PersistedBoxes)
+    for (const TKeptOption &b : KeptOptions)
       (this->*b.Box)->setChecked(persist.ReadValue(QString::fromLatin1(b.Value), true));
   };
   FormStatePersist1->OnSaveExtraData = [this](TFormStatePersist &persist) {
-    for (const TPersistedBox &b : PersistedBoxes)
+    for (const TKeptOption &b : KeptOptions)
       persist.WriteValue(QString::fromLatin1(b.Value), (this->*b.Box)->isChecked());
   };
   FormStatePersist1->Loaded();
@@ -167,7 +167,7 @@ void TForm_LibExport::showEvent(QShowEvent *event) {
 
 void TForm_LibExport::But_SelectClick() {
   TqvSaveDialog dialog(this);
-  dialog.SetFilter(QString::fromLatin1(FileFilter));
+  dialog.SetFilter(QString::fromLatin1(LibFileFilter));
   dialog.SetFilterIndex(FilterIndex);
   dialog.SetDefaultExt(CurrentExt.mid(1));
   const QFileInfo current(Ed_OutFile->text());
@@ -219,7 +219,7 @@ bool TForm_LibExport::RunExport() {
     exportFile = QDir(work.path()).filePath(QString::fromLatin1(HtmlSourceName));
   else if (IsJson)
     exportFile = QDir(work.path()).filePath(QFileInfo(outFile).completeBaseName() + QStringLiteral(".xml"));
-  TBarProgress progress(ProgressBar);
+  TLibExportProgress progress(ProgressBar);
   FExporter->ExportKeys(exportFile, *FKeys, &progress, options);
   if (IsHtml) {
     try {
