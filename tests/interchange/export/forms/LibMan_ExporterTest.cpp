@@ -23,21 +23,21 @@ namespace {
 constexpr int FirstKey = 10;
 
 // The window's picture in the renders folder, to be looked at.
-void Render(QWidget &widget, const QString &name) {
+void RenderWindow(QWidget &widget, const QString &name) {
   QDir().mkpath(sourcepaths::RenderDir());
   widget.grab().save(QString(sourcepaths::RenderDir()) + "/" + name + ".png");
 }
 
-QString ReadText(const QString &path) {
+QString ReadWholeText(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // Answers the export as its user does: the save dialog takes the file name, the export dialog
 // is confirmed, the completion window is closed. The names of the dialogs seen are kept.
-class TExportAnswers {
+class TLibExportAnswers {
 public:
-  explicit TExportAnswers(const QString &fileName = QString())
+  explicit TLibExportAnswers(const QString &fileName = QString())
       : Answerer([fileName](QDialog &dialog) {
           if (auto *save = qobject_cast<TqvSaveDialog *>(&dialog)) {
             if (!fileName.isEmpty())
@@ -86,7 +86,7 @@ protected:
       EXPECT_TRUE(out.open(QIODevice::WriteOnly));
       out.write(sheet.toUtf8());
     }
-    TExportAnswers answers;
+    TLibExportAnswers answers;
     TForm_LibExport form;
     form.Setup("Lib", LibFolder(), Keys);
     form.SetOutputFile(fileName);
@@ -131,7 +131,7 @@ TEST_F(LibManExporterTest, TheWindowCountsTheChosenKeysAcrossKinds) {
   }
   window->show();
   QCoreApplication::processEvents();
-  Render(*window, "library_key_export_window");
+  RenderWindow(*window, "library_key_export_window");
   EXPECT_EQ(window->Tim_SelCount->interval(), 500);
 }
 
@@ -157,13 +157,13 @@ TEST_F(LibManExporterTest, ExportingABreakerWritesItsTripUnitsToTheLibrarysCsvFi
   ASSERT_TRUE(window->LoadWindow());
   ASSERT_TRUE(ChooseNode(*window, tcSwitch, -10001));
   Choose(*window, "ACB");
-  TExportAnswers answers;
+  TLibExportAnswers answers;
   window->ButtonMemo->click();
   // The save dialog first, then the export dialog, then the completion window.
   ASSERT_EQ(answers.Answerer.Seen.size(), 3);
   EXPECT_EQ(answers.Answerer.Seen.mid(1), QStringList({"Form_LibExport", "Frm_ExportComplete"}));
   const QString file = LibFolder() + "Lib_Lib.csv";
-  const QString text = ReadText(file);
+  const QString text = ReadWholeText(file);
   ASSERT_FALSE(text.isEmpty()) << qPrintable(file);
   EXPECT_TRUE(text.contains("\"CB_Air\",\"ACB\",")) << qPrintable(text);
   EXPECT_TRUE(text.contains("\"TU_MultiStage\",\"TU\",")) << "the trip unit the breaker names comes too";
@@ -186,9 +186,9 @@ TEST_F(LibManExporterTest, AKeyExportsTheVersionTheWindowListsIt) {
   ASSERT_TRUE(ChooseNode(*window, tcLine, 0));
   Choose(*window, "L7");
   const QString file = Root() + "/l7.csv";
-  TExportAnswers answers(file);
+  TLibExportAnswers answers(file);
   window->ButtonMemo->click();
-  const QString text = ReadText(file);
+  const QString text = ReadWholeText(file);
   EXPECT_TRUE(text.contains(QRegularExpression("\"L7\",7,3,[^\\r\\n]*,0.75"))) << qPrintable(text);
 }
 
@@ -213,7 +213,7 @@ TEST_F(LibManExporterTest, TheExtensionChoosesTheModeAndTheOptionsShown) {
       EXPECT_LT(form.height(), full) << c.File;
     else
       EXPECT_EQ(form.height(), full) << c.File;
-    Render(form, QString("library_export_form_") + QFileInfo(c.File).suffix());
+    RenderWindow(form, QString("library_export_form_") + QFileInfo(c.File).suffix());
   }
 }
 
@@ -225,12 +225,12 @@ TEST_F(LibManExporterTest, AWebTableOrJsonLeavesNoXmlBehindButTheUsersOwn) {
   own.close();
   ASSERT_TRUE(ExportTo(Root() + "/x.json"));
   QJsonParseError error;
-  const QJsonDocument json = QJsonDocument::fromJson(ReadText(Root() + "/x.json").toUtf8(), &error);
+  const QJsonDocument json = QJsonDocument::fromJson(ReadWholeText(Root() + "/x.json").toUtf8(), &error);
   EXPECT_EQ(error.error, QJsonParseError::NoError);
-  EXPECT_TRUE(ReadText(Root() + "/x.json").contains("\"TX3W\""));
-  EXPECT_EQ(ReadText(Root() + "/x.xml"), "mine");
+  EXPECT_TRUE(ReadWholeText(Root() + "/x.json").contains("\"TX3W\""));
+  EXPECT_EQ(ReadWholeText(Root() + "/x.xml"), "mine");
   ASSERT_TRUE(ExportTo(Root() + "/x.htm"));
-  const QString html = ReadText(Root() + "/x.htm");
+  const QString html = ReadWholeText(Root() + "/x.htm");
   EXPECT_TRUE(html.contains("<table")) << qPrintable(html);
   EXPECT_TRUE(html.contains("TX3W"));
   EXPECT_EQ(FilesEndingIn(".xml"), QStringList({Root() + "/x.xml"})) << "the work files are gone";
