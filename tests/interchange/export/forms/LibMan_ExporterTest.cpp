@@ -3,6 +3,7 @@
 #include "components/pictures/qvDialogs.h"
 #include "foundation/Utils.h"
 #include "interchange/export/forms/LibExportForm.h"
+#include "office/foundation/DelimitedString.h"
 #include "tests/support/LibManFixture.h"
 #include "tests/support/LibraryKeyKinds.h"
 #include "tests/support/ModalDialogs.h"
@@ -157,6 +158,7 @@ TEST_F(LibManExporterTest, ExportingABreakerWritesItsTripUnitsToTheLibrarysCsvFi
   ASSERT_TRUE(window->LoadWindow());
   ASSERT_TRUE(ChooseNode(*window, tcSwitch, -10001));
   Choose(*window, "ACB");
+  window->Tim_SelCountTimer();
   TLibExportAnswers answers;
   window->ButtonMemo->click();
   // The save dialog first, then the export dialog, then the completion window.
@@ -185,6 +187,7 @@ TEST_F(LibManExporterTest, AKeyExportsTheVersionTheWindowListsIt) {
   ASSERT_TRUE(window->LoadWindow());
   ASSERT_TRUE(ChooseNode(*window, tcLine, 0));
   Choose(*window, "L7");
+  window->Tim_SelCountTimer();
   const QString file = Root() + "/l7.csv";
   TLibExportAnswers answers(file);
   window->ButtonMemo->click();
