@@ -5,6 +5,8 @@
 // transformers, protection devices, multi-stage devices and a breaker among them) repeated under
 // new names, with the installation's folders, catalogue and templates set up around it.
 #include "foundation/KavroFolders.h"
+#include "foundation/LibDBTables.h"
+#include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "interchange/export/ExportLibKeyList.h"
 #include "platform/base/Folders.h"

@@ -70,6 +70,8 @@ TEST_F(LibManTest, CtrlAInTheTreeOrTheListChoosesEveryListedKey) {
     window->Listview1->clearSelection();
     list->setFocus();
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    // The application takes Ctrl as held until its key is let go.
+    QTest::keyRelease(list, Qt::Key_Control);
     EXPECT_EQ(Chosen(*window), QStringList({"L1", "L2"})) << list->objectName().toStdString();
   }
 }
