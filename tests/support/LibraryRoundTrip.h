@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,10 +24,15 @@
 // it was written.
 inline bool ImportIntoNewLibrary(const QString &file, const QString &library, const QString &folder) {
   CreateLibraryDatabase(library, folder, QStringLiteral("Round trip"), 10.0);
-  const TLibImportOutput output = SilentImportOutput();
+  TLibImportOutput output = SilentImportOutput();
+  QStringList memo;
+  output.AddLine = [&memo](const QString &line) { memo << line; };
   TLibImport importer;
   importer.Configure(file, library, folder, &output, 0, 0, true);
-  return importer.LoadData() && importer.ValidateData() && importer.WriteData();
+  const bool written = importer.LoadData() && importer.ValidateData() && importer.WriteData();
+  if (!written)
+    ADD_FAILURE() << "the import of " << qPrintable(file) << " says:\n" << qPrintable(memo.mid(0, 30).join('\n'));
+  return written;
 }
 
 // Every live key of the first library of a kind the test says was carried (the library's own

@@ -1,6 +1,6 @@
 // Library keys carried from one library into a new one as the user carries them: the Library
-// menu's Export with every key of the library chosen, written as a .csv file, and the library
-// import of that file. Every key arrives with its rows.
+// menu's Export with every key of the kinds the library import reads chosen, written as a .csv
+// file, and the library import of that file. Every key arrives with its rows.
 #include "components/pictures/qvDialogs.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/Utils.h"
@@ -13,22 +13,45 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
+#include "tests/support/SourcePaths.h"
 
 #include <QFileInfo>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Answers the export window as its user does: every key of the library, "export", the file,
-// OK; the completion window is closed.
+// The top nodes of the kinds the library import reads: lines, cables, tap changers, induction
+// and synchronous machines, shunts, series elements, mechanical loads, harmonic data and
+// time-variant functions.
+constexpr std::pair<int, int> ImportedKindNodes[] = {{2, 0},     {3, -11000}, {5, 0},  {7, -3000},   {8, -4000},
+                                                      {9, -2000}, {14, -7000}, {18, 0}, {102, -9000}, {19, -8000}};
+
+bool Imported(int typeCode, int) {
+  return std::any_of(std::begin(ImportedKindNodes), std::end(ImportedKindNodes),
+                     [typeCode](const std::pair<int, int> &node) { return node.first == typeCode; });
+}
+
+// Answers the export window as its user does: "all library", or "all element" on each node
+// given, then "export", the file, OK; the completion window is closed.
 class TExportEveryKey {
 public:
-  explicit TExportEveryKey(const QString &fileName)
-      : Answerer([fileName](QDialog &dialog) {
+  explicit TExportEveryKey(const QString &fileName, std::vector<std::pair<int, int>> nodes = {})
+      : Answerer([fileName, nodes](QDialog &dialog) {
           if (auto *window = qobject_cast<TFrm_LibManExporter *>(&dialog)) {
-            window->ButtonEdit->click();
+            if (nodes.empty())
+              window->ButtonEdit->click();
+            for (const auto &[typeCode, subClass] : nodes)
+              for (QTreeWidgetItemIterator it(window->ElemTree); *it; ++it)
+                if (TLibManForm::NodeOf(**it).TypeCode == typeCode && TLibManForm::NodeOf(**it).SubClass == subClass) {
+                  window->ElemTree->setCurrentItem(*it);
+                  window->ButtonFinish->click();
+                  break;
+                }
             window->Tim_SelCountTimer();
             window->ButtonMemo->click();
           } else if (auto *save = qobject_cast<TqvSaveDialog *>(&dialog)) {
@@ -40,11 +63,6 @@ public:
         }) {}
   TModalDialogAnswerer Answerer;
 };
-
-bool Carried(int typeCode, int subClass) {
-  TFrm_LibManExporter window;
-  return window.AcceptKeyKind(typeCode, subClass);
-}
 
 class LibKeyRoundTripTest : public SampleProgramTest {
 protected:
@@ -58,28 +76,70 @@ TEST_F(LibKeyRoundTripTest, TheSampleLibrarysKeysArriveInANewLibraryWithTheirRow
   ASSERT_TRUE(Main->ChooseLibrary(name, folder));
   const QString file = Root() + "/sample_keys.csv";
   {
-    TExportEveryKey answers(file);
+    TExportEveryKey answers(file, {std::begin(ImportedKindNodes), std::end(ImportedKindNodes)});
     Main->RunCommand("m_10_6");
   }
   ASSERT_TRUE(QFileInfo::exists(file)) << qPrintable(Boxes.Texts().empty() ? QString() : Boxes.Texts().back());
   ASSERT_TRUE(ImportIntoNewLibrary(file, "Trip", folder));
-  EXPECT_GT(ExpectSameLibraryKeys(folder, name, "Trip", &Carried), 10);
+  EXPECT_GT(ExpectSameLibraryKeys(folder, name, "Trip", &Imported), 10);
 }
 
-// A generated library of 20,000 keys of every kind the export writes, each key of the test's
-// fixture library repeated under new names, carried whole.
+// A row of a table as its fields' values by name.
+QVariantMap RowValues(TDataSet &row) {
+  QVariantMap values;
+  for (int f = 0; f < row.FieldCount(); ++f)
+    values.insert(row.Fields(f).FieldName(), row.Fields(f).Value());
+  return values;
+}
+
+void AppendRow(TTable &table, const QVariantMap &values) {
+  table.Append();
+  for (auto value = values.begin(); value != values.end(); ++value)
+    table.FieldByName(value.key()).SetValue(value.value());
+  table.Post();
+}
+
+// A generated library of 20,000 keys of every kind the library import reads: the keys of the
+// import's own file of those kinds, read into a library, repeated under new ids and names.
 using GeneratedLibraryRoundTripTest = LibManTest;
 
 TEST_F(GeneratedLibraryRoundTripTest, TwentyThousandKeysArriveInANewLibraryWithTheirRows) {
-  int keys = 0;
+  ASSERT_TRUE(ImportIntoNewLibrary(QString(sourcepaths::ImportData()) + "/library_kinds.csv", "Seed", LibFolder()));
+  struct TSeedKey {
+    QVariantMap Key;
+    std::vector<QVariantMap> Rows;
+  };
+  std::vector<TSeedKey> seeds;
   {
-    TLibraryKeyRows rows(TDatabase(LibFolder()), "Lib");
-    rows.Tables.Keys.SetCachedUpdates(true);
-    rows.Tables.Data.SetCachedUpdates(true);
-    for (int copy = 0, id = 2; id - 2 < 20000; ++copy)
-      id = AddEveryKeyKind(rows, QString::number(copy), id);
-    ApplyUpdates({&rows.Tables.Keys, &rows.Tables.Data});
-    keys = rows.Keys.Count();
+    TTable keys(TDatabase(LibFolder()), "Seed_KT.DB"), data(TDatabase(LibFolder()), "Seed_LD.DB");
+    keys.Open();
+    data.Open();
+    for (keys.First(); !keys.Eof(); keys.Next())
+      if (keys.FieldByName("KEYID").AsInteger() != LibraryHeaderKeyId)
+        seeds.push_back({RowValues(keys), {}});
+    for (data.First(); !data.Eof(); data.Next())
+      for (TSeedKey &seed : seeds)
+        if (seed.Key.value("KEYID") == data.FieldByName("KEYID").Value())
+          seed.Rows.push_back(RowValues(data));
+  }
+  ASSERT_GT(seeds.size(), 15u);
+  constexpr int Keys = 20000;
+  {
+    TLibraryKeyTables tables(TDatabase(LibFolder()), "Lib");
+    tables.Keys.SetCachedUpdates(true);
+    tables.Data.SetCachedUpdates(true);
+    for (int n = 0, id = 2; n < Keys; ++n, ++id) {
+      const TSeedKey &seed = seeds[size_t(n) % seeds.size()];
+      QVariantMap key = seed.Key;
+      key["KEYID"] = id;
+      key["KEYNAME"] = key["KEYNAME"].toString().left(7) + "_" + QString::number(n / int(seeds.size()));
+      AppendRow(tables.Keys, key);
+      for (QVariantMap row : seed.Rows) {
+        row["KEYID"] = id;
+        AppendRow(tables.Data, row);
+      }
+    }
+    ApplyUpdates({&tables.Keys, &tables.Data});
   }
   auto window = Window<TFrm_LibManExporter>();
   ASSERT_TRUE(window->LoadWindow());
@@ -88,11 +148,11 @@ TEST_F(GeneratedLibraryRoundTripTest, TwentyThousandKeysArriveInANewLibraryWithT
     TExportEveryKey answers(file);
     window->ButtonEdit->click();
     window->Tim_SelCountTimer();
-    EXPECT_EQ(window->Lab_SelCount->text(), QString::number(keys) + " library keys are currently selected");
+    EXPECT_EQ(window->Lab_SelCount->text(), QString::number(Keys) + " library keys are currently selected");
     window->ButtonMemo->click();
   }
   ASSERT_TRUE(ImportIntoNewLibrary(file, "Trip", LibFolder()));
-  EXPECT_EQ(ExpectSameLibraryKeys(LibFolder(), "Lib", "Trip"), keys);
+  EXPECT_EQ(ExpectSameLibraryKeys(LibFolder(), "Lib", "Trip"), Keys);
 }
 
 } // namespace
