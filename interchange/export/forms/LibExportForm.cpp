@@ -35,17 +35,23 @@ constexpr const char *StyleSheet = "library_data_file.xsl";
 // The XML a web table is made from, in the export's own work folder.
 constexpr const char *HtmlSourceName = "KAVROLibFile.xml";
 
+// The export's progress in whole percent on the bar (0 to 100), repainted at once when the
+// percent moves: a repaint for each key would cost more than writing it.
 class TLibExportProgress : public TExportProgress {
 public:
-  explicit TLibExportProgress(QProgressBar *bar) : FBar(bar) {}
-  void SetMax(int max) override { FBar->setRange(0, std::max(1, max)); }
+  explicit TLibExportProgress(QProgressBar *bar) : FBar(bar) { FBar->setRange(0, 100); }
+  void SetMax(int max) override { FMax = std::max(1, max); }
   void SetPosition(int position) override {
-    FBar->setValue(std::min(position, FBar->maximum()));
+    const int percent = int(std::clamp(qint64(position) * 100 / FMax, qint64(0), qint64(100)));
+    if (percent == FBar->value())
+      return;
+    FBar->setValue(percent);
     FBar->repaint();
   }
 
 private:
   QProgressBar *FBar;
+  int FMax = 1;
 };
 
 QCheckBox *OptionBox(QWidget *parent, const char *name, const char *caption) {

@@ -15,6 +15,7 @@
 #include "tests/support/SampleProgram.h"
 #include "tests/support/SourcePaths.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QTreeWidgetItemIterator>
 
@@ -37,11 +38,12 @@ bool Imported(int typeCode, int) {
 }
 
 // Answers the export window as its user does: "all library", or "all element" on each node
-// given, then "export", the file, OK; the completion window is closed.
+// given, then "export", the file, with or without the keys' ids and versions, OK; the
+// completion window is closed.
 class TExportEveryKey {
 public:
-  explicit TExportEveryKey(const QString &fileName, std::vector<std::pair<int, int>> nodes = {})
-      : Answerer([fileName, nodes](QDialog &dialog) {
+  explicit TExportEveryKey(const QString &fileName, std::vector<std::pair<int, int>> nodes = {}, bool keyIds = true)
+      : Answerer([fileName, nodes, keyIds](QDialog &dialog) {
           if (auto *window = qobject_cast<TFrm_LibManExporter *>(&dialog)) {
             if (nodes.empty())
               window->ButtonEdit->click();
@@ -58,6 +60,7 @@ public:
             save->SetTypedName(fileName);
             static_cast<QDialog &>(*save).accept();
           } else if (auto *form = qobject_cast<TForm_LibExport *>(&dialog)) {
+            form->Chk_IncKeyIDandVersion->setChecked(keyIds);
             form->But_OK->click();
           }
         }) {}
@@ -76,12 +79,16 @@ TEST_F(LibKeyRoundTripTest, TheSampleLibrarysKeysArriveInANewLibraryWithTheirRow
   ASSERT_TRUE(Main->ChooseLibrary(name, folder));
   const QString file = Root() + "/sample_keys.csv";
   {
-    TExportEveryKey answers(file, {std::begin(ImportedKindNodes), std::end(ImportedKindNodes)});
+    // The sample library's first key has the id a new library's header row takes: the keys
+    // go without their ids.
+    TExportEveryKey answers(file, {std::begin(ImportedKindNodes), std::end(ImportedKindNodes)}, false);
     Main->RunCommand("m_10_6");
   }
   ASSERT_TRUE(QFileInfo::exists(file)) << qPrintable(Boxes.Texts().empty() ? QString() : Boxes.Texts().back());
   ASSERT_TRUE(ImportIntoNewLibrary(file, "Trip", folder));
-  EXPECT_GT(ExpectSameLibraryKeys(folder, name, "Trip", &Imported), 10);
+  // The line, the two cables and the two loads. The sample's values have more digits than the
+  // import keeps.
+  EXPECT_EQ(ExpectSameLibraryKeys(folder, name, "Trip", &Imported, TRowComparison::AsImported), 5);
 }
 
 // A row of a table as its fields' values by name.
