@@ -1,8 +1,9 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!-- A library XML as web tables: the header, then one table per kind of key, in the order the
-     kinds first come in the file, with the column captions of the file's table_info where it
-     describes the kind and the values' own names where it does not. Each row holds a key's
-     plain values; curves, stages and other nested records are left to the XML itself. -->
+     kinds first come in the file. Each row holds a key's plain values; curves, windings, stages
+     and other nested records are left to the XML itself. The columns take the captions of the
+     file's table_info where it gives one caption for each plain value, and the values' own names
+     where it does not. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="html" encoding="utf-8" indent="yes"/>
 
@@ -34,16 +35,18 @@
               <xsl:otherwise><xsl:value-of select="$kind"/></xsl:otherwise>
             </xsl:choose>
           </h2>
+          <xsl:variable name="values" select="$first/*[not(*)][not(self::memo or self::doclist or self::keyid or self::keyversion)]"/>
+          <xsl:variable name="captions" select="$info//*[starts-with(local-name(), 'col') or starts-with(local-name(), 'botcol')][not(*)]"/>
           <table>
             <tr>
               <xsl:choose>
-                <xsl:when test="$info/*[starts-with(local-name(), 'col')]">
-                  <xsl:for-each select="$info/*[starts-with(local-name(), 'col')]">
+                <xsl:when test="count($captions) = count($values)">
+                  <xsl:for-each select="$captions">
                     <th><xsl:value-of select="."/></th>
                   </xsl:for-each>
                 </xsl:when>
                 <xsl:otherwise>
-                  <xsl:for-each select="$first/*[not(*)][not(self::memo or self::doclist or self::keyid or self::keyversion)]">
+                  <xsl:for-each select="$values">
                     <th><xsl:value-of select="local-name()"/></th>
                   </xsl:for-each>
                 </xsl:otherwise>

@@ -36,12 +36,14 @@ TFrm_LibManExporter::TFrm_LibManExporter(QWidget *owner) : TLibManKeyPicker(lmEx
   setMinimumWidth(540);
   ButtonMemo->setText(GetMessageText(5, 8001, 103));
   ButtonMemo->setEnabled(false);
-  Lab_SelCount = new QLabel(SelectedKeyCountText(0), Panel3);
+  Lab_SelCount = new QLabel(SelectedKeyCountText(0), this);
   Lab_SelCount->setObjectName(QStringLiteral("Lab_SelCount"));
   QPalette blue = Lab_SelCount->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   Lab_SelCount->setPalette(blue);
-  static_cast<QBoxLayout *>(Panel3->layout())->insertWidget(0, Lab_SelCount);
+  // On a line of its own above the buttons, so that the count is read whole at any width.
+  auto *form = static_cast<QBoxLayout *>(layout());
+  form->insertWidget(form->indexOf(Panel3), Lab_SelCount);
   Tim_SelCount = new QTimer(this);
   Tim_SelCount->setObjectName(QStringLiteral("Tim_SelCount"));
   Tim_SelCount->setInterval(500);

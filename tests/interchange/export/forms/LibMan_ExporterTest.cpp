@@ -14,7 +14,10 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -236,6 +239,19 @@ TEST_F(LibManExporterTest, AWebTableOrJsonLeavesNoXmlBehindButTheUsersOwn) {
   const QString html = ReadWholeText(Root() + "/x.htm");
   EXPECT_TRUE(html.contains("<table")) << qPrintable(html);
   EXPECT_TRUE(html.contains("TX3W"));
+  {
+    // The page as a browser would lay it out, to be looked at.
+    QTextDocument page;
+    page.setHtml(html);
+    page.setTextWidth(1000);
+    QImage picture(1000, int(std::min(page.size().height(), 3000.0)), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    page.drawContents(&painter);
+    painter.end();
+    QDir().mkpath(sourcepaths::RenderDir());
+    picture.save(QString(sourcepaths::RenderDir()) + "/library_web_table.png");
+  }
   EXPECT_EQ(FilesEndingIn(".xml"), QStringList({Root() + "/x.xml"})) << "the work files are gone";
   EXPECT_TRUE(Seen.contains("Frm_ExportComplete"));
 }
