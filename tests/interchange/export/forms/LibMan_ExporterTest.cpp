@@ -221,6 +221,15 @@ TEST_F(LibManExporterTest, TheExtensionChoosesTheModeAndTheOptionsShown) {
       EXPECT_EQ(form.height(), full) << c.File;
     RenderWindow(form, QString("library_export_form_") + QFileInfo(c.File).suffix());
   }
+  // A text file after all, chosen once the web table had hidden the options.
+  form.SetOutputFile(Root() + "/a.htm");
+  form.SetOutputFile(Root() + "/after.csv");
+  TLibExportAnswers answers;
+  form.But_OKClick();
+  const QString text = ReadWholeText(Root() + "/after.csv");
+  EXPECT_TRUE(text.startsWith("!")) << qPrintable(text.left(200));
+  EXPECT_TRUE(text.contains("\"KAVRO LIBRARY IMPORT FILE\""));
+  EXPECT_TRUE(text.contains("\"TX3W\"")) << "the transformer's key comes with its options";
 }
 
 TEST_F(LibManExporterTest, AWebTableOrJsonLeavesNoXmlBehindButTheUsersOwn) {
