@@ -1,8 +1,6 @@
 #include "interchange/export/forms/LibExportForm.h"
 
-#include "components/FormStatePersist.h"
 #include "components/pictures/OperationCompleteForm.h"
-#include "components/pictures/qvDialogs.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Utils.h"
 #include "interchange/export/ExportLibKeyList.h"
@@ -15,12 +13,9 @@
 #include "platform/base/Folders.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
+#include <QCheckBox>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -54,21 +49,6 @@ private:
   int FMax = 1;
 };
 
-QCheckBox *OptionBox(QWidget *parent, const char *name, const char *caption) {
-  auto *box = new QCheckBox(QString::fromLatin1(caption), parent);
-  box->setObjectName(QString::fromLatin1(name));
-  box->setChecked(true);
-  return box;
-}
-
-struct TKeptOption {
-  const char *Value;
-  QCheckBox *TForm_LibExport::*Box;
-};
-constexpr TKeptOption KeptOptions[] = {{"IncKeyIDandVersion", &TForm_LibExport::Chk_IncKeyIDandVersion},
-                                            {"IncMemo", &TForm_LibExport::Chk_IncMemo},
-                                            {"IncDocList", &TForm_LibExport::Chk_IncDocList}};
-
 bool HasExtension(const QString &extension, const char *wanted) {
   return extension.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
 }
@@ -79,57 +59,12 @@ TForm_LibExport::TForm_LibExport(QWidget *owner) : QDialog(owner) {
   setObjectName(QStringLiteral("Form_LibExport"));
   setWindowTitle(QStringLiteral("Export Library Data"));
   auto *layout = new QVBoxLayout(this);
-  auto *grid = new QGridLayout;
-  Lab_OutFile = new QLabel(QStringLiteral("Output File:"), this);
-  Ed_OutFile = new QLineEdit(this);
-  Ed_OutFile->setObjectName(QStringLiteral("Ed_OutFile"));
-  Ed_OutFile->setReadOnly(true);
-  Ed_OutFile->setMinimumWidth(360);
-  But_Select = new QPushButton(QStringLiteral("Select..."), this);
-  But_Select->setObjectName(QStringLiteral("But_Select"));
-  Lab_Progress = new QLabel(QStringLiteral("Progress:"), this);
-  ProgressBar = new QProgressBar(this);
-  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-  ProgressBar->setRange(0, 100);
-  grid->addWidget(Lab_OutFile, 0, 0);
-  grid->addWidget(Ed_OutFile, 0, 1);
-  grid->addWidget(But_Select, 0, 2);
-  grid->addWidget(Lab_Progress, 1, 0);
-  grid->addWidget(ProgressBar, 1, 1, 1, 2);
-  layout->addLayout(grid);
-  Chk_IncKeyIDandVersion = OptionBox(this, "Chk_IncKeyIDandVersion", "Include Key ID and Version Number");
-  Chk_IncMemo = OptionBox(this, "Chk_IncMemo", "Include Memo");
-  Chk_IncDocList = OptionBox(this, "Chk_IncDocList", "Include Document List");
-  for (QCheckBox *box : {Chk_IncKeyIDandVersion, Chk_IncMemo, Chk_IncDocList})
-    layout->addWidget(box);
-  auto *buttons = new QHBoxLayout;
-  But_OK = new QPushButton(QStringLiteral("&OK"), this);
-  But_OK->setObjectName(QStringLiteral("But_OK"));
-  But_OK->setDefault(true);
-  But_Close = new QPushButton(QStringLiteral("&Close"), this);
-  But_Close->setObjectName(QStringLiteral("But_Close"));
-  buttons->addStretch();
-  buttons->addWidget(But_OK);
-  buttons->addWidget(But_Close);
-  layout->addLayout(buttons);
   // The form's size follows its layout, so hiding the options shortens it by their height.
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  MakeExportFormParts(*this, *layout);
   connect(But_Select, &QPushButton::clicked, this, &TForm_LibExport::But_SelectClick);
   connect(But_OK, &QPushButton::clicked, this, &TForm_LibExport::But_OKClick);
   connect(But_Close, &QPushButton::clicked, this, &QDialog::reject);
   connect(this, &QDialog::finished, this, &TForm_LibExport::FormClose);
-  FormStatePersist1 = new TFormStatePersist(this);
-  FormStatePersist1->Resize = false;
-  FormStatePersist1->AutoCenterInOwner = true;
-  FormStatePersist1->OnRestoreExtraData = [this](TFormStatePersist &persist) {
-    for (const TKeptOption &b : KeptOptions)
-      (this->*b.Box)->setChecked(persist.ReadValue(QString::fromLatin1(b.Value), true));
-  };
-  FormStatePersist1->OnSaveExtraData = [this](TFormStatePersist &persist) {
-    for (const TKeptOption &b : KeptOptions)
-      persist.WriteValue(QString::fromLatin1(b.Value), (this->*b.Box)->isChecked());
-  };
-  FormStatePersist1->Loaded();
   FormCreate();
 }
 
@@ -172,17 +107,9 @@ void TForm_LibExport::showEvent(QShowEvent *event) {
 }
 
 void TForm_LibExport::But_SelectClick() {
-  TqvSaveDialog dialog(this);
-  dialog.SetFilter(QString::fromLatin1(LibFileFilter));
-  dialog.SetFilterIndex(FilterIndex);
-  dialog.SetDefaultExt(CurrentExt.mid(1));
-  const QFileInfo current(Ed_OutFile->text());
-  dialog.setDirectory(current.absolutePath());
-  dialog.SetFileName(current.fileName());
-  if (!dialog.Execute())
-    return;
-  SetOutputFile(dialog.FileName());
-  FilterIndex = dialog.FilterIndex();
+  QString fileName;
+  if (SelectExportFile(*this, QString::fromLatin1(LibFileFilter), FilterIndex, CurrentExt, fileName))
+    SetOutputFile(fileName);
 }
 
 void TForm_LibExport::But_OKClick() {
