@@ -10,6 +10,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/NetLibrary.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "netdb/forms/ZipDBForm.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -314,6 +315,9 @@ bool TMainAppWin::ChooseLibrary(QString &name, QString &folder) {
   const QString library = table.FieldByName(QStringLiteral("Library_1")).AsString();
   name = LibraryFilePart(library);
   folder = LibraryPathPart(library);
+  // A bare name is a library beside the network database.
+  if (folder.isEmpty())
+    folder = AddTrailingBackslash(ProgramSettings.NetDBPath);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "harmonics/studies/StudyImpedance.h"
+#include "interchange/export/forms/LibMan_Exporter.h"
 #include "interchange/export/forms/NetExportForm.h"
 #include "harmonics/studies/StudyG54.h"
 #include "harmonics/studies/StudyInjection.h"
@@ -98,6 +99,7 @@ int main(int argc, char **argv) {
   InstallDosNetworkImport(mainWindow);
   InstallNetworkDataEntry(mainWindow);
   InstallNetworkExport(mainWindow);
+  InstallLibraryKeyExport(mainWindow);
   InstallVersionCheck(mainWindow);
   InstallShareWizard(mainWindow);
   try {

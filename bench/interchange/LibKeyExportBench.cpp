@@ -5,6 +5,7 @@
 // way of writing the same keys: one query of the key table joined with the keys' first data
 // rows, each written as one line through a buffered stream.
 #include "bench/support/BenchMain.h"
+#include "bench/support/GeneratedKeyLibrary.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/LibDBTables.h"
 #include "foundation/MessageTable.h"
@@ -46,39 +47,13 @@ TFamily FamilyOf(const TExportLibKey &key) {
   return key.Subclass >= 11 && key.Subclass <= 16 ? RatedDevices : Devices;
 }
 
-struct TBenchLibrary {
-  QTemporaryDir Dir;
-  std::unique_ptr<TLibraryKeyRows> Rows;
+struct TBenchLibrary : TGeneratedKeyLibrary {
   TExport_LibKeyList Family[FamilyCount];
-  int Keys = 0;
 
-  explicit TBenchLibrary(int count) {
-    const Folders::TNames names = KavroFolderNames();
-    for (const char *variable : {names.DataVariable, names.ConfigVariable, names.WorkVariable}) {
-      QDir().mkpath(Dir.path() + "/" + variable);
-      QFile::setPermissions(Dir.path() + "/" + variable, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-      qputenv(variable, (Dir.path() + "/" + variable).toLocal8Bit());
-    }
-    InstallMessageCatalogue();
-    MarkProgramInstalledIn(Dir.path() + "/kavro");
-    WriteLibraryTemplates(Dir.path() + "/templates");
-    ProgramSettings.TemplateFolder = Dir.path() + "/templates/";
-    QDir().mkpath(Folder());
-    CreateLibraryDatabase("Gen", Folder(), "Generated keys", 13.0);
-    Rows = std::make_unique<TLibraryKeyRows>(TDatabase(Folder()), "Gen");
-    // Written in one transaction: a commit for each row would take longer than the export.
-    Rows->Tables.Keys.SetCachedUpdates(true);
-    Rows->Tables.Data.SetCachedUpdates(true);
-    int id = 2;
-    for (int copy = 0; id - 2 < count; ++copy)
-      id = AddEveryKeyKind(*Rows, QString::number(copy), id);
-    ApplyUpdates({&Rows->Tables.Keys, &Rows->Tables.Data});
-    Keys = Rows->Keys.Count();
-    for (int i = 0; i < Keys; ++i)
-      Family[FamilyOf(*Rows->Keys.GetItem(i))].AddKey(*Rows->Keys.GetItem(i));
-    Rows.reset();
+  explicit TBenchLibrary(int count) : TGeneratedKeyLibrary(count) {
+    for (int i = 0; i < Keys.Count(); ++i)
+      Family[FamilyOf(*Keys.GetItem(i))].AddKey(*Keys.GetItem(i));
   }
-  QString Folder() const { return Dir.path() + "/lib"; }
 };
 
 const TBenchLibrary &Library(int count) {
@@ -141,13 +116,13 @@ void BM_LibraryKeyExport(benchmark::State &state) {
     textMs += text[family] / runs;
     xmlMs += xml[family] / runs;
   }
-  state.counters["keys"] = library.Keys;
+  state.counters["keys"] = library.Keys.Count();
   state.counters["text_ms"] = textMs;
   state.counters["xml_ms"] = xmlMs;
   state.counters["plain_ms"] = plainMs / runs;
   state.counters["text_vs_plain"] = textMs / (plainMs / runs);
   state.counters["xml_vs_plain"] = xmlMs / (plainMs / runs);
-  state.SetItemsProcessed(int64_t(state.iterations()) * library.Keys);
+  state.SetItemsProcessed(int64_t(state.iterations()) * library.Keys.Count());
 }
 BENCHMARK(BM_LibraryKeyExport)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -61,8 +61,8 @@ void TLibExp::WriteColumnCaptions(TExportFile &file, int level) {
 
 void TLibExp::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level,
                             const TLibExportOptions &options) {
-  const QStringList memoLines =
-      keyRow.FieldByName("KeyMemo").AsString().split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+  static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\n|\\r"));
+  const QStringList memoLines = keyRow.FieldByName("KeyMemo").AsString().split(lineBreak);
   KeyIdText = options.IncKeyIdAndVersion ? QString::number(dataRow.FieldByName("KEYID").AsInteger()) : QString();
   KeyVersionText = options.IncKeyIdAndVersion ? QString::number(dataRow.FieldByName("KEYVERSION").AsInteger()) : QString();
   MemoText.clear();

@@ -8,6 +8,7 @@
 #include "library/core/LibraryTables.h"
 #include "library/manager/FrmRenameDuplicateKeys.h"
 #include "library/manager/LibKeyCopy.h"
+#include "library/manager/LibMan_KeyPicker.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
@@ -99,8 +100,7 @@ TFrm_LibManAsChild::~TFrm_LibManAsChild() { SharedKeySelection().Clear(); }
 void TFrm_LibManAsChild::Timer_KeyCountTimer() {
   UpdateSharedKeySelection();
   const int count = SharedKeySelection().Count();
-  Lab_SelectedKeyCount->setText(count == 1 ? QStringLiteral("1 library key is currently selected")
-                                           : QString::number(count) + QStringLiteral(" library keys are currently selected"));
+  Lab_SelectedKeyCount->setText(SelectedKeyCountText(count));
 }
 
 bool TFrm_LibManAsChild::eventFilter(QObject *watched, QEvent *event) {

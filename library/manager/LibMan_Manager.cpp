@@ -5,6 +5,7 @@
 #include "library/manager/LibKeyCopy.h"
 
 #include "library/manager/LibPrinting.h"
+#include "library/manager/LibMan_Reporter.h"
 
 #include "components/dataforms/DBControls.h"
 #include "components/dataforms/FrmToolbar.h"
@@ -52,6 +53,7 @@
 #include <QAction>
 #include <algorithm>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -64,7 +66,7 @@
 
 namespace {
 
-constexpr const char *Caption = "Library Key Management";
+constexpr const char *ManagerCaption = "Library Key Management";
 
 // The kinds whose record form asks the subclass first, with the dialog that asks it.
 struct TSubClassQuestion {
@@ -212,7 +214,7 @@ TManagerButtonStates ManagerButtonStates(bool writable, int keysChosen, bool del
 
 TFrm_LibManManager::TFrm_LibManManager(QWidget *owner) : TLibManForm(lmManager, owner) {
   setObjectName(QStringLiteral("Frm_LibManManager"));
-  setWindowTitle(QString::fromLatin1(Caption));
+  setWindowTitle(QString::fromLatin1(ManagerCaption));
   setMinimumWidth(700);
   auto *bar = static_cast<QHBoxLayout *>(Panel3->layout());
   ZipButton = new QPushButton(QStringLiteral("&Zip..."), Panel3);
@@ -307,7 +309,7 @@ void TFrm_LibManManager::OpenLibrary(const QString &name, const QString &folder)
 }
 
 void TFrm_LibManManager::ShowLibraryState() {
-  setWindowTitle(QString::fromLatin1(Caption) + (Writable() ? QString() : QStringLiteral(" (*** READ ONLY ***)")));
+  setWindowTitle(QString::fromLatin1(ManagerCaption) + (Writable() ? QString() : QStringLiteral(" (*** READ ONLY ***)")));
   ButtonEdit->setText(GetMessageText(5, 8001, Writable() ? 68 : 69));
   ButtonEdit->setToolTip(GetMessageText(5, 8001, Writable() ? 283 : 284));
 }
@@ -870,6 +872,7 @@ void InstallLibraryKeyManagement(TMainAppWin &main) {
   lists.CloseNetworkLibraries = [&main] { main.CloseNetworkLibraries(); };
   lists.ReferenceLibrariesFolder = [&main] { return main.GetKavroInfo().LibrariesFolder(); };
   main.HandOvers.ShowCopyLibKeysWizard = &ShowCopyLibKeysWizard;
+  main.HandOvers.ShowLibManReporter = &ShowLibManReporter;
   main.HandOvers.ShowConvertDosLibrary = [&main] {
     TConvertDosLibraryCalls calls;
     calls.SelectDosLibrary = &SelectDosLibrary;

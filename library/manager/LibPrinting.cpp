@@ -2,6 +2,7 @@
 
 #include "components/reports/FrmPdfSave.h"
 #include "components/reports/KavroReportForm.h"
+#include "components/reports/qvQRPreviewForm.h"
 #include "library/core/LibraryTables.h"
 #include "library/manager/LibPrintSections.h"
 #include "components/reports/LibPrintSheet.h"
@@ -63,6 +64,8 @@ public:
     setAttribute(Qt::WA_DeleteOnClose);
     Report.ReportTitle = QString::fromLatin1(ReportTitle);
     Report.Margins = QMarginsF(36, 36, 36, 36); // 12.7 mm
+    // The program's preview, which also prints and saves the report as PDF.
+    RegisterPreviewInterface([] { return std::make_unique<TqvQRPreviewInterface>(); });
     BuildBands(libraryName, folder);
   }
   ~TLibPrintEngine() override { ClosePreview(); }
@@ -74,7 +77,8 @@ public:
     typecodes.AddTempTable(QStringLiteral("PrintedKeys"), {QStringLiteral("KEYID")}, PrintedKeyRows(keyIds));
     typecodes.SetSQL(QStringList{QStringLiteral("SELECT DISTINCT TYPECODE, SUBCLASS"),
                                  QStringLiteral("FROM ") + keyTable,
-                                 QStringLiteral("WHERE (KEYID IN (SELECT KEYID FROM PrintedKeys))"),
+                                 QStringLiteral("WHERE (KEYSTATUS = 0)"),
+                                 QStringLiteral("AND (KEYID IN (SELECT KEYID FROM PrintedKeys))"),
                                  QStringLiteral("ORDER BY TYPECODE")});
     typecodes.Open();
     for (typecodes.First(); !typecodes.Eof(); typecodes.Next()) {
@@ -153,6 +157,7 @@ private:
   void CollectItems() {
     FItems.clear();
     FNext = 0;
+    FRow = -1;
     const std::vector<TLibPrintSection> &sections = LibPrintSections();
     for (size_t s = 0; s < sections.size(); ++s) {
       std::vector<TItem> rows;
@@ -168,9 +173,14 @@ private:
     }
   }
 
+  // The items of a section come in row order: the walk goes on from the row before, and
+  // starts again from the first only where a section begins.
   void MoveTo(int row) {
-    DetailQuery.First();
-    for (int n = 0; n < row && !DetailQuery.Eof(); ++n)
+    if (row < FRow || FRow < 0) {
+      DetailQuery.First();
+      FRow = 0;
+    }
+    for (; FRow < row && !DetailQuery.Eof(); ++FRow)
       DetailQuery.Next();
   }
 
@@ -193,6 +203,7 @@ private:
 
   std::vector<TItem> FItems;
   size_t FNext = 0;
+  int FRow = -1; // where the walk of MoveTo stands
   TItem FCurrent;
   TLibPrintSheet FSheet;
   QPointer<QWidget> FPreview;

@@ -1,8 +1,6 @@
 #include "interchange/export/forms/NetExportForm.h"
 
-#include "components/FormStatePersist.h"
 #include "components/pictures/OperationCompleteForm.h"
-#include "components/pictures/qvDialogs.h"
 #include "diagram/NetDiagWin.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
@@ -13,9 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -50,83 +46,18 @@ private:
   QLabel *FLabel;
 };
 
-QCheckBox *CheckBox(QWidget *AParent, const char *AName, const char *ACaption) {
-  auto *box = new QCheckBox(QString::fromLatin1(ACaption), AParent);
-  box->setObjectName(QString::fromLatin1(AName));
-  box->setChecked(true);
-  return box;
-}
-
-struct TPersistedBox {
-  const char *Value;
-  QCheckBox *TForm_NetExport::*Box;
-};
-constexpr TPersistedBox PersistedBoxes[] = {{"IncKeyIDandVersion", &TForm_NetExport::Chk_IncKeyIDandVersion},
-                                            {"IncMemo", &TForm_NetExport::Chk_IncMemo},
-                                            {"IncDocList", &TForm_NetExport::Chk_IncDocList}};
-
 } // namespace
 
 TForm_NetExport::TForm_NetExport(QWidget *AOwner) : QDialog(AOwner) {
   setObjectName(QStringLiteral("Form_NetExport"));
   setWindowTitle(QStringLiteral("Export Network"));
   auto *layout = new QVBoxLayout(this);
-  auto *grid = new QGridLayout;
-  Lab_OutFile = new QLabel(QStringLiteral("Output File:"), this);
-  Lab_OutFile->setObjectName(QStringLiteral("Lab_OutFile"));
-  Ed_OutFile = new QLineEdit(this);
-  Ed_OutFile->setObjectName(QStringLiteral("Ed_OutFile"));
-  Ed_OutFile->setReadOnly(true);
-  Ed_OutFile->setMinimumWidth(360);
-  But_Select = new QPushButton(QStringLiteral("Select..."), this);
-  But_Select->setObjectName(QStringLiteral("But_Select"));
-  Lab_Progress = new QLabel(QStringLiteral("Progress:"), this);
-  Lab_Progress->setObjectName(QStringLiteral("Lab_Progress"));
-  ProgressBar = new QProgressBar(this);
-  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-  ProgressBar->setRange(0, 100);
-  ProgressBar->setValue(0);
-  grid->addWidget(Lab_OutFile, 0, 0);
-  grid->addWidget(Ed_OutFile, 0, 1);
-  grid->addWidget(But_Select, 0, 2);
-  grid->addWidget(Lab_Progress, 1, 0);
-  grid->addWidget(ProgressBar, 1, 1, 1, 2);
-  layout->addLayout(grid);
   Gb_LibOptions = new QGroupBox(QStringLiteral("Library Export Options"), this);
   Gb_LibOptions->setObjectName(QStringLiteral("Gb_LibOptions"));
-  auto *options = new QVBoxLayout(Gb_LibOptions);
-  Chk_IncKeyIDandVersion = CheckBox(Gb_LibOptions, "Chk_IncKeyIDandVersion", "Include Key ID and Version Number");
-  Chk_IncMemo = CheckBox(Gb_LibOptions, "Chk_IncMemo", "Include Memo");
-  Chk_IncDocList = CheckBox(Gb_LibOptions, "Chk_IncDocList", "Include Document List");
-  for (QCheckBox *box : {Chk_IncKeyIDandVersion, Chk_IncMemo, Chk_IncDocList})
-    options->addWidget(box);
-  layout->addWidget(Gb_LibOptions);
-  auto *buttons = new QHBoxLayout;
-  But_OK = new QPushButton(QStringLiteral("&OK"), this);
-  But_OK->setObjectName(QStringLiteral("But_OK"));
-  But_OK->setDefault(true);
-  But_Close = new QPushButton(QStringLiteral("&Close"), this);
-  But_Close->setObjectName(QStringLiteral("But_Close"));
-  buttons->addStretch();
-  buttons->addWidget(But_OK);
-  buttons->addWidget(But_Close);
-  layout->addLayout(buttons);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  MakeExportFormParts(*this, *layout, Gb_LibOptions);
   connect(But_Select, &QPushButton::clicked, this, &TForm_NetExport::But_SelectClick);
   connect(But_OK, &QPushButton::clicked, this, &TForm_NetExport::But_OKClick);
   connect(But_Close, &QPushButton::clicked, this, &QDialog::reject);
-  FormStatePersist1 = new TFormStatePersist(this);
-  FormStatePersist1->Resize = false;
-  FormStatePersist1->AutoCenterInOwner = true;
-  FormStatePersist1->OnRestoreExtraData = [this](TFormStatePersist &persist) {
-    for (const TPersistedBox &b : PersistedBoxes)
-      (this->*b.Box)->setChecked(persist.ReadValue(QString::fromLatin1(b.Value), true));
-  };
-  FormStatePersist1->OnSaveExtraData = [this](TFormStatePersist &persist) {
-    for (const TPersistedBox &b : PersistedBoxes)
-      persist.WriteValue(QString::fromLatin1(b.Value), (this->*b.Box)->isChecked());
-  };
-  FormStatePersist1->Loaded();
   FormCreate();
 }
 
@@ -168,18 +99,12 @@ void TForm_NetExport::showEvent(QShowEvent *AEvent) {
 }
 
 void TForm_NetExport::But_SelectClick() {
-  TqvSaveDialog dialog(this);
-  dialog.SetFilter(QStringLiteral("CSV (Comma delimited) File (*.csv)|*.csv|XML Document (*.xml)|*.xml|SVG (Scalable "
-                                  "vector graphics) File (*.svg)|*.svg|Web Formatted Data Table (*.htm)|*.htm"));
-  dialog.SetFilterIndex(FilterIndex);
-  dialog.SetDefaultExt(CurrentExt.mid(1));
-  const QFileInfo current(Ed_OutFile->text());
-  dialog.setDirectory(current.absolutePath());
-  dialog.SetFileName(current.fileName());
-  if (!dialog.Execute())
-    return;
-  SetOutputFile(dialog.FileName());
-  FilterIndex = dialog.FilterIndex();
+  QString fileName;
+  if (SelectExportFile(*this,
+                       QStringLiteral("CSV (Comma delimited) File (*.csv)|*.csv|XML Document (*.xml)|*.xml|SVG (Scalable "
+                                      "vector graphics) File (*.svg)|*.svg|Web Formatted Data Table (*.htm)|*.htm"),
+                       FilterIndex, CurrentExt, fileName))
+    SetOutputFile(fileName);
 }
 
 void TForm_NetExport::But_OKClick() {

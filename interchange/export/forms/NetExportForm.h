@@ -1,35 +1,20 @@
 #pragma once
 
+#include "interchange/export/forms/ExportFormParts.h"
+
 #include <QDialog>
 
-class QCheckBox;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class TFormStatePersist;
 class TMainAppWin;
 
 // The "Export Network" dialog of the network selection window: the file to write (its
 // extension chooses the kind), the library options, and the progress of the export.
-class TForm_NetExport : public QDialog {
+class TForm_NetExport : public QDialog, public TExportFormParts {
   Q_OBJECT
 public:
   explicit TForm_NetExport(QWidget *AOwner = nullptr);
 
-  QLabel *Lab_OutFile;
-  QLineEdit *Ed_OutFile;
-  QPushButton *But_Select;
-  QLabel *Lab_Progress;
-  QProgressBar *ProgressBar;
   QGroupBox *Gb_LibOptions;
-  QCheckBox *Chk_IncKeyIDandVersion;
-  QCheckBox *Chk_IncMemo;
-  QCheckBox *Chk_IncDocList;
-  QPushButton *But_OK;
-  QPushButton *But_Close;
-  TFormStatePersist *FormStatePersist1;
 
   void Setup(int ANetId, int AStateId, const QString &ADbName, const QString &ADbFolder);
   void SetOutputFile(const QString &AName);

@@ -8,6 +8,7 @@
 #include "tests/support/InstalledProgram.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/LibraryKeyKinds.h"
+#include "tests/support/LibraryRoundTrip.h"
 #include "tests/support/SourcePaths.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
@@ -411,14 +412,7 @@ TEST_F(LibExpDeviceKindsTest, FixtureLibraryMatchesItsFiles) {
 // The hand-written import file read into one library, that library's keys exported as text
 // and read into a new library: the two libraries hold the same keys and rows.
 TEST_F(LibExpDeviceKindsTest, ExportedKeysImportIntoAnEqualLibrary) {
-  const TLibImportOutput output = SilentImportOutput();
-  const auto import = [&](const QString &file, const QString &library) {
-    CreateLib(library, LibFolder);
-    TLibImport importer;
-    importer.Configure(file, library, LibFolder, &output, 0, 0, true);
-    return importer.LoadData() && importer.ValidateData() && importer.WriteData();
-  };
-  ASSERT_TRUE(import(QString(sourcepaths::ImportData()) + "/library_kinds.csv", "First"));
+  ASSERT_TRUE(ImportIntoNewLibrary(QString(sourcepaths::ImportData()) + "/library_kinds.csv", "First", LibFolder));
   TExport_LibKeyList keys;
   {
     TTable kt(TDatabase(LibFolder), "First_KT.DB");
@@ -434,40 +428,8 @@ TEST_F(LibExpDeviceKindsTest, ExportedKeysImportIntoAnEqualLibrary) {
     RegisterLibraryExporters(exporter);
     exporter.ExportKeys(Root() + "/first.csv", keys, nullptr, {false, true, false, false});
   }
-  ASSERT_TRUE(import(Root() + "/first.csv", "Second"));
-  TTable firstKeys(TDatabase(LibFolder), "First_KT.DB"), secondKeys(TDatabase(LibFolder), "Second_KT.DB");
-  firstKeys.Open();
-  secondKeys.Open();
-  ASSERT_EQ(firstKeys.RecordCount(), secondKeys.RecordCount());
-  int compared = 0;
-  for (firstKeys.First(); !firstKeys.Eof(); firstKeys.Next()) {
-    if (firstKeys.FieldByName("KEYID").AsInteger() == LibraryHeaderKeyId)
-      continue;
-    const int typeCode = firstKeys.FieldByName("TYPECODE").AsInteger();
-    const QString name = firstKeys.FieldByName("KEYNAME").AsString();
-    const int secondId = FindLibraryKeyByName(secondKeys, typeCode, name);
-    ASSERT_GT(secondId, 0) << qPrintable(name);
-    const TDatabase db(LibFolder);
-    TQuery secondKey(db), first(db), second(db);
-    secondKey.SetSQL("SELECT * FROM " + SqlIdentifier(db, "Second_KT.DB") + " WHERE KEYID = :K");
-    secondKey.ParamByName("K").SetAsInteger(secondId);
-    secondKey.Open();
-    for (const char *column : {"SUBCLASS", "DESCRIPTION"})
-      EXPECT_EQ(firstKeys.FieldByName(column).AsString(), secondKey.FieldByName(column).AsString()) << qPrintable(name);
-    // The file ends every memo line in a line break, which the import keeps.
-    const auto memo = [](TDataSet &row) { return row.FieldByName("KEYMEMO").AsString().remove(QRegularExpression("\\r\\n$")); };
-    EXPECT_EQ(memo(firstKeys), memo(secondKey)) << qPrintable(name);
-    first.SetSQL("SELECT * FROM " + SqlIdentifier(db, "First_LD.DB") + " WHERE KEYID = :K ORDER BY RECNUMBER");
-    second.SetSQL("SELECT * FROM " + SqlIdentifier(db, "Second_LD.DB") + " WHERE KEYID = :K ORDER BY RECNUMBER");
-    first.ParamByName("K").SetAsInteger(firstKeys.FieldByName("KEYID").AsInteger());
-    second.ParamByName("K").SetAsInteger(secondId);
-    first.Open();
-    second.Open();
-    ASSERT_GT(first.RecordCount(), 0) << qPrintable(name);
-    EXPECT_TRUE(SameLibraryDataRecords(first, second)) << qPrintable(name);
-    ++compared;
-  }
-  EXPECT_EQ(compared, keys.Count());
+  ASSERT_TRUE(ImportIntoNewLibrary(Root() + "/first.csv", "Second", LibFolder));
+  EXPECT_EQ(ExpectSameLibraryKeys(LibFolder, "First", "Second"), keys.Count());
 }
 
 } // namespace

@@ -165,14 +165,18 @@ TEST_F(LibPrintingTest, SectionsFollowTheReportsOrderEachOnANewPage) {
   EXPECT_TRUE(PdfPageText(file, 3).contains("Library Name:")) << "the page header repeats";
 }
 
-TEST_F(LibPrintingTest, ADeletedKeysKindStillHeadsItsEmptySection) {
+TEST_F(LibPrintingTest, ADeletedKeyHeadsNoSectionAndNoLiveKeyStillGivesHeaderAndFooter) {
   AddLineKey(2, "OHL100");
   AddKey(LibFolder(), "Lib", 3, "CAB1", 3, 0, 1, "gone", KeyStatusDeleted);
   AddData(LibFolder(), "Lib", 3, 1, 0, 3, 0, {});
   const QString text = PdfText(PrintToPdf({2, 3}));
   EXPECT_TRUE(text.contains("Line Data:"));
-  EXPECT_TRUE(text.contains("Cable Data:"));
+  EXPECT_FALSE(text.contains("Cable Data:")) << "a deleted key's kind prints no empty section";
   EXPECT_FALSE(text.contains("CAB1"));
+  const QString none = PdfText(PrintToPdf({3, 99}));
+  for (const char *expected : {"KAVRO Library Data", "Library Name:", "Page 1", "Produced on KAVRO Software from"})
+    EXPECT_TRUE(none.contains(expected)) << expected << "\n" << none.toStdString();
+  EXPECT_FALSE(none.contains("Cable Data:"));
 }
 
 TEST_F(LibPrintingTest, ValuesPrintWithFiveSignificantDigitsAndTinyOrEmptyOnesAsZero) {
