@@ -585,10 +585,9 @@ void TLibraryTransformerForm::OpenWindingTables(bool positioned) {
 bool TLibraryTransformerForm::LoadWindow() {
   try {
     FAngleChanged = false;
-    if (!Toolbar) {
-      const auto unavailable = [] { ShowInfoMessage(QStringLiteral("Printing library keys is not available.")); };
-      Toolbar = new TFrm_Toolbar(Pan_Top, unavailable, unavailable, unavailable);
-    }
+    if (!Toolbar)
+      Toolbar = new TFrm_Toolbar(
+          Pan_Top, [this] { PrintKey(2); }, [this] { PrintKey(1); }, [this] { PrintKey(0); });
     Toolbar->SetHelpTopic(QStringLiteral("Library_Data_Transformer"));
     Toolbar->SetManualPage(4);
     if (EditMode != emAdd)
