@@ -26,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,26 +42,6 @@ const QString InitialisationFailed = QStringLiteral(
     "An error occurred whilst initialising the diagram printing engine. Please ensure that you have a printer "
     "driver installed on this machine.");
 
-class TProgramPrinterService : public TDiagramPrinterService {
-public:
-  bool OpenPrinter(QPrinter &printer) override {
-    const QString name = ::Printer().PrinterName();
-    if (name.isEmpty())
-      return false;
-    printer.setPrinterName(name);
-    return printer.isValid() && printer.outputFormat() == QPrinter::NativeFormat;
-  }
-  bool SetupPrinter(QPrinter &printer, QWidget *owner) override {
-    return QPageSetupDialog(&printer, owner).exec() == QDialog::Accepted;
-  }
-  bool PrintsInColour(const QPrinter &) override { return PrinterSupportsColour(); }
-};
-
-TDiagramPrinterService *&InstalledPrinterService() {
-  static TDiagramPrinterService *service = nullptr;
-  return service;
-}
-
 // The captions that come from the catalogue by the controls' tags.
 template <class T> void TagCaption(T *control, int tag) {
   control->setProperty("Tag", tag);
@@ -70,18 +49,6 @@ template <class T> void TagCaption(T *control, int tag) {
 }
 
 } // namespace
-
-TDiagramPrinterService &DiagramPrinterService() {
-  static TProgramPrinterService program;
-  TDiagramPrinterService *installed = InstalledPrinterService();
-  return installed ? *installed : program;
-}
-
-TDiagramPrinterService *SetDiagramPrinterService(TDiagramPrinterService *service) {
-  TDiagramPrinterService *previous = InstalledPrinterService();
-  InstalledPrinterService() = service;
-  return previous;
-}
 
 TNetworkPrintingForm::TNetworkPrintingForm(QWidget *owner)
     : QDialog(owner), FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
