@@ -2,7 +2,6 @@
 
 #include "components/FormStatePersist.h"
 #include "components/reports/FrmPdfSave.h"
-#include "components/reports/FrmPrinter.h"
 #include "diagram/DiagramExport.h"
 #include "diagram/Frm_PrintLegendDetails.h"
 #include "diagram/NetDiagWin.h"
@@ -15,7 +14,6 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
 #include "network/NetworkKey.h"
-#include "platform/reports/PrintSystem.h"
 #include "platform/tables/Table.h"
 #include "shell/MainAppWin.h"
 
