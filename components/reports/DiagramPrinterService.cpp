@@ -6,6 +6,8 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 
+#include <memory>
+
 namespace {
 
 class TProgramPrinterService : public TDiagramPrinterService {
@@ -40,4 +42,20 @@ TDiagramPrinterService *SetDiagramPrinterService(TDiagramPrinterService *service
   TDiagramPrinterService *previous = InstalledPrinterService();
   InstalledPrinterService() = service;
   return previous;
+}
+
+QPrinter &ServicePrinter() {
+  static std::unique_ptr<QPrinter> printer;
+  static const TDiagramPrinterService *openedBy = nullptr;
+  static QString openedFor;
+  TDiagramPrinterService &service = DiagramPrinterService();
+  const QString chosen = ::Printer().PrinterName();
+  if (!printer || openedBy != &service || openedFor != chosen) {
+    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!service.OpenPrinter(*printer))
+      printer->setOutputFormat(QPrinter::PdfFormat);
+    openedBy = &service;
+    openedFor = chosen;
+  }
+  return *printer;
 }

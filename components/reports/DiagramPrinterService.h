@@ -19,3 +19,8 @@ public:
 TDiagramPrinterService &DiagramPrinterService();
 // Installs a service (nullptr: the program's own again) and returns the one it replaces.
 TDiagramPrinterService *SetDiagramPrinterService(TDiagramPrinterService *service);
+
+// The one printer the program prints diagrams on: the printer list's choice opened through
+// the service, or a PDF writer when the service gives none. It is opened again when the
+// service or the chosen printer changes; orientation and paper written into it stay until then.
+QPrinter &ServicePrinter();
