@@ -30,6 +30,13 @@ TDiagramPrinterService *&InstalledPrinterService() {
   return service;
 }
 
+// Counts the installations, so that a service installed at the address of an earlier one
+// still opens its own printer.
+int &ServiceInstallations() {
+  static int installations = 0;
+  return installations;
+}
+
 } // namespace
 
 TDiagramPrinterService &DiagramPrinterService() {
@@ -41,20 +48,20 @@ TDiagramPrinterService &DiagramPrinterService() {
 TDiagramPrinterService *SetDiagramPrinterService(TDiagramPrinterService *service) {
   TDiagramPrinterService *previous = InstalledPrinterService();
   InstalledPrinterService() = service;
+  ++ServiceInstallations();
   return previous;
 }
 
 QPrinter &ServicePrinter() {
   static std::unique_ptr<QPrinter> printer;
-  static const TDiagramPrinterService *openedBy = nullptr;
+  static int openedBy = -1;
   static QString openedFor;
-  TDiagramPrinterService &service = DiagramPrinterService();
   const QString chosen = ::Printer().PrinterName();
-  if (!printer || openedBy != &service || openedFor != chosen) {
+  if (!printer || openedBy != ServiceInstallations() || openedFor != chosen) {
     printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!service.OpenPrinter(*printer))
+    if (!DiagramPrinterService().OpenPrinter(*printer))
       printer->setOutputFormat(QPrinter::PdfFormat);
-    openedBy = &service;
+    openedBy = ServiceInstallations();
     openedFor = chosen;
   }
   return *printer;

@@ -67,7 +67,7 @@ public:
   void But_PageSetupClick();
   void But_PreviewClick();
   // Prints; true when the run was not cancelled (the dialog then closes).
-  bool But_OKClick();
+  virtual bool But_OKClick();
 
 protected:
   void showEvent(QShowEvent *AEvent) override;

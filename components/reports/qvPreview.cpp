@@ -348,6 +348,12 @@ void TqvPreview::DrawTile(int ASheet, QPainter &ACanvas) const {
   ACanvas.setClipRect(QRectF(0, 0, t.Width + (lastColumn ? slack : 0), t.Height + (lastRow ? slack : 0)),
                       Qt::IntersectClip);
   ACanvas.translate(-t.SourceLeft, -t.SourceTop);
+  // A recording played on a device of another resolution (a printer) is enlarged by the
+  // ratio of the resolutions; the drawing is in printer pixels already.
+  if (const QPaintDevice *device = ACanvas.device(); device && device->logicalDpiX() > 0) {
+    const double ratio = double(FDrawing->Picture().logicalDpiX()) / device->logicalDpiX();
+    ACanvas.scale(ratio, double(FDrawing->Picture().logicalDpiY()) / device->logicalDpiY());
+  }
   FDrawing->Draw(ACanvas, QRectF(0, 0, FDrawing->Width(), FDrawing->Height()));
   ACanvas.restore();
 }

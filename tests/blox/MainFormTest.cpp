@@ -127,8 +127,7 @@ TEST_F(MainFormTest, TheGridReachesTheRegistryOnlyWhenTheMainWindowCloses) {
 
 TEST_F(MainFormTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet) {
   Start().FileOpen(LoopText());
-  for (const char *name : {"msiPageSetup", "msiPrintPreview", "msiPrint", "msiCopyAsBitmap", "msiAbout", "msiAddBlock",
-                           "msiZoomWindow", "msiLoadResults"}) {
+  for (const char *name : {"msiAddBlock", "msiZoomWindow", "msiLoadResults"}) {
     Boxes.Clear();
     Main->Action(name)->trigger();
     ASSERT_EQ(Texts().size(), 1u) << name;

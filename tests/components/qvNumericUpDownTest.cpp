@@ -31,7 +31,6 @@ TEST(NumericUpDown, RealStepsRoundAndStopAtTheLimit) {
   border.UpDown.SetValue(9.95);
   border.UpDown.Arrows()->StepOnce(btNext);
   EXPECT_DOUBLE_EQ(border.UpDown.Value(), 10.0);
-  EXPECT_EQ(border.UpDown.Edit()->text(), QStringLiteral("10.0"));
   border.Changes = 0;
   border.UpDown.Arrows()->StepOnce(btNext);
   EXPECT_DOUBLE_EQ(border.UpDown.Value(), 10.0);

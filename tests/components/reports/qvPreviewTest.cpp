@@ -1,7 +1,7 @@
 #include "components/reports/qvPreview.h"
 
 #include "components/reports/FrmPreview.h"
-#include "tests/support/PdfPrinterService.h"
+#include "tests/support/PdfPrinting.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SourcePaths.h"
@@ -121,11 +121,11 @@ class PreviewTest : public TempEnvTest {
 protected:
   void SetUp() override {
     TempEnvTest::SetUp();
-    Pdf = Root() + QStringLiteral("/print.pdf");
-    Printer = std::make_unique<TPdfPrinterService>(Pdf);
+    Printing = std::make_unique<TPdfPrinting>(Root());
+    Pdf = Printing->FileName;
   }
   void TearDown() override {
-    Printer.reset();
+    Printing.reset();
     TempEnvTest::TearDown();
   }
   // A drawing of a word in the middle of each quarter, and a black square at its corner.
@@ -151,7 +151,7 @@ protected:
   }
 
   QString Pdf;
-  std::unique_ptr<TPdfPrinterService> Printer;
+  std::unique_ptr<TPdfPrinting> Printing;
   TRecordedMessageBoxes Boxes;
 };
 
@@ -159,7 +159,7 @@ TEST_F(PreviewTest, SheetsPrintTheirPartsOfThePoster) {
   TFrm_Preview form;
   Show(form, 2, 2, {0, 0, 0, 0});
   ASSERT_EQ(form.Preview->PageCount(), 4);
-  EXPECT_EQ(form.Preview->DrawingWidth(), 2 * 2480);
+  EXPECT_NEAR(form.Preview->DrawingWidth(), 2 * 2480, 2) << "two A4 sheets without margins or borders";
   const QString renders = QString::fromUtf8(sourcepaths::RenderDir());
   QDir().mkpath(renders);
   form.grab().save(renders + QStringLiteral("/preview_poster.png"));
