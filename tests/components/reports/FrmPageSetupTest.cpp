@@ -7,18 +7,23 @@
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QLineEdit>
+#include <QPageSize>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A PDF printer with margins of 10 mm: 118 pixels at 300 pixels per inch, 0.999 cm.
+// A PDF printer of letter paper (8.5 × 11 inches, 2550 × 3300 pixels at 300 pixels per inch)
+// with margins of half an inch: 36 points, 150 pixels, 1.27 cm, on every side.
 class PageSetupTest : public TempEnvTest {
 protected:
   void SetUp() override {
     TempEnvTest::SetUp();
-    Printing = std::make_unique<TPdfPrinting>(Root(), 10);
+    Printing = std::make_unique<TPdfPrinting>(Root());
+    ServicePrinter().setPageSize(QPageSize(QPageSize::Letter));
+    ServicePrinter().setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
   }
   void TearDown() override {
     Printing.reset();
@@ -37,8 +42,8 @@ protected:
 
 TEST_F(PageSetupTest, BordersStartInsideTheMarginsAndStayWithinTenCentimetres) {
   TqvPageSetup setup;
-  const double margin = 118 * 2.54 / 300; // 0.99907 cm
-  ExpectBorders(setup.Borders(), {margin + 0.01, margin + 0.01, margin + 0.01, margin + 0.01}, "defaults");
+  const double border = double(float(1.27 + 0.01));
+  ExpectBorders(setup.Borders(), {border, border, border, border}, "defaults");
   int changes = 0;
   setup.OnChange = [&changes] { ++changes; };
   setup.SetBorders({12, -1, 3.25, 10});
@@ -90,19 +95,20 @@ TEST_F(PageSetupTest, ABorderInsideTheMarginIsRaisedWhenTheUserAgrees) {
   TqvPageSetup caller;
   TFrm_PageSetup form;
   form.LoadPageSetup(caller);
-  form.BorderTop->Edit()->setText(QStringLiteral("0.5"));
+  form.BorderTop->Edit()->setText(QStringLiteral("0.1"));
   emit form.BorderTop->Edit()->editingFinished();
   Boxes.QueueAnswer(mbNo);
   EXPECT_FALSE(form.But_OKClick());
-  EXPECT_DOUBLE_EQ(form.BorderTop->Value(), 0.5);
+  EXPECT_DOUBLE_EQ(form.BorderTop->Value(), 0.1);
   Boxes.QueueAnswer(mbYes);
   EXPECT_FALSE(form.But_OKClick()) << "the dialog stays open to show the raised border";
-  EXPECT_DOUBLE_EQ(form.BorderTop->Value(), 1.01);
-  EXPECT_DOUBLE_EQ(form.Copy().Borders().Top, double(float(1.01)));
+  // The margin of 1.27 cm and 0.01 further in, to two decimals.
+  EXPECT_DOUBLE_EQ(form.BorderTop->Value(), 1.28);
+  EXPECT_DOUBLE_EQ(form.Copy().Borders().Top, double(float(1.28)));
   ASSERT_EQ(Boxes.Texts().size(), 2u);
   EXPECT_TRUE(Boxes.Texts()[0].startsWith(QLatin1String("One or more of your borders")));
   EXPECT_TRUE(form.But_OKClick());
-  EXPECT_DOUBLE_EQ(caller.Borders().Top, double(float(1.01)));
+  EXPECT_DOUBLE_EQ(caller.Borders().Top, double(float(1.28)));
 }
 
 } // namespace
