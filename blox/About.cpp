@@ -4,6 +4,7 @@
 #include "components/qvLabels.h"
 #include "foundation/KavroGlobal.h"
 #include "foundation/KavroInfo.h"
+#include "foundation/Utils.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -136,4 +137,8 @@ TfrmAbout::TfrmAbout(QWidget *AOwner) : QDialog(AOwner), FInfo(std::make_unique<
 
 TfrmAbout::~TfrmAbout() = default;
 
-void TfrmAbout::Lab_ViewLicenceClick() { ShowLicenceAgreement(this, FInfo->ConfigurationFolder()); }
+void TfrmAbout::Lab_ViewLicenceClick() {
+  // Before Kavro has registered the installation, the installation data folder's own.
+  const QString folder = FInfo->ConfigurationFolder();
+  ShowLicenceAgreement(this, folder.isEmpty() ? GetConfigurationFolder() : folder);
+}

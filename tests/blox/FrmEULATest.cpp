@@ -54,7 +54,7 @@ TEST_F(LicenceTest, ArchivesThatHoldNoAgreementSayWhyWithPrintDisabled) {
        QStringLiteral("EULA: The file is damaged or is not an Office file: %1/EULA.zip")},
   };
   for (const auto &c : cases) {
-    const QString folder = Root() + QLatin1Char('/') + QLatin1String(c.Case).split(' ').join('_');
+    const QString folder = Root() + QLatin1Char('/') + QString::fromLatin1(c.Case).replace(QLatin1Char(' '), QLatin1Char('_'));
     ASSERT_TRUE(QDir().mkpath(folder));
     c.Make(folder);
     const QStringList before = QDir(folder).entryList(QDir::Files);
