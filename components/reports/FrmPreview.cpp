@@ -70,6 +70,7 @@ TFrm_Preview::TFrm_Preview(QWidget *AOwner) : QDialog(AOwner) {
   layout->addWidget(Preview, 1);
   layout->addWidget(status);
   FormStatePersist1 = new TFormStatePersist(this);
+  FormStatePersist1->Loaded();
   Cbo_Magnification->setCurrentText(QStringLiteral("All Pages"));
   Cbo_MagnificationChange();
 }

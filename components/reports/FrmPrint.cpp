@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -283,6 +284,8 @@ void TFrm_Print::But_PageSetupClick() {
     form.exec();
   }
   UpdatePageRange();
+  // Selecting the current printer again is no change of printer.
+  const QSignalBlocker quiet(Cbo_PrinterName);
   FillPrinterList();
 }
 
