@@ -242,7 +242,13 @@ void TFrm_PageSetup::DrawSample() {
   if (canvas) {
     const int w = Preview->DrawingWidth(), h = Preview->DrawingHeight();
     const bool mono = Copy().BlackAndWhite();
-    canvas->setPen(QPen(mono ? Qt::black : Qt::blue, 1));
+    // Pens of one pixel of the printer, and at least one of the screen in the sample.
+    const auto pen = [mono](Qt::GlobalColor AColour) {
+      QPen p(mono ? Qt::black : AColour, 1);
+      p.setCosmetic(true);
+      return p;
+    };
+    canvas->setPen(pen(Qt::blue));
     canvas->setBrush(Qt::NoBrush);
     const int s = SampleSquare;
     for (const QRect &r : {QRect(QPoint(0, 0), QPoint(s, s)), QRect(QPoint(w - s, 0), QPoint(w - 1, s)),
@@ -254,7 +260,7 @@ void TFrm_PageSetup::DrawSample() {
       for (const int y : {h - 600, h - 400, h - 200})
         canvas->drawLine(left, y, w - 799, y);
     }
-    canvas->setPen(QPen(mono ? Qt::black : Qt::red, 1));
+    canvas->setPen(pen(Qt::red));
     canvas->drawLine(0, 0, w - 1, h - 1);
     canvas->drawLine(w - 1, 0, 0, h - 1);
   }

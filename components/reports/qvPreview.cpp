@@ -241,7 +241,9 @@ void TqvPreview::BeginDrawing() {
   FDrawing->SetHeight(FLayout.DrawingHeight);
   FCanvas = std::make_unique<TMetafileCanvas>(*FDrawing);
   if (PageSetup.PrintBorder()) {
+    // One pixel of the printer, and at least one of the screen in the preview.
     QPen pen(Qt::black, 1);
+    pen.setCosmetic(true);
     pen.setJoinStyle(Qt::MiterJoin);
     FCanvas->setPen(pen);
     FCanvas->setBrush(Qt::NoBrush);
