@@ -392,7 +392,8 @@ void TqvPreview::PaintSheets(QPainter &APainter) const {
     if (FDrawing) {
       APainter.save();
       APainter.setClipRect(QRectF(at, page));
-      APainter.translate(at.x() + t.ScreenLeft * FScale, at.y() + t.ScreenTop * FScale);
+      // The part starts on a whole screen pixel, so that its clip keeps a frame on its first pixels.
+      APainter.translate(std::round(at.x() + t.ScreenLeft * FScale), std::round(at.y() + t.ScreenTop * FScale));
       APainter.scale(f, f);
       DrawTile(i, APainter);
       APainter.restore();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,34 @@ TEST_F(PreviewTest, ShadowWidthIsKeptWithinOneToTen) {
   EXPECT_NE(box.pixelColor(box.width() - 11, y), preview.ShadowColour);
   preview.SetShadowWidth(0);
   EXPECT_EQ(preview.ShadowWidth(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// On a printer with margins of 10 mm the drawing begins 10 mm in; its frame shows there in the
+// preview however small the sheets are drawn.
+TEST(PreviewFrame, ThePrintBorderFramesTheDrawingOnScreen) {
+  QTemporaryDir folder;
+  TPdfPrinting printing(folder.path(), 10);
+  TqvPreview preview;
+  preview.resize(600, 800);
+  preview.show();
+  TqvPageSetup setup;
+  preview.SetPageSetup(setup);
+  ASSERT_TRUE(setup.PrintBorder());
+  preview.BeginDrawing();
+  preview.EndDrawing();
+  const QImage box = preview.PaintBox()->grab().toImage();
+  // The drawing's left edge in the paint box: the paper frame, then the border of 10.01 mm.
+  const double perMm = preview.Scale() * preview.logicalDpiX() / 25.4;
+  const int x = preview.PaperBorderSize() + int(10.01 * perMm);
+  const int y = box.height() / 2;
+  bool framed = false;
+  for (int dx = -1; dx <= 1; ++dx)
+    framed = framed || box.pixelColor(x + dx, y) == QColor(Qt::black);
+  EXPECT_TRUE(framed) << "at x = " << x;
 }
 
 } // namespace
