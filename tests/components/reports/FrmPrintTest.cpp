@@ -10,7 +10,11 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QComboBox>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -103,6 +107,27 @@ TEST_F(PrintDialogTest, WithoutADrawingNothingPrints) {
   EXPECT_FALSE(Form->But_OK->isEnabled());
   EXPECT_FALSE(Form->But_Preview->isEnabled());
   EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"TFrm_Print.FormShow: PrintMethod must be assigned."});
+}
+
+TEST_F(PrintDialogTest, AnotherPrinterTakesOverAndPropertiesComeBackIntoThePageSetup) {
+  Printing->PrintServer.Names = {QStringLiteral("Office"), QStringLiteral("Plotter")};
+  Form = std::make_unique<TFrm_Print>();
+  Load(1, 1);
+  Form->Cbo_PrinterName->setCurrentIndex(1);
+  EXPECT_EQ(Form->But_Cancel->text(), QStringLiteral("&Close"));
+  EXPECT_TRUE(Setup.BlackAndWhite()) << "the printer prints no colour";
+  EXPECT_EQ(Setup.PaperSize(), 9);
+  Printing->Service.Dialog = [](QPrinter &APrinter) {
+    APrinter.setPageOrientation(QPageLayout::Landscape);
+    APrinter.setPageSize(QPageSize(QPageSize::A3));
+    return true;
+  };
+  Form->NumCopies->SetValue(3);
+  Form->But_PropertiesClick();
+  EXPECT_EQ(Printing->Service.SetupDialogs, 1);
+  EXPECT_EQ(Setup.Orientation(), OrientationLandscape);
+  EXPECT_EQ(Setup.PaperSize(), 8) << "A3";
+  EXPECT_EQ(Form->NumCopies->Value(), 3) << "the copies written into the printer come back";
 }
 
 // Sheets count row by row: pages 2 to 3 of a 2 × 2 poster are the first row's right sheet
