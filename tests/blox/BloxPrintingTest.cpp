@@ -71,10 +71,16 @@ TEST_F(BloxPrintingTest, APosterPreviewsAndPrintsTheChosenPagesAndCopies) {
   EXPECT_EQ(previewPages, 4);
 
   bool printed = false;
+  bool drawnForPrint = false;
   TModalDialogAnswerer printer([&](QDialog &ADialog) {
     auto *print = dynamic_cast<TFrm_PrintBlox *>(&ADialog);
     if (!print)
       return;
+    const TDiagramDrawMethod draw = print->PrintMethod;
+    print->PrintMethod = [&drawnForPrint, draw](QPainter &ACanvas, int AWidth, int AHeight, bool AMono) {
+      drawnForPrint = BloxOptions().PrintingInProgress;
+      draw(ACanvas, AWidth, AHeight, AMono);
+    };
     print->Rb_Pages->setChecked(true);
     print->Ed_PagesFrom->SetValue(2);
     print->Ed_PagesTo->SetValue(3);
@@ -85,6 +91,7 @@ TEST_F(BloxPrintingTest, APosterPreviewsAndPrintsTheChosenPagesAndCopies) {
   Main->Action(QStringLiteral("msiPrint"))->trigger();
   EXPECT_EQ(printer.Seen, QStringList{"Frm_PrintBlox"});
   ASSERT_TRUE(printed);
+  EXPECT_TRUE(drawnForPrint) << "the blocks draw as printed, not as edited";
   EXPECT_FALSE(BloxOptions().PrintingInProgress);
   EXPECT_EQ(Window().Diagram()->Captions[0], QStringLiteral("Excitation loop"));
   if (!PdfToolsAvailable())
