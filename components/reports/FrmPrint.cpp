@@ -54,10 +54,6 @@ QPixmap CopiesPicture(bool ACollated) {
   return picture;
 }
 
-QPageLayout::Orientation PageOrientation(int AOrientation) {
-  return AOrientation == OrientationLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
 } // namespace
 
 TFrm_Print::TFrm_Print(QWidget *AOwner) : TFrm_Printer(AOwner) {
@@ -220,9 +216,8 @@ void TFrm_Print::ApplyToPrinter() {
   QPrinter &printer = ServicePrinter();
   printer.setCopyCount(FDevMode.Copies);
   printer.setCollateCopies(FDevMode.Collate);
-  printer.setPageOrientation(PageOrientation(FDevMode.Orientation));
-  if (const QPageSize paper(QPageSize::id(FDevMode.PaperSize)); paper.isValid())
-    printer.setPageSize(paper);
+  if (FPageSetup)
+    FPageSetup->ApplyToPrinter(printer);
 }
 
 void TFrm_Print::TakePaperFromDevMode() {
