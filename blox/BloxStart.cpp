@@ -13,8 +13,9 @@
 
 namespace {
 
-// The pictures shipped beside the program that the installation data folder lacks are copied
-// into it, so Blox started on its own finds them as after Kavro's first start.
+// The pictures and the licence agreement shipped beside the program that the installation data
+// folder lacks are copied into it, so Blox started on its own finds them as after Kavro's first
+// start.
 void InstallMissingBlockPictures() {
   const QDir shipped(QDir::cleanPath(Folders::ProgramFolder() + QStringLiteral("/../data/Configuration/Blox")));
   if (!shipped.exists())
@@ -24,6 +25,11 @@ void InstallMissingBlockPictures() {
   for (const QString &name : shipped.entryList({QStringLiteral("*.bmp")}, QDir::Files))
     if (!QFile::exists(installed + name))
       QFile::copy(shipped.filePath(name), installed + name);
+  // The licence agreement the about box shows, beside the pictures' folder.
+  const QString agreement = QDir::cleanPath(shipped.filePath(QStringLiteral("../EULA.zip")));
+  const QString installedAgreement = QDir::cleanPath(installed + QStringLiteral("../EULA.zip"));
+  if (QFile::exists(agreement) && !QFile::exists(installedAgreement))
+    QFile::copy(agreement, installedAgreement);
 }
 
 } // namespace

@@ -407,7 +407,13 @@ void TfrmDiagramWindow::BuildPopups() {
     connect(action, &QAction::triggered, this, [AHandler] { AHandler(); });
     return action;
   };
-  const auto notYet = [this](const QString &ACommand) { return [this, ACommand] { FMain.NotAvailable(ACommand); }; };
+  // The empty diagram's items do what the main window's commands of the same names do.
+  const auto mainCommand = [this](const char *AName) {
+    return [this, AName] {
+      if (QAction *action = FMain.Action(QLatin1String(AName)))
+        action->trigger();
+    };
+  };
   puClickBlock = new QMenu(this);
   puClickBlock->setObjectName(QStringLiteral("puClickBlock"));
   item(puClickBlock, QStringLiteral("Connect1"), QStringLiteral("&Connect"), [this] { BlockConnect(); });
@@ -444,18 +450,18 @@ void TfrmDiagramWindow::BuildPopups() {
 
   puClickEmpty = new QMenu(this);
   puClickEmpty->setObjectName(QStringLiteral("puClickEmpty"));
-  item(puClickEmpty, QStringLiteral("Print1"), QStringLiteral("&Print"), notYet(QStringLiteral("Print")));
+  item(puClickEmpty, QStringLiteral("Print1"), QStringLiteral("&Print"), mainCommand("msiPrint"));
   item(puClickEmpty, QStringLiteral("Paste1"), QStringLiteral("&Paste"), [] {
     ShowInfoMessage(QStringLiteral("Paste not implemented yet."));
   })->setEnabled(false);
   item(puClickEmpty, QStringLiteral("CopyDiagramAsBitmap1"), QStringLiteral("Copy Diagram as &Bitmap"),
-       notYet(QStringLiteral("Copy As Bitmap")));
-  item(puClickEmpty, QStringLiteral("AddBlock1"), QStringLiteral("&Add Block"), notYet(QStringLiteral("Add Block")));
+       mainCommand("msiCopyAsBitmap"));
+  item(puClickEmpty, QStringLiteral("AddBlock1"), QStringLiteral("&Add Block"), mainCommand("msiAddBlock"));
   QAction *connectionMode = item(puClickEmpty, QStringLiteral("ConnectionMode1"), QStringLiteral("&Connection Mode"),
                                  [this] { FMain.ToggleConnectionMode(); });
   connectionMode->setCheckable(true);
   item(puClickEmpty, QStringLiteral("Properties1"), QStringLiteral("P&roperties..."),
-       notYet(QStringLiteral("Simulation Properties")));
+       mainCommand("msiSimProperties"));
   FPopup = puClickEmpty;
 }
 
@@ -1040,7 +1046,7 @@ void TfrmDiagramWindow::FormDblClick() {
         FMain.SetFormMode(FrmMode_Edit);
       }
     } else if (!ViewOnly()) {
-      FMain.NotAvailable(QStringLiteral("Simulation Properties"));
+      FMain.SimulationProperties();
     }
   }
   DiagramTrace(QStringLiteral(" FormMode (Out): %1").arg(FMain.FormMode()));

@@ -1,5 +1,6 @@
 #include "blox/MainForm.h"
 
+#include "blox/BloxPrinting.h"
 #include "blox/Client.h"
 #include "blox/DiagramWindow.h"
 #include "blox/PelkEdit.h"
@@ -124,7 +125,6 @@ void TfrmMainForm::NotAvailable(const QString &ACommand) {
 }
 
 void TfrmMainForm::BuildMenus() {
-  const auto notYet = [this](const QString &ACommand) { return [this, ACommand] { NotAvailable(ACommand); }; };
   FFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
   FFileMenu->setObjectName(QStringLiteral("mnuFile"));
   AddAction(FFileMenu, QStringLiteral("msiNew"), QStringLiteral("&New"), [this] { FileNew(); });
@@ -134,16 +134,16 @@ void TfrmMainForm::BuildMenus() {
   FFileMenu->addSeparator()->setObjectName(QStringLiteral("msiSaveSeparator"));
   AddAction(FFileMenu, QStringLiteral("msiSave"), QStringLiteral("&Save"), [this] { FileSave(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
   AddAction(FFileMenu, QStringLiteral("msiSaveAs"), QStringLiteral("Save &As"), [this] { FileSaveAs(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
-  AddAction(FFileMenu, QStringLiteral("msiPageSetup"), QStringLiteral("Page Set&up..."), notYet(QStringLiteral("Page Setup")));
-  AddAction(FFileMenu, QStringLiteral("msiPrintPreview"), QStringLiteral("Print Pre&view"), notYet(QStringLiteral("Print Preview")));
-  AddAction(FFileMenu, QStringLiteral("msiPrint"), QStringLiteral("&Print..."), notYet(QStringLiteral("Print")));
+  AddAction(FFileMenu, QStringLiteral("msiPageSetup"), QStringLiteral("Page Set&up..."), [this] { PageSetupCommand(*this); });
+  AddAction(FFileMenu, QStringLiteral("msiPrintPreview"), QStringLiteral("Print Pre&view"), [this] { PrintPreviewCommand(*this); });
+  AddAction(FFileMenu, QStringLiteral("msiPrint"), QStringLiteral("&Print..."), [this] { PrintCommand(*this); });
   FFileMenu->addSeparator();
   AddAction(FFileMenu, QStringLiteral("msiExit"), QStringLiteral("E&xit"), [this] { close(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
 
   FEditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
   FEditMenu->setObjectName(QStringLiteral("mnuEdit"));
   connect(FEditMenu, &QMenu::aboutToShow, this, [this] { SyncEditMenu(); });
-  AddAction(FEditMenu, QStringLiteral("msiCopyAsBitmap"), QStringLiteral("&Copy As Bitmap..."), notYet(QStringLiteral("Copy As Bitmap")));
+  AddAction(FEditMenu, QStringLiteral("msiCopyAsBitmap"), QStringLiteral("&Copy As Bitmap..."), [this] { CopyAsBitmapCommand(*this); });
   AddAction(FEditMenu, QStringLiteral("msiDelete"), QStringLiteral("&Delete"), [this] { EditDelete(); });
   AddAction(FEditMenu, QStringLiteral("msiAddBlock"), QStringLiteral("&Add Block"), [this] { AddBlock(); },
             QKeySequence(Qt::Key_Insert));
@@ -204,11 +204,10 @@ void TfrmMainForm::BuildMenus() {
   AddAction(FWindowMenu, QStringLiteral("msiTileVertically"), QStringLiteral("Tile &Vertically"), [this] { FMdiArea->tileSubWindows(); });
 
   QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-  AddAction(help, QStringLiteral("msiAbout"), QStringLiteral("&About Blox"), notYet(QStringLiteral("About Blox")));
+  AddAction(help, QStringLiteral("msiAbout"), QStringLiteral("&About Blox"), [this] { AboutCommand(*this); });
 }
 
 void TfrmMainForm::BuildToolbars() {
-  const auto notYet = [this](const QString &ACommand) { return [this, ACommand] { NotAvailable(ACommand); }; };
   const auto bar = [this](const QString &AName, const QString &ATitle) {
     QToolBar *b = addToolBar(ATitle);
     b->setObjectName(AName);
@@ -221,7 +220,7 @@ void TfrmMainForm::BuildToolbars() {
   FSystemBar->addAction(AddAction(nullptr, QStringLiteral("sbNew"), QStringLiteral("New"), [] {}));
   FSystemBar->addAction(AddAction(nullptr, QStringLiteral("sbOpen"), QStringLiteral("Open Diagram"), [this] { FileOpen(); }));
   FSystemBar->addAction(AddAction(nullptr, QStringLiteral("sbSave"), QStringLiteral("Save Diagram"), [this] { FileSave(); }));
-  FSystemBar->addAction(AddAction(nullptr, QStringLiteral("sbPrint"), QStringLiteral("Print Diagram"), notYet(QStringLiteral("Print"))));
+  FSystemBar->addAction(AddAction(nullptr, QStringLiteral("sbPrint"), QStringLiteral("Print Diagram"), [this] { PrintCommand(*this); }));
   FDiagramBar = bar(QStringLiteral("pnlDiagram"), QStringLiteral("Diagram"));
   FDiagramBar->addAction(AddAction(nullptr, QStringLiteral("sbAddBlock"), QStringLiteral("Add Block"), [this] { AddBlock(); }));
   QAction *connection = AddAction(nullptr, QStringLiteral("sbConnectionMode"), QStringLiteral("Connection Mode"),

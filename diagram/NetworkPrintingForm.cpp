@@ -2,7 +2,6 @@
 
 #include "components/FormStatePersist.h"
 #include "components/reports/FrmPdfSave.h"
-#include "components/reports/FrmPrinter.h"
 #include "diagram/DiagramExport.h"
 #include "diagram/Frm_PrintLegendDetails.h"
 #include "diagram/NetDiagWin.h"
@@ -15,7 +14,6 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
 #include "network/NetworkKey.h"
-#include "platform/reports/PrintSystem.h"
 #include "platform/tables/Table.h"
 #include "shell/MainAppWin.h"
 
@@ -26,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,26 +40,6 @@ const QString InitialisationFailed = QStringLiteral(
     "An error occurred whilst initialising the diagram printing engine. Please ensure that you have a printer "
     "driver installed on this machine.");
 
-class TProgramPrinterService : public TDiagramPrinterService {
-public:
-  bool OpenPrinter(QPrinter &printer) override {
-    const QString name = ::Printer().PrinterName();
-    if (name.isEmpty())
-      return false;
-    printer.setPrinterName(name);
-    return printer.isValid() && printer.outputFormat() == QPrinter::NativeFormat;
-  }
-  bool SetupPrinter(QPrinter &printer, QWidget *owner) override {
-    return QPageSetupDialog(&printer, owner).exec() == QDialog::Accepted;
-  }
-  bool PrintsInColour(const QPrinter &) override { return PrinterSupportsColour(); }
-};
-
-TDiagramPrinterService *&InstalledPrinterService() {
-  static TDiagramPrinterService *service = nullptr;
-  return service;
-}
-
 // The captions that come from the catalogue by the controls' tags.
 template <class T> void TagCaption(T *control, int tag) {
   control->setProperty("Tag", tag);
@@ -70,18 +47,6 @@ template <class T> void TagCaption(T *control, int tag) {
 }
 
 } // namespace
-
-TDiagramPrinterService &DiagramPrinterService() {
-  static TProgramPrinterService program;
-  TDiagramPrinterService *installed = InstalledPrinterService();
-  return installed ? *installed : program;
-}
-
-TDiagramPrinterService *SetDiagramPrinterService(TDiagramPrinterService *service) {
-  TDiagramPrinterService *previous = InstalledPrinterService();
-  InstalledPrinterService() = service;
-  return previous;
-}
 
 TNetworkPrintingForm::TNetworkPrintingForm(QWidget *owner)
     : QDialog(owner), FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/reports/DiagramPrinterService.h"
 #include "diagram/NetworkPrintLayout.h"
 #include "diagram/NetworkPrinting.h"
 
@@ -21,22 +22,6 @@ class QWidget;
 class TFormStatePersist;
 class TFrm_PrintLegendDetails;
 class TNetDiagWin;
-
-// The printer a diagram print goes to and its set-up dialog. The program's is the program's
-// printer and the page set-up dialog; a test installs its own that prints to a PDF file.
-class TDiagramPrinterService {
-public:
-  virtual ~TDiagramPrinterService() = default;
-  // Points the printer at the program's printer; false when there is none to print on (the
-  // form then prints to a PDF file).
-  virtual bool OpenPrinter(QPrinter &printer) = 0;
-  // The printer set-up dialog on the printer; false when cancelled.
-  virtual bool SetupPrinter(QPrinter &printer, QWidget *owner) = 0;
-  virtual bool PrintsInColour(const QPrinter &printer) = 0;
-};
-TDiagramPrinterService &DiagramPrinterService();
-// Installs a service (nullptr: the program's own again) and returns the one it replaces.
-TDiagramPrinterService *SetDiagramPrinterService(TDiagramPrinterService *service);
 
 // The print of the whole diagram or of a framed area, on one sheet or as a poster, on the
 // printer or into a PDF file: the user may always choose the file, and without a printer it

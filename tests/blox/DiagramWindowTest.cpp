@@ -201,8 +201,12 @@ TEST_F(DiagramWindowTest, EscapeInAddFreesTheBlockNotYetPlaced) {
 
 TEST_F(DiagramWindowTest, ThePressAfterADoubleClickIsIgnored) {
   OpenLoop();
-  Window().FormDblClick(); // on empty space: the properties say they are not there yet
-  EXPECT_EQ(Texts(), std::vector<QString>{"Simulation Properties is not available yet."});
+  {
+    // On empty space: the simulation's properties, cancelled.
+    TModalDialogAnswerer answerer;
+    Window().FormDblClick();
+    EXPECT_EQ(answerer.Seen, QStringList{"frmDiagramProperties"});
+  }
   Window().FormMouseMove(At(170, 110));
   Window().FormMouseDown(Qt::LeftButton, At(170, 110));
   EXPECT_EQ(Main->FormMode(), FrmMode_Norm);

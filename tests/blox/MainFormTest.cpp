@@ -128,16 +128,6 @@ TEST_F(MainFormTest, TheGridReachesTheRegistryOnlyWhenTheMainWindowCloses) {
   EXPECT_EQ(TUserOptions().XSpace, 20);
 }
 
-TEST_F(MainFormTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet) {
-  Start().FileOpen(LoopText());
-  for (const char *name : {"msiPageSetup", "msiPrintPreview", "msiPrint", "msiCopyAsBitmap", "msiAbout"}) {
-    Boxes.Clear();
-    Main->Action(name)->trigger();
-    ASSERT_EQ(Texts().size(), 1u) << name;
-    EXPECT_TRUE(Texts()[0].endsWith(" is not available yet.")) << name;
-  }
-}
-
 TEST_F(MainFormTest, PanIsOfferedOnlyWhileTheDiagramIsLargerThanItsWindow) {
   Start().FileOpen(LoopText());
   Window().SetZoom(5);

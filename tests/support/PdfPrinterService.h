@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagram/NetworkPrintingForm.h"
+#include "components/reports/DiagramPrinterService.h"
 
 #include <QPageLayout>
 #include <QPageSize>
