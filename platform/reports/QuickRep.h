@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QPageSize>
 #include <QPen>
@@ -61,6 +62,15 @@ public:
   void Print(QPainter &painter, const QPointF &bandOrigin) const override;
 };
 
+// A picture stretched into its box; an empty picture prints nothing.
+class TQRImage : public TQRPrintable {
+  Q_OBJECT
+public:
+  explicit TQRImage(QObject *band = nullptr) : TQRPrintable(band) {}
+  QImage Picture;
+  void Print(QPainter &painter, const QPointF &bandOrigin) const override;
+};
+
 // A horizontal strip of a page. A child band (rbChild) follows its parent band each time
 // the parent prints; a group header prints before a detail band whenever its group
 // expression changes.
@@ -115,6 +125,10 @@ public:
   QPageSize PageSize{QPageSize::A4};
   bool Landscape = false;
   QMarginsF Margins{36, 36, 36, 36};
+  // Page columns: the detail, group and child bands run down the first column, then down the
+  // next, ColumnSpace points apart; titles, headers, footers and the summary span the page.
+  int Columns = 1;
+  double ColumnSpace = 0;
   TQRPrinterSettings PrinterSettings;
 
   // Before the pages are generated; clearing the flag generates none.
