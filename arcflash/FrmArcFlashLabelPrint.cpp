@@ -217,12 +217,12 @@ void TFrm_ArcFlashLabelPrint::BuildHeader(double &ATop) {
   };
   switch (FStyle.LabelFormat) {
   case 1:
-    NewShape(band, QStringLiteral("QRShape_LabelHeader"), QRectF(0, 0, LabelWidth, 60), QBrush(AnsiOrange), Qt::NoPen);
-    NewImage(band, QStringLiteral("QRImage_Symbol"), QRectF(6, 4, 52, 52));
-    centred(NewLabel(band, QStringLiteral("QRLabel_Headline1"), QRectF(64, 6, LabelWidth - 70, 48), 32, true), Qt::black);
-    centred(NewLabel(band, QStringLiteral("QRLabel_Headline2"), QRectF(6, 62, LabelWidth - 12, 40), 14, true), Qt::black);
-    centred(NewLabel(band, QStringLiteral("QRLabel_Headline3"), QRectF(6, 102, LabelWidth - 12, 22), 14, true), Qt::black);
-    ATop = 126;
+    NewShape(band, QStringLiteral("QRShape_LabelHeader"), QRectF(0, 0, LabelWidth, 56), QBrush(AnsiOrange), Qt::NoPen);
+    NewImage(band, QStringLiteral("QRImage_Symbol"), QRectF(6, 4, 48, 48));
+    centred(NewLabel(band, QStringLiteral("QRLabel_Headline1"), QRectF(60, 4, LabelWidth - 66, 48), 32, true), Qt::black);
+    centred(NewLabel(band, QStringLiteral("QRLabel_Headline2"), QRectF(6, 57, LabelWidth - 12, 44), 14, true), Qt::black);
+    centred(NewLabel(band, QStringLiteral("QRLabel_Headline3"), QRectF(6, 101, LabelWidth - 12, 23), 14, true), Qt::black);
+    ATop = 124;
     return;
   case 0:
     NewShape(band, QStringLiteral("QRShape_LabelHeader1"), QRectF(0, 0, LabelWidth, 78), QBrush(EuroYellow), Qt::NoPen);
@@ -238,18 +238,18 @@ void TFrm_ArcFlashLabelPrint::BuildHeader(double &ATop) {
     ATop = 134;
     return;
   default:
-    NewShape(band, QStringLiteral("QRShape_LabelHeader"), QRectF(0, 0, LabelWidth, 72), QBrush(Qt::red), Qt::NoPen);
-    NewImage(band, QStringLiteral("QRImage_ArcFlashWarning1"), QRectF(6, 8, 56, 56))->Picture = WarningPicture();
-    NewImage(band, QStringLiteral("QRImage_ArcFlashWarning2"), QRectF(LabelWidth - 62, 8, 56, 56))->Picture = WarningPicture();
-    centred(NewLabel(band, QStringLiteral("QRLabel_Warning"), QRectF(64, 2, LabelWidth - 128, 34), 24, true, QStringLiteral("WARNING")),
+    NewShape(band, QStringLiteral("QRShape_LabelHeader"), QRectF(0, 0, LabelWidth, 60), QBrush(Qt::red), Qt::NoPen);
+    NewImage(band, QStringLiteral("QRImage_ArcFlashWarning1"), QRectF(6, 6, 48, 48))->Picture = WarningPicture();
+    NewImage(band, QStringLiteral("QRImage_ArcFlashWarning2"), QRectF(LabelWidth - 54, 6, 48, 48))->Picture = WarningPicture();
+    centred(NewLabel(band, QStringLiteral("QRLabel_Warning"), QRectF(60, 0, LabelWidth - 120, 32), 24, true, QStringLiteral("WARNING")),
             Qt::white);
-    centred(NewLabel(band, QStringLiteral("QRLabel_Hazard"), QRectF(64, 36, LabelWidth - 128, 17), 11, true,
+    centred(NewLabel(band, QStringLiteral("QRLabel_Hazard"), QRectF(60, 30, LabelWidth - 120, 15), 11, true,
                      QStringLiteral("ARC FLASH AND SHOCK HAZARD")),
             Qt::white);
-    centred(NewLabel(band, QStringLiteral("QRLabel_PPERequired"), QRectF(64, 53, LabelWidth - 128, 17), 11, true,
+    centred(NewLabel(band, QStringLiteral("QRLabel_PPERequired"), QRectF(60, 45, LabelWidth - 120, 15), 11, true,
                      QStringLiteral("APPROPRIATE PPE REQUIRED")),
             Qt::white);
-    ATop = 72;
+    ATop = 60;
   }
 }
 
@@ -276,7 +276,7 @@ void TFrm_ArcFlashLabelPrint::BuildRows(double ATop) {
     NewShape(QRBand_Detail, QStringLiteral("Border_") + name, QRectF(4, y, caption, h), Qt::NoBrush, border);
     NewShape(QRBand_Detail, QStringLiteral("Border_") + name + QStringLiteral("_val"),
              QRectF(4 + caption, y, LabelWidth - 8 - caption, h), Qt::NoBrush, border);
-    TQRLabel *label = NewLabel(QRBand_Detail, name, QRectF(8, y, caption - 8, row == TRow::PPEClothing ? height : h), 8, true,
+    TQRLabel *label = NewLabel(QRBand_Detail, name, QRectF(8, y, caption - 8, row == TRow::PPEClothing ? height : h), 7, true,
                                QLatin1String(spec.Caption));
     label->WordWrap = true;
     TQRLabel *value = NewLabel(QRBand_Detail, name + QStringLiteral("_val"), QRectF(8 + caption, y, LabelWidth - 16 - caption, h), 8,

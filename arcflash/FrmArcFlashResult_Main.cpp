@@ -9,6 +9,7 @@
 #include "arcflash/ArcFlashHighlighting.h"
 #include "arcflash/FrmArcFlashLabelOptions.h"
 #include "arcflash/common/ArcFlashRoutines.h"
+#include "components/FlowToolBar.h"
 #include "components/FormStatePersist.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultForms.h"
@@ -35,7 +36,6 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QToolBar>
 
 namespace {
 

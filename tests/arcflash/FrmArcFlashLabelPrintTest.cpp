@@ -9,7 +9,9 @@
 #include "tests/support/SourcePaths.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
+#include <QLocale>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -24,11 +26,17 @@ struct TPlacedLabel {
   bool operator==(const TPlacedLabel &) const = default;
 };
 
-// A4 landscape with margins of 15 mm left and 10 mm top, two columns 10 mm apart.
+// The four places of an A4 landscape page with margins of 15 mm left and 10 mm top: two
+// columns 10 mm apart, two labels of 97.9 mm down each.
 constexpr double Mm = 72 / 25.4;
-const QPointF TopLeft(15 * Mm, 10 * Mm), BottomLeft(15 * Mm, 10 * Mm + 97.9 * Mm),
-    TopRight(15 * Mm + (267 - 10) / 2.0 * Mm + 10 * Mm, 10 * Mm),
-    BottomRight(15 * Mm + (267 - 10) / 2.0 * Mm + 10 * Mm, 10 * Mm + 97.9 * Mm);
+enum TPlace { TopLeft, BottomLeft, TopRight, BottomRight };
+QPointF PlaceOf(TPlace APlace) {
+  const QRectF area = QRectF(0, 0, 842, 595).marginsRemoved(QMarginsF(15 * Mm, 10 * Mm, 15 * Mm, 4 * Mm));
+  const double column = (area.width() - 10 * Mm) / 2;
+  const bool right = APlace == TopRight || APlace == BottomRight;
+  const bool bottom = APlace == BottomLeft || APlace == BottomRight;
+  return {area.left() + (right ? column + 10 * Mm : 0), area.top() + (bottom ? 97.9 * Mm : 0)};
+}
 
 class ArcFlashLabelPrintTest : public ArcFlashFaultsTest {
 protected:
@@ -71,7 +79,8 @@ TEST_F(ArcFlashLabelPrintTest, OneLabelLandsAtItsPlace) {
   EXPECT_EQ(form.DocumentName(), "Legacy_ArcFlash_Label");
   EXPECT_EQ(form.ArcFlashLabelReport().ReportTitle, "Print Preview - Arc Flash Hazard Warning Label");
   const std::vector<TPlacedLabel> expected = {
-      {1, TopLeft, ""}, {1, BottomLeft, ""}, {1, TopRight, ""}, {1, BottomRight, Equipment("SWGR-1")}};
+      {1, PlaceOf(TopLeft), ""}, {1, PlaceOf(BottomLeft), ""}, {1, PlaceOf(TopRight), ""},
+      {1, PlaceOf(BottomRight), Equipment("SWGR-1")}};
   ExpectPlaces(Run(form), expected);
   ExpectPlaces(Run(form), expected);
   EXPECT_EQ(form.ArcFlashLabelReport().QRPrinter()->PageCount(), 1);
@@ -85,11 +94,11 @@ TEST_F(ArcFlashLabelPrintTest, AllLabelsRunFourToAPage) {
   TFrm_ArcFlashLabelPrint_2015 form;
   form.PrepareAllLabels(*List, "credit", "Study 1_Labels", "2026-12-17T10:30:00");
   EXPECT_EQ(form.DocumentName(), "Study 1_Labels");
-  ExpectPlaces(Run(form), {{1, TopLeft, Equipment("B1")},
-                           {1, BottomLeft, Equipment("B2")},
-                           {1, TopRight, Equipment("B3")},
-                           {1, BottomRight, Equipment("B4")},
-                           {2, TopLeft, Equipment("B5")}});
+  ExpectPlaces(Run(form), {{1, PlaceOf(TopLeft), Equipment("B1")},
+                           {1, PlaceOf(BottomLeft), Equipment("B2")},
+                           {1, PlaceOf(TopRight), Equipment("B3")},
+                           {1, PlaceOf(BottomRight), Equipment("B4")},
+                           {2, PlaceOf(TopLeft), Equipment("B5")}});
   EXPECT_EQ(form.Label("QRLabel_DateOfAnalysis_val")->Caption, QLocale().toString(QDate(2026, 12, 17), QLocale::ShortFormat));
 }
 

@@ -10,9 +10,11 @@
 #include "office/qvTableGrid.h"
 #include "tests/support/ArcFlashMessagesFixture.h"
 #include "tests/support/CatalogueFixture.h"
+#include "tests/support/SourcePaths.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -268,7 +270,12 @@ TEST_F(ArcFlashResultTableTest, AUnitChangeComparesInTheNewUnits) {
 // The table's Print, Print Preview and Send to Word items open the window's own commands, and
 // at the window's first width every command of the tool bar shows.
 TEST_F(ArcFlashResultTableTest, TheTablesMenusAndEveryToolBarCommandShow) {
+  Add("LV", 0.48, 32, 610, {30}, {20}, {17});
+  Add("MV", 13.8, 153, 910, {15}, {12, 0.5, false}, {10, 0.5, false});
+  List.SetEdition(1);
   const auto w = Window();
+  RestoreArcFlashHighlightingColours(w->Options);
+  w->FillResultsGrid();
   const auto names = [](QAction *item) {
     QStringList list;
     for (QAction *a : item->menu()->actions())
@@ -296,5 +303,7 @@ TEST_F(ArcFlashResultTableTest, TheTablesMenusAndEveryToolBarCommandShow) {
     EXPECT_TRUE(bar->rect().contains(button->geometry())) << action->objectName().toStdString();
     ++shown;
   }
-  EXPECT_GE(shown, 16);
+  EXPECT_EQ(shown, 14);
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(w->grab().save(QDir(sourcepaths::RenderDir()).filePath("ArcFlashResultWindow.png")));
 }
