@@ -96,6 +96,8 @@ TQRLabel *NewLabel(TQRBand *ABand, const QString &AName, const QRectF &AGeometry
   label->Font.setPointSizeF(APoints);
   label->Font.setBold(ABold);
   label->Caption = ACaption;
+  // A label is a fixed size: a long text prints smaller rather than over its cell.
+  label->ShrinkToFit = true;
   return label;
 }
 
@@ -238,18 +240,18 @@ void TFrm_ArcFlashLabelPrint::BuildHeader(double &ATop) {
     ATop = 134;
     return;
   default:
-    NewShape(band, QStringLiteral("QRShape_LabelHeader"), QRectF(0, 0, LabelWidth, 60), QBrush(Qt::red), Qt::NoPen);
-    NewImage(band, QStringLiteral("QRImage_ArcFlashWarning1"), QRectF(6, 6, 48, 48))->Picture = WarningPicture();
-    NewImage(band, QStringLiteral("QRImage_ArcFlashWarning2"), QRectF(LabelWidth - 54, 6, 48, 48))->Picture = WarningPicture();
-    centred(NewLabel(band, QStringLiteral("QRLabel_Warning"), QRectF(60, 0, LabelWidth - 120, 32), 24, true, QStringLiteral("WARNING")),
+    NewShape(band, QStringLiteral("QRShape_LabelHeader"), QRectF(0, 0, LabelWidth, 70), QBrush(Qt::red), Qt::NoPen);
+    NewImage(band, QStringLiteral("QRImage_ArcFlashWarning1"), QRectF(6, 8, 54, 54))->Picture = WarningPicture();
+    NewImage(band, QStringLiteral("QRImage_ArcFlashWarning2"), QRectF(LabelWidth - 60, 8, 54, 54))->Picture = WarningPicture();
+    centred(NewLabel(band, QStringLiteral("QRLabel_Warning"), QRectF(64, 0, LabelWidth - 128, 36), 24, true, QStringLiteral("WARNING")),
             Qt::white);
-    centred(NewLabel(band, QStringLiteral("QRLabel_Hazard"), QRectF(60, 30, LabelWidth - 120, 15), 11, true,
+    centred(NewLabel(band, QStringLiteral("QRLabel_Hazard"), QRectF(64, 35, LabelWidth - 128, 17), 11, true,
                      QStringLiteral("ARC FLASH AND SHOCK HAZARD")),
             Qt::white);
-    centred(NewLabel(band, QStringLiteral("QRLabel_PPERequired"), QRectF(60, 45, LabelWidth - 120, 15), 11, true,
+    centred(NewLabel(band, QStringLiteral("QRLabel_PPERequired"), QRectF(64, 52, LabelWidth - 128, 17), 11, true,
                      QStringLiteral("APPROPRIATE PPE REQUIRED")),
             Qt::white);
-    ATop = 60;
+    ATop = 70;
   }
 }
 

@@ -12,12 +12,22 @@
 TQRLabel::TQRLabel(QObject *band) : TQRPrintable(band) { Font.setPointSizeF(10); }
 
 void TQRLabel::Print(QPainter &painter, const QPointF &bandOrigin) const {
-  painter.setFont(Font);
-  painter.setPen(Color);
+  const QRectF box = Geometry.translated(bandOrigin);
   int flags = static_cast<int>(Alignment);
   if (WordWrap)
     flags |= Qt::TextWordWrap;
-  painter.drawText(Geometry.translated(bandOrigin), flags, Caption);
+  QFont font = Font;
+  painter.setFont(font);
+  const auto overflows = [&] {
+    const QRectF needed = painter.boundingRect(box, flags, Caption);
+    return needed.width() > box.width() + 1e-3 || needed.height() > box.height() + 1e-3;
+  };
+  while (ShrinkToFit && font.pointSizeF() - 0.5 >= MinimumPoints && overflows()) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    painter.setFont(font);
+  }
+  painter.setPen(Color);
+  painter.drawText(box, flags, Caption);
 }
 
 void TQRShape::Print(QPainter &painter, const QPointF &bandOrigin) const {

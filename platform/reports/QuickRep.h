@@ -47,6 +47,10 @@ public:
   QColor Color = Qt::black;
   Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
   bool WordWrap = false;
+  // A text that does not fit its box prints in a smaller font, half a point at a time down
+  // to MinimumPoints, rather than past the box's edges.
+  bool ShrinkToFit = false;
+  static constexpr double MinimumPoints = 5;
   void Print(QPainter &painter, const QPointF &bandOrigin) const override;
 };
 

@@ -18,18 +18,28 @@ struct TShownPreview {
   QString Caption;
   int Pages = 0;
 };
+// Whether the preview's pages are all there.
+inline bool Generated(const TFrm_qvQRPreview &preview) {
+  const TQRPrinter *printer = preview.QRPreview1->QRPrinter();
+  return printer && printer->Status() == mpFinished;
+}
 inline TShownPreview ShownPreview(const std::function<void()> &open, const QString &pdfFile = {}) {
   TShownPreview shown;
-  QTimer::singleShot(0, [&shown, pdfFile] {
+  // Asked again until the preview shows: a command may ask the user something first.
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&shown, &poll, pdfFile] {
     for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *preview = qobject_cast<TFrm_qvQRPreview *>(w); preview && preview->isVisible()) {
+      if (auto *preview = qobject_cast<TFrm_qvQRPreview *>(w); preview && preview->isVisible() && Generated(*preview)) {
         shown.Caption = preview->windowTitle();
         shown.Pages = preview->PageCount();
         if (!pdfFile.isEmpty())
           preview->QRPreview1->QRPrinter()->SaveAsPdf(pdfFile);
+        poll.stop();
         preview->close();
       }
   });
+  poll.start();
   open();
   return shown;
 }
