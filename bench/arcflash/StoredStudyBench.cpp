@@ -10,6 +10,7 @@
 #include "arcflash/ArcFlashHighlighting.h"
 #include "arcflash/FrmArcFlashResult.h"
 #include "office/qvTableGrid.h"
+#include "tests/support/ArcFlashListResultWindow.h"
 #include "tests/support/SourcePaths.h"
 #include "arcflash/ArcFlashFault.h"
 #include "arcflash/ArcFlashFaultColl_Main.h"
@@ -265,6 +266,22 @@ double PlainStoredStudyMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The stored study loaded into a list of its first ALocations locations.
+std::unique_ptr<TArcFlashFaultColl_Main> LoadedStudy(TBenchStudyWindow &AWindow, int ALocations) {
+  const TDatabase db(StoredStudyWorking());
+  auto list = std::make_unique<TArcFlashFaultColl_Main>(&AWindow, BenchThresholds());
+  TTable ss(db, WorkingTableName(TNetworkTableKind::SS, BenchNet, 0));
+  ss.Open();
+  ss.First();
+  TTable sr(db, WorkingTableName(TNetworkTableKind::SR, BenchNet, 0));
+  sr.Open();
+  sr.First();
+  list->LoadFromSetup(ss, &sr, nullptr, nullptr);
+  while (list->Count() > ALocations)
+    list->Delete(list->Count() - 1);
+  return list;
+}
+
 void BM_ListEveryBusbar(benchmark::State &state) {
   int listed = 0;
   const std::vector<int32_t> busbars = EveryBusbar();
@@ -282,63 +299,14 @@ BENCHMARK(BM_ListEveryBusbar)->Unit(benchmark::kMillisecond);
 
 void BM_LoadStoredStudyWithResults(benchmark::State &state) {
   int loaded = 0;
-  const TDatabase db(StoredStudyWorking());
   for (auto _ : state) {
     TBenchStudyWindow window;
-    TArcFlashFaultColl_Main list(&window, BenchThresholds());
-    TTable ss(db, WorkingTableName(TNetworkTableKind::SS, BenchNet, 0));
-    ss.Open();
-    ss.First();
-    TTable sr(db, WorkingTableName(TNetworkTableKind::SR, BenchNet, 0));
-    sr.Open();
-    sr.First();
-    list.LoadFromSetup(ss, &sr, nullptr, nullptr);
-    loaded = list.Count();
+    loaded = LoadedStudy(window, BusbarCount)->Count();
   }
   state.counters["busbars"] = loaded;
   state.counters["plain_ms"] = PlainStoredStudyMs();
 }
 BENCHMARK(BM_LoadStoredStudyWithResults)->Unit(benchmark::kMillisecond);
-
-// The results window over a fault list in memory, without a diagram window or a display.
-class TBenchResultWindow : public TFrm_ArcFlashResult {
-public:
-  explicit TBenchResultWindow(TArcFlashFaultColl &AFaults) : TFrm_ArcFlashResult(nullptr) {
-    SetFaults(AFaults);
-    SetHighlightingOptions(Options);
-    CreateBase();
-  }
-  QString GetSoftwareCredit() const override { return {}; }
-  QString GetStudyName() const override { return QStringLiteral("Bench"); }
-  QString GetUserShortName() const override { return {}; }
-  QString GetStudyRunDate() const override { return {}; }
-  QString GetDataChangedBy() const override { return {}; }
-  QString GetDataChangeDate() const override { return {}; }
-  void ShowHelp() override {}
-  void ApplyHighlighting() override { FillResultsGrid(); }
-  void ConfigureStudyOptions() override {}
-  TArcFlashFilterOptions_Main Options;
-
-protected:
-  QString ProgramFolder() const override { return {}; }
-  QString TemplatesFolder() const override { return {}; }
-};
-
-// The stored study loaded into a list of its first ALocations locations.
-std::unique_ptr<TArcFlashFaultColl_Main> LoadedStudy(TBenchStudyWindow &AWindow, int ALocations) {
-  const TDatabase db(StoredStudyWorking());
-  auto list = std::make_unique<TArcFlashFaultColl_Main>(&AWindow, BenchThresholds());
-  TTable ss(db, WorkingTableName(TNetworkTableKind::SS, BenchNet, 0));
-  ss.Open();
-  ss.First();
-  TTable sr(db, WorkingTableName(TNetworkTableKind::SR, BenchNet, 0));
-  sr.Open();
-  sr.First();
-  list->LoadFromSetup(ss, &sr, nullptr, nullptr);
-  while (list->Count() > ALocations)
-    list->Delete(list->Count() - 1);
-  return list;
-}
 
 double MsSince(std::chrono::steady_clock::time_point AStart) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - AStart).count();
@@ -390,7 +358,7 @@ void BM_ResultsWindowTable(benchmark::State &state) {
     TBenchStudyWindow studyWindow;
     auto start = std::chrono::steady_clock::now();
     std::unique_ptr<TArcFlashFaultColl_Main> list = LoadedStudy(studyWindow, locations);
-    TBenchResultWindow window(*list);
+    TListResultWindow window(*list);
     window.BuildResultsGrid();
     loadMs = MsSince(start);
     start = std::chrono::steady_clock::now();

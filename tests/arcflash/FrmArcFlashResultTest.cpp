@@ -8,6 +8,7 @@
 #include "components/foundation/ColourConversions.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "office/qvTableGrid.h"
+#include "tests/support/ArcFlashListResultWindow.h"
 #include "tests/support/ArcFlashMessagesFixture.h"
 #include "tests/support/CatalogueFixture.h"
 #include "tests/support/SourcePaths.h"
@@ -21,30 +22,6 @@
 #include <array>
 
 namespace {
-
-// The window over a fault list in memory.
-class TListResultWindow : public TFrm_ArcFlashResult {
-public:
-  explicit TListResultWindow(TArcFlashFaultColl &AFaults) : TFrm_ArcFlashResult(nullptr) {
-    SetFaults(AFaults);
-    SetHighlightingOptions(Options);
-    CreateBase();
-  }
-  TArcFlashFilterOptions_Main Options;
-  QString GetSoftwareCredit() const override { return {}; }
-  QString GetStudyName() const override { return QStringLiteral("Study 1"); }
-  QString GetUserShortName() const override { return {}; }
-  QString GetStudyRunDate() const override { return {}; }
-  QString GetDataChangedBy() const override { return {}; }
-  QString GetDataChangeDate() const override { return {}; }
-  void ShowHelp() override {}
-  void ApplyHighlighting() override { FillResultsGrid(); }
-  void ConfigureStudyOptions() override {}
-
-protected:
-  QString ProgramFolder() const override { return {}; }
-  QString TemplatesFolder() const override { return {}; }
-};
 
 // One protection outcome of a fault location.
 struct TOutcome {
