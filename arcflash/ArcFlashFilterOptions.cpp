@@ -96,6 +96,16 @@ void TArcFlashFilterOptions::SetFilterOn(int AIndex, bool AOn) {
   FOn[AIndex] = AOn;
 }
 
+bool TArcFlashFilterOptions::Exceeded(int AIndex) const {
+  CheckIndex(AIndex);
+  return FExceeded[AIndex];
+}
+
+void TArcFlashFilterOptions::SetExceeded(int AIndex, bool AExceeded) {
+  CheckIndex(AIndex);
+  FExceeded[AIndex] = AExceeded;
+}
+
 const QString &TArcFlashFilterOptions::Name(int AIndex) const {
   CheckIndex(AIndex);
   return FNames[AIndex];

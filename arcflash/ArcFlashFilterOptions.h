@@ -61,6 +61,9 @@ public:
   const QString &Name(int AIndex) const;
   int CountOn() const;
   void SwitchAllOff();
+  // Whether the last fill of the results table found the criterion exceeded somewhere.
+  bool Exceeded(int AIndex) const;
+  void SetExceeded(int AIndex, bool AExceeded);
 
   bool SI() const { return FSI; }
   void SetSI(bool ASI);
@@ -87,6 +90,7 @@ private:
   std::array<float, 4> FDistanceMm{}, FDistanceInches{};
   std::array<int, FilterCount> FColours{};
   std::array<bool, FilterCount> FOn{};
+  std::array<bool, FilterCount> FExceeded{};
   std::array<QString, FilterCount> FNames;
 };
 

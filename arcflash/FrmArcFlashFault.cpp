@@ -181,7 +181,7 @@ void TArcFlashBoundaryDiagramPanel::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   const int axis = height() / 2;
   painter.fillRect(QRect(4, 10, LineStart - 8, height() - 20), Qt::darkGray);
-  painter.drawText(QRect(4, 10, LineStart - 8, height() - 20), Qt::AlignCenter | Qt::TextWordWrap, DetailCommon(37));
+  painter.drawText(QRect(4, 10, LineStart - 8, height() - 20), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Live Equipment"));
   painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
   painter.drawLine(LineStart, axis, LineStart + ArcFlashDiagramLength, axis);
   for (int k = 0; k < 4; ++k) {
@@ -235,8 +235,13 @@ void TFrm_ArcFlashFaultSummary::BuildToolBar() {
     detail->setObjectName(preview ? QStringLiteral("mnu_PreviewDetailForm") : QStringLiteral("mnu_PrintDetailForm"));
     connect(detail, &QAction::triggered, this, [this, preview] { PrintDetailForm(preview); });
     QAction *label = menu->addAction(preview ? QStringLiteral("Print Preview Warning Label") : QStringLiteral("Print Warning Label"));
+    label->setObjectName(preview ? QStringLiteral("mnu_PreviewWarningLabel") : QStringLiteral("mnu_PrintWarningLabel"));
     // The warning label is the results window's: it prints with the label options there.
-    label->setEnabled(false);
+    const QString command = preview ? QStringLiteral("actPrintPreviewLabel") : QStringLiteral("actPrintLabel");
+    connect(label, &QAction::triggered, this, [this, command] {
+      if (QAction *results = parentWidget() ? parentWidget()->findChild<QAction *>(command) : nullptr)
+        results->trigger();
+    });
     button->setMenu(menu);
     ToolBar1->addWidget(button);
   };

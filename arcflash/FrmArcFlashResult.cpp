@@ -1,10 +1,16 @@
 #include "arcflash/FrmArcFlashResult.h"
 
 #include "arcflash/ArcFlashFaultColl.h"
+#include "arcflash/ArcFlashFilterOptions.h"
+#include "arcflash/ArcFlashHighlighting.h"
+#include "arcflash/FrmArcFlashLabelPagePosition.h"
+#include "arcflash/FrmArcFlashLabelPrint.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
+#include "components/FlowToolBar.h"
 #include "components/foundation/ColourConversions.h"
 #include "components/reports/FrmPrinter.h"
 #include "components/viewers/Frm_HTMLViewer.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
 #include "office/MSApp.h"
@@ -13,6 +19,7 @@
 #include "shell/StudyEntryPoints.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -22,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusTipEvent>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,11 +77,14 @@ TArcFlashResultColumns TArcFlashResultColumns::ForEdition(int AEdition) {
 
 TFrm_ArcFlashResult::TFrm_ArcFlashResult(QWidget *AOwner) : QMainWindow(AOwner, Qt::Window) {
   setObjectName(QStringLiteral("Frm_ArcFlashResult"));
-  BuildToolBar();
   auto *central = new QWidget(this);
   auto *layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  ToolBar1 = new TFlowToolBar(central);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  layout->addWidget(ToolBar1);
+  BuildToolBar();
   Pnl_TableContainer = new QWidget(central);
   Pnl_TableContainer->setObjectName(QStringLiteral("Pnl_TableContainer"));
   new QVBoxLayout(Pnl_TableContainer);
@@ -89,26 +98,31 @@ TFrm_ArcFlashResult::TFrm_ArcFlashResult(QWidget *AOwner) : QMainWindow(AOwner, 
 
 TFrm_ArcFlashResult::~TFrm_ArcFlashResult() = default;
 
-QAction *TFrm_ArcFlashResult::AddCommand(const char *AName, const QString &ACaption, const QString &AHint) {
+QAction *TFrm_ArcFlashResult::NewAction(const char *AName, const QString &ACaption) {
   auto *action = new QAction(ACaption, this);
   action->setObjectName(QLatin1String(AName));
-  action->setStatusTip(AHint.isEmpty() ? QString(ACaption).remove(QLatin1Char('&')) : AHint);
+  action->setStatusTip(QString(ACaption).remove(QLatin1Char('&')));
+  return action;
+}
+
+QAction *TFrm_ArcFlashResult::AddCommand(const char *AName, const QString &ACaption, const QString &AHint) {
+  QAction *action = NewAction(AName, ACaption);
+  if (!AHint.isEmpty())
+    action->setStatusTip(AHint);
   ToolBar1->addAction(action);
   return action;
 }
 
-// A tool button whose menu drops below it; the items are made disabled until a later part
-// of the program gives them their work.
-QMenu *TFrm_ArcFlashResult::AddPopupCommand(const char *AName, const QString &ACaption, const QStringList &AItems) {
+// A tool button whose menu of commands drops below it (a null command is a separator).
+QMenu *TFrm_ArcFlashResult::AddPopupCommand(const char *AName, const QString &ACaption, const QList<QAction *> &AItems) {
   QAction *action = AddCommand(AName, ACaption);
   auto *menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("PopupMenu_") + QString::fromLatin1(AName).mid(5));
-  for (const QString &item : AItems) {
-    if (item.isEmpty()) {
+  for (QAction *item : AItems) {
+    if (item)
+      menu->addAction(item);
+    else
       menu->addSeparator();
-      continue;
-    }
-    connect(menu->addAction(item), &QAction::triggered, this, [this, item] { NotAvailable(QString(item).remove(QLatin1Char('&'))); });
   }
   connect(action, &QAction::triggered, this, [this, action, menu] {
     QWidget *button = ToolBar1->widgetForAction(action);
@@ -117,11 +131,48 @@ QMenu *TFrm_ArcFlashResult::AddPopupCommand(const char *AName, const QString &AC
   return menu;
 }
 
+// The printed and published outputs, shared by the tool bar's menus and the table's own.
+void TFrm_ArcFlashResult::BuildOutputActions() {
+  actPrintTable = NewAction("actPrintTable", QStringLiteral("&Print Report"));
+  actPrintPreviewTable = NewAction("actPrintPreviewTable", QStringLiteral("Print Preview Report"));
+  actPrintLabels = NewAction("actPrintLabels", QStringLiteral("Print Warning Labels for All Locations"));
+  actPrintPreviewLabels = NewAction("actPrintPreviewLabels", QStringLiteral("Print Preview Warning Labels for All Locations"));
+  actPrintLabel = NewAction("actPrintLabel", QStringLiteral("Print Warning Label for Selected Location"));
+  actPrintPreviewLabel = NewAction("actPrintPreviewLabel", QStringLiteral("Print Preview Warning Label for Selected Location"));
+  actPublishTabulonInWord = NewAction("actPublishTabulonInWord", QStringLiteral("&Publish Report in Word"));
+  actPublishWarningLabelsInWord =
+      NewAction("actPublishWarningLabelsInWord", QStringLiteral("Publish Warning Labels for All Locations in Word"));
+  actPublishWarningLabelInWord =
+      NewAction("actPublishWarningLabelInWord", QStringLiteral("Publish Warning Label for Selected Location in Word"));
+  actPublishAllLabelFields =
+      NewAction("actPublishAllLabelFields", QStringLiteral("Publish All Label Fields for Selected Location in Word"));
+  actPublishAllLabelFields->setVisible(false);
+  const std::pair<QAction *, bool> labels[] = {
+      {actPrintLabels, false}, {actPrintPreviewLabels, true}, {actPrintLabel, false}, {actPrintPreviewLabel, true}};
+  for (const auto &[action, preview] : labels) {
+    const bool all = action == actPrintLabels || action == actPrintPreviewLabels;
+    const bool shown = preview;
+    connect(action, &QAction::triggered, this, [this, all, shown] {
+      // A command's failure ends it with its message, the window stays as it was.
+      try {
+        all ? PrintLabels(shown) : PrintLabel(shown);
+      } catch (const std::exception &e) {
+        ShowErrorMessage(MessageOf(e));
+      }
+    });
+  }
+  for (QAction *action : {actPrintTable, actPrintPreviewTable})
+    connect(action, &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("The printed arc-flash results")); });
+  for (QAction *action : {actPublishTabulonInWord, actPublishWarningLabelsInWord, actPublishWarningLabelInWord,
+                          actPublishAllLabelFields}) {
+    const QString what = action->statusTip();
+    connect(action, &QAction::triggered, this, [this, what] { NotAvailable(what); });
+  }
+}
+
 void TFrm_ArcFlashResult::BuildToolBar() {
-  ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  ToolBar1->setMovable(false);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  BuildOutputActions();
   actViewSummary = AddCommand("actViewSummary", QStringLiteral("&View Detail for Selected Location"));
   connect(actViewSummary, &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("The detail window of a fault location")); });
   connect(AddCommand("TBut_HighlightingOptions", QStringLiteral("Highlighting Options...")), &QAction::triggered, this,
@@ -137,9 +188,8 @@ void TFrm_ArcFlashResult::BuildToolBar() {
   connect(AddCommand("actExportAllLabelData", QStringLiteral("Export Label Data")), &QAction::triggered, this,
           [this] { NotAvailable(QStringLiteral("The label data file")); });
   AddPopupCommand("TBut_PublishInWord", QStringLiteral("Publish in Word"),
-                  {QStringLiteral("&Publish Report in Word"), QString(),
-                   QStringLiteral("Publish Warning Labels for All Locations in Word"),
-                   QStringLiteral("Publish Warning Label for Selected Location in Word")});
+                  {actPublishTabulonInWord, nullptr, actPublishWarningLabelsInWord, actPublishWarningLabelInWord,
+                   actPublishAllLabelFields});
   connect(AddCommand("TBut_SaveAs", QStringLiteral("Save Results Table as...")), &QAction::triggered, this, [this] {
     if (FGrid)
       FGrid->ShowSaveAsMenu(ToolBar1->widgetForAction(findChild<QAction *>(QStringLiteral("TBut_SaveAs"))));
@@ -148,13 +198,9 @@ void TFrm_ArcFlashResult::BuildToolBar() {
   connect(AddCommand("actConfigureOptions", QStringLiteral("Configure Study Options")), &QAction::triggered, this,
           [this] { ConfigureStudyOptions(); });
   ToolBar1->addSeparator();
-  AddPopupCommand("TBut_Print", QStringLiteral("Print"),
-                  {QStringLiteral("&Print Report"), QString(), QStringLiteral("Print Warning Labels for All Locations"),
-                   QStringLiteral("Print Warning Label for Selected Location")});
+  AddPopupCommand("TBut_Print", QStringLiteral("Print"), {actPrintTable, nullptr, actPrintLabels, actPrintLabel});
   AddPopupCommand("TBut_PrintPreview", QStringLiteral("Print Preview"),
-                  {QStringLiteral("Print Preview Report"), QString(),
-                   QStringLiteral("Print Preview Warning Labels for All Locations"),
-                   QStringLiteral("Print Preview Warning Label for Selected Location")});
+                  {actPrintPreviewTable, nullptr, actPrintPreviewLabels, actPrintPreviewLabel});
   connect(AddCommand("TBut_SelectPrinter", QStringLiteral("Select Printer")), &QAction::triggered, this,
           [] { ShowSelectPrinter(); });
   ToolBar1->addSeparator();
@@ -206,10 +252,8 @@ void TFrm_ArcFlashResult::CreateBase() {
   FDataChangedBy = GetDataChangedBy();
   FDataChangeDate = GetDataChangeDate();
   FWordInstalled = WordIsInstalled();
-  for (QMenu *menu : findChildren<QMenu *>(QStringLiteral("PopupMenu_PublishInWord")))
-    for (QAction *item : menu->actions())
-      if (!item->isSeparator())
-        item->setEnabled(FWordInstalled);
+  for (QAction *action : {actPublishTabulonInWord, actPublishWarningLabelsInWord, actPublishWarningLabelInWord})
+    action->setEnabled(FWordInstalled);
   FHTMLViewer = std::make_unique<TFrm_HTMLViewer>(this);
   FDefaultStatusText = Common(1, 122);
   DisplayHint(QString());
@@ -274,6 +318,19 @@ void TFrm_ArcFlashResult::BuildResultsGrid() {
   FGrid->OnHintRequired = [this](int c, int r, QString &hint) { GridHintRequired(c, r, hint); };
   FGrid->OnHeaderHintRequired = [this](int c, int r, QString &hint) { GridHeaderHintRequired(c, r, hint); };
   FGrid->ProgressBar = PBar;
+  HookTableMenus();
+}
+
+// The table's own Print, Print Preview and Send to Word items open the window's commands.
+void TFrm_ArcFlashResult::HookTableMenus() {
+  const std::pair<QAction *, QList<QAction *>> menus[] = {
+      {FGrid->MiPrint(), {actPrintTable, actPrintLabels, actPrintLabel}},
+      {FGrid->MiPrintPreview(), {actPrintPreviewTable, actPrintPreviewLabels, actPrintPreviewLabel}},
+      {FGrid->MiSendToWord(), {actPublishTabulonInWord, actPublishWarningLabelsInWord, actPublishWarningLabelInWord}}};
+  for (const auto &[item, actions] : menus)
+    for (QAction *action : actions)
+      FGrid->AddSubMenuItem(item, action);
+  FGrid->MiSendToWord()->setText(QStringLiteral("Publish...in &Word"));
   FGrid->AddMenuSeparator();
   FGrid->AddMenuItem(actViewSummary);
 }
@@ -292,12 +349,55 @@ void TFrm_ArcFlashResult::FillResultsGrid() {
   for (int r = FGrid->FixedRows(); r < FGrid->RowCount(); ++r)
     FGrid->ClearRow(r);
   SetGridHeadings();
+  if (FOptions) {
+    for (int k = 0; k < TArcFlashFilterOptions::FilterCount; ++k)
+      FOptions->SetExceeded(k, false);
+    FOptions->SetSI(!FFaults->Imperial());
+  }
   FKeyFlags = {false, false, false, FFaults->AnyTimeCapped()};
   FKeyTexts = {QStringLiteral("FNC   Fault Not Cleared"), QStringLiteral("*   ") + GetMessageText(5, 8032, 60),
                QStringLiteral("#   ") + GetMessageText(5, 8032, 61),
                QStringLiteral("^   ") + FillArcFlashMessage(Common(1, 102), {FFaults->MaxClearanceTimeText()})};
-  for (int i = 0; i < FFaults->Count(); ++i)
+  for (int i = 0; i < FFaults->Count(); ++i) {
     FillRow(i, FFaults->GetItem(i));
+    if (FOptions)
+      HighlightRow(FGrid->FixedRows() + i, FFaults->GetItem(i));
+  }
+}
+
+// The cells of a row that exceeds any criterion: "FNC" in red, a cell whose criterion is
+// exceeded in the criterion's colour, the others of them in the row colour. A row exceeding
+// nothing keeps the row colour throughout.
+void TFrm_ArcFlashResult::HighlightRow(int ARow, const TArcFlashFault &AFault) {
+  const std::array<bool, 8> exceeded = ArcFlashExceededCriteria(AFault, *FOptions, FFaults->Edition());
+  bool any = false;
+  for (int k = 0; k < TArcFlashFilterOptions::FilterCount; ++k)
+    if (exceeded[size_t(k)]) {
+      FOptions->SetExceeded(k, true);
+      any = true;
+    }
+  if (!any)
+    return;
+  const std::pair<int, int> cells[] = {{BoltedCol, 0},
+                                       {ArcingCol, 1},
+                                       {ArcingTimeCol, -1},
+                                       {ReducedTimeCol, -1},
+                                       {EnergyCol, 2},
+                                       {FColumns.Category, 3},
+                                       {FColumns.Boundary, 4},
+                                       {FColumns.Limited, 5},
+                                       {FColumns.Restricted, 6},
+                                       {FColumns.Prohibited, 7}};
+  for (const auto &[col, criterion] : cells) {
+    if (col < 0)
+      continue;
+    TColor colour = clInfoBk;
+    if (FGrid->GetCellAsString(col, ARow) == QLatin1String("FNC"))
+      colour = NotClearedColour;
+    else if (criterion >= 0 && exceeded[size_t(criterion)])
+      colour = FOptions->Colour(criterion);
+    FGrid->SetCellColour(col, ARow, colour);
+  }
 }
 
 void TFrm_ArcFlashResult::FillRow(int AIndex, const TArcFlashFault &AFault) {
@@ -393,6 +493,46 @@ void TFrm_ArcFlashResult::ShowEditionPage(int AGroup, const QString &ATitle) {
   FHTMLViewer->Navigate(AddTrailingBackslash(ProgramFolder()) + Common(AGroup, edition));
   FHTMLViewer->show();
   FHTMLViewer->raise();
+}
+
+TArcFlashFault *TFrm_ArcFlashResult::SelectedRowFault() const {
+  if (!FGrid)
+    return nullptr;
+  const int row = FGrid->SelectedRow();
+  if (row < FGrid->FixedRows() || FGrid->GetCellAsString(FColumns.Index, row).isEmpty())
+    return nullptr;
+  const int index = FGrid->GetCellAsInteger(FColumns.Index, row);
+  if (index < 0 || index >= FFaults->Count())
+    return nullptr;
+  return &FFaults->GetItem(index);
+}
+
+void TFrm_ArcFlashResult::PrintLabels(bool APreview) {
+  std::unique_ptr<TFrm_ArcFlashLabelPrint> form = NewArcFlashLabelPrint(GetLabelFormat(), FFaults->Edition());
+  form->PrepareAllLabels(*FFaults, GetSoftwareCredit(), FStudyName + QStringLiteral("_Labels"), FStudyRunDate,
+                         TemplatesFolder());
+  if (APreview)
+    form->Preview();
+  else
+    form->Print();
+}
+
+void TFrm_ArcFlashResult::PrintLabel(bool APreview) {
+  TArcFlashFault *fault = SelectedRowFault();
+  if (!fault)
+    return;
+  // Asked over the detail window when the command comes from there.
+  QWidget *modal = QApplication::activeModalWidget();
+  const int position = AskArcFlashLabelPosition(modal ? modal : this);
+  if (position == TFrm_ArcFlashLabelPagePosition::Cancelled)
+    return;
+  std::unique_ptr<TFrm_ArcFlashLabelPrint> form = NewArcFlashLabelPrint(GetLabelFormat(), FFaults->Edition());
+  form->PrepareSingleLabel(*fault, position, FStudyName + QStringLiteral("_Label"), GetSoftwareCredit(), FStudyRunDate,
+                           TemplatesFolder());
+  if (APreview)
+    form->Preview();
+  else
+    form->Print();
 }
 
 void TFrm_ArcFlashResult::ShowPPETable() { ShowEditionPage(5, QStringLiteral("Arc Flash PPE Table")); }

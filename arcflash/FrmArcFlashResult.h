@@ -14,9 +14,10 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QToolBar;
 class TArcFlashFault;
 class TArcFlashFaultColl;
+class TArcFlashFilterOptions;
+class TFlowToolBar;
 class TFrm_HTMLViewer;
 class TqvTableGrid;
 
@@ -62,8 +63,12 @@ public:
   virtual void SetLabelTemplate(const QString &APath) { FLabelTemplate = APath; }
   virtual void ShowHelp() = 0;
   virtual void LoadWindow(QProgressBar *) {}
+  // Refills the table by the highlighting options and keeps them with the study.
+  virtual void ApplyHighlighting() = 0;
   virtual void ConfigureStudyOptions() = 0;
 
+  // Fills every row from the fault list and colours the cells of the rows that exceed a
+  // highlighting criterion; the options' exceeded flags follow the fill.
   void FillResultsGrid();
   // The hint of a data cell and of a heading cell of the table.
   void GridHintRequired(int ACol, int ARow, QString &AHint) const;
@@ -83,6 +88,15 @@ public:
   const std::array<QString, 4> &KeyTexts() const { return FKeyTexts; }
   bool WordInstalled() const { return FWordInstalled; }
   const QString &StudyName() const { return FStudyName; }
+  // The highlighting options the table is filled by; none until the bound class gives them.
+  TArcFlashFilterOptions *HighlightingOptions() const { return FOptions; }
+  // The selected row's fault; null on a heading or an empty row.
+  TArcFlashFault *SelectedRowFault() const;
+
+  // Hazard labels printed or previewed: every location's, or the selected location's at the
+  // place of the page the user picks.
+  void PrintLabels(bool APreview);
+  void PrintLabel(bool APreview);
 
   // The commands of the tool bar that every study shows the same way.
   void ShowPPETable();
@@ -93,6 +107,7 @@ protected:
   // The bound class owns the fault list and hands it over before CreateBase, which it calls
   // once it can answer the study texts.
   void SetFaults(TArcFlashFaultColl &AFaults) { FFaults = &AFaults; }
+  void SetHighlightingOptions(TArcFlashFilterOptions &AOptions) { FOptions = &AOptions; }
   void CreateBase();
   // A command whose output comes with a later part of the program says so.
   void NotAvailable(const QString &AWhat);
@@ -100,9 +115,11 @@ protected:
   // group for the study's edition.
   void ShowEditionPage(int AGroup, const QString &ATitle);
   virtual QString ProgramFolder() const = 0;
+  // Where the label templates and the label symbol pictures are installed.
+  virtual QString TemplatesFolder() const = 0;
   bool event(QEvent *AEvent) override;
 
-  QToolBar *ToolBar1 = nullptr;
+  TFlowToolBar *ToolBar1 = nullptr;
   QWidget *Pnl_TableContainer = nullptr;
   QProgressBar *PBar = nullptr;
   QLabel *Lab_ProgressText = nullptr;
@@ -114,17 +131,33 @@ protected:
   QAction *actExportToDrevant = nullptr;
   QAction *Tbut_ArcFlashStudy = nullptr;
   QAction *TBut_Help = nullptr;
+  QAction *actPrintTable = nullptr;
+  QAction *actPrintPreviewTable = nullptr;
+  QAction *actPrintLabels = nullptr;
+  QAction *actPrintPreviewLabels = nullptr;
+  QAction *actPrintLabel = nullptr;
+  QAction *actPrintPreviewLabel = nullptr;
+  QAction *actPublishTabulonInWord = nullptr;
+  QAction *actPublishWarningLabelsInWord = nullptr;
+  QAction *actPublishWarningLabelInWord = nullptr;
+  QAction *actPublishAllLabelFields = nullptr;
 
 private:
   QAction *AddCommand(const char *AName, const QString &ACaption, const QString &AHint = QString());
-  QMenu *AddPopupCommand(const char *AName, const QString &ACaption, const QStringList &AItems);
+  // A command that is not on the tool bar itself: an item of a pop-up menu.
+  QAction *NewAction(const char *AName, const QString &ACaption);
+  QMenu *AddPopupCommand(const char *AName, const QString &ACaption, const QList<QAction *> &AItems);
   void BuildToolBar();
+  void BuildOutputActions();
+  void HookTableMenus();
+  void HighlightRow(int ARow, const TArcFlashFault &AFault);
   void BuildStatusPanel();
   void FillRow(int AIndex, const TArcFlashFault &AFault);
   void SetGridHeadings();
   QString EnergyUnit() const;
 
   TArcFlashFaultColl *FFaults = nullptr;
+  TArcFlashFilterOptions *FOptions = nullptr;
   TqvTableGrid *FGrid = nullptr;
   TArcFlashResultColumns FColumns;
   int FLabelFormat = 0;

@@ -6,12 +6,15 @@
 #include "arcflash/FrmArcFlashFault.h"
 #include "arcflash/ArcFlashFaultColl_Main.h"
 #include "arcflash/ArcFlashGroundingThreshold.h"
+#include "arcflash/ArcFlashHighlighting.h"
 #include "arcflash/FrmArcFlashLabelOptions.h"
 #include "arcflash/common/ArcFlashRoutines.h"
+#include "components/FlowToolBar.h"
 #include "components/FormStatePersist.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/ResultForms.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -33,7 +36,6 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QToolBar>
 
 namespace {
 
@@ -78,6 +80,7 @@ TFrm_ArcFlashResult_Main::TFrm_ArcFlashResult_Main(QWidget *AOwner)
   FFaultList = std::make_unique<TArcFlashFaultColl_Main>(FStudyWindow.get(), NewArcFlashThresholds(FWindow));
   SetFaults(*FFaultList);
   FFilterOptions = std::make_unique<TArcFlashFilterOptions_Main>();
+  SetHighlightingOptions(*FFilterOptions);
   SetLabelFormat(ProgramSettings.ArcFlashLabelFormat);
   CreateBase();
 
@@ -145,6 +148,8 @@ QString TFrm_ArcFlashResult_Main::NetworkRecordText(const QString &AField) const
 
 QString TFrm_ArcFlashResult_Main::ProgramFolder() const { return Folders::InstallDataFolder(); }
 
+QString TFrm_ArcFlashResult_Main::TemplatesFolder() const { return ProgramSettings.TemplateFolder.Text(); }
+
 void TFrm_ArcFlashResult_Main::ShowHelp() { ShowEditionPage(6, QStringLiteral("Arc Flash Help")); }
 
 void TFrm_ArcFlashResult_Main::BuildResultsGrid() {
@@ -162,15 +167,7 @@ bool TFrm_ArcFlashResult_Main::eventFilter(QObject *AWatched, QEvent *AEvent) {
 }
 
 TArcFlashFault_Main *TFrm_ArcFlashResult_Main::SelectedFault() const {
-  if (!Grid())
-    return nullptr;
-  const int row = Grid()->SelectedRow();
-  if (row < Grid()->FixedRows() || Grid()->GetCellAsString(Columns().Index, row).isEmpty())
-    return nullptr;
-  const int index = Grid()->GetCellAsInteger(Columns().Index, row);
-  if (index < 0 || index >= FFaultList->Count())
-    return nullptr;
-  return &static_cast<TArcFlashFault_Main &>(FFaultList->GetItem(index));
+  return static_cast<TArcFlashFault_Main *>(SelectedRowFault());
 }
 
 void TFrm_ArcFlashResult_Main::FocusSelectedLocation() {
@@ -214,28 +211,53 @@ void TFrm_ArcFlashResult_Main::ExportToCalculator() {
   exporter.Export(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), *FFaultList, *FFilterOptions);
 }
 
+// A study whose set-up or summary-result row is missing leaves the window empty and writes
+// nothing; the user is told.
 void TFrm_ArcFlashResult_Main::LoadWindow(QProgressBar *AProgressBar) {
   TTable setup(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SS, FNetworkId, FStateId));
   TTable results(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SR, FNetworkId, FStateId));
   const QVariantList key{FNetworkId, FStateId, stArcFlash, FStudySeq};
-  if (!setup.Exists() || !results.Exists())
+  const auto found = [&key](TTable &table) {
+    if (!table.Exists())
+      return false;
+    table.Open();
+    return LocateStudyRow(table, key);
+  };
+  if (!found(setup) || !found(results)) {
+    ShowInfoMessage(QStringLiteral("The stored results of this arc flash study were not found. Run the study again to "
+                                   "see its results."));
     return;
-  setup.Open();
-  if (!LocateStudyRow(setup, key))
-    return;
-  results.Open();
-  if (!LocateStudyRow(results, key))
-    return;
+  }
   FFaultList->LoadFromSetup(setup, &results, Lab_ProgressText, AProgressBar);
-  FFilterOptions->Load(setup);
   const TNetwork *network = FWindow.Network();
   FFaultList->SetDisplayUnits(network && network->ViewingOptions && network->ViewingOptions->ArcFlashUnits == 1);
-  FFilterOptions->SetSI(!FFaultList->Imperial());
   if (FFaultList->Edition() >= 2)
     UpgradeLabelTemplate();
   SetLabelTemplate(ProgramSettings.ArcFlashLabelTemplate.Text());
   BuildResultsGrid();
+  // The stored thresholds with the user's colours, applied as the highlighting form applies
+  // them: the table filled once by them and the options kept with the study.
+  LocateStudyRow(setup, key);
+  FFilterOptions->Load(setup);
+  RestoreArcFlashHighlightingColours(*FFilterOptions);
   FillResultsGrid();
+  StoreHighlighting(setup);
+}
+
+void TFrm_ArcFlashResult_Main::ApplyHighlighting() {
+  if (!FFilterOptions)
+    return;
+  FillResultsGrid();
+  TTable setup(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::SS, FNetworkId, FStateId));
+  if (!setup.Exists())
+    return;
+  setup.Open();
+  StoreHighlighting(setup);
+}
+
+void TFrm_ArcFlashResult_Main::StoreHighlighting(TTable &ASetup) {
+  if (LocateStudyRow(ASetup, {FNetworkId, FStateId, stArcFlash, FStudySeq}))
+    FFilterOptions->Save(ASetup);
 }
 
 // A study of a later edition publishes with the later templates of the shipped formats.

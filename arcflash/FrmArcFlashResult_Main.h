@@ -30,6 +30,7 @@ public:
   void ShowHelp() override;
   // Loads the study; a study without its set-up or summary-result row leaves the window empty.
   void LoadWindow(QProgressBar *AProgressBar) override;
+  void ApplyHighlighting() override;
   void ConfigureStudyOptions() override;
 
   TNetDiagWin &DiagramWindow() const { return FWindow; }
@@ -47,6 +48,7 @@ public:
 
 protected:
   QString ProgramFolder() const override;
+  QString TemplatesFolder() const override;
   void closeEvent(QCloseEvent *AEvent) override;
   bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
@@ -55,6 +57,8 @@ private:
   QString NetworkRecordText(const QString &AField) const;
   void UpgradeLabelTemplate();
   void StoreUnits(bool AImperial);
+  // The options kept in the study's set-up row, when the row is there.
+  void StoreHighlighting(TTable &ASetup);
 
   TNetDiagWin &FWindow;
   int FNetworkId = 0;

@@ -2,7 +2,15 @@
 // element row found by key, its grounding from the load flow's single-phase fault level), and
 // a stored study of every busbar loaded back with its results (each fault calculated again),
 // beside the plain way: one SQLite statement reading the same element and load-flow columns
-// of all busbars and both blobs decoded into a map by sequence number (plain_ms).
+// of all busbars and both blobs decoded into a map by sequence number (plain_ms). The results
+// window's table over the same study: loaded, filled, refilled after a highlighting change and
+// every cell's hint asked, each timed apart beside the plain way: the same texts written into
+// a flat array of strings with the criteria worked out, and the same hint tests on those strings.
+#include "arcflash/ArcFlashFilterOptions.h"
+#include "arcflash/ArcFlashHighlighting.h"
+#include "arcflash/FrmArcFlashResult.h"
+#include "office/qvTableGrid.h"
+#include "tests/support/ArcFlashListResultWindow.h"
 #include "tests/support/SourcePaths.h"
 #include "arcflash/ArcFlashFault.h"
 #include "arcflash/ArcFlashFaultColl_Main.h"
@@ -27,6 +35,8 @@
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <QAction>
 
 #include <chrono>
 #include <cstdio>
@@ -256,6 +266,22 @@ double PlainStoredStudyMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The stored study loaded into a list of its first ALocations locations.
+std::unique_ptr<TArcFlashFaultColl_Main> LoadedStudy(TBenchStudyWindow &AWindow, int ALocations) {
+  const TDatabase db(StoredStudyWorking());
+  auto list = std::make_unique<TArcFlashFaultColl_Main>(&AWindow, BenchThresholds());
+  TTable ss(db, WorkingTableName(TNetworkTableKind::SS, BenchNet, 0));
+  ss.Open();
+  ss.First();
+  TTable sr(db, WorkingTableName(TNetworkTableKind::SR, BenchNet, 0));
+  sr.Open();
+  sr.First();
+  list->LoadFromSetup(ss, &sr, nullptr, nullptr);
+  while (list->Count() > ALocations)
+    list->Delete(list->Count() - 1);
+  return list;
+}
+
 void BM_ListEveryBusbar(benchmark::State &state) {
   int listed = 0;
   const std::vector<int32_t> busbars = EveryBusbar();
@@ -273,23 +299,103 @@ BENCHMARK(BM_ListEveryBusbar)->Unit(benchmark::kMillisecond);
 
 void BM_LoadStoredStudyWithResults(benchmark::State &state) {
   int loaded = 0;
-  const TDatabase db(StoredStudyWorking());
   for (auto _ : state) {
     TBenchStudyWindow window;
-    TArcFlashFaultColl_Main list(&window, BenchThresholds());
-    TTable ss(db, WorkingTableName(TNetworkTableKind::SS, BenchNet, 0));
-    ss.Open();
-    ss.First();
-    TTable sr(db, WorkingTableName(TNetworkTableKind::SR, BenchNet, 0));
-    sr.Open();
-    sr.First();
-    list.LoadFromSetup(ss, &sr, nullptr, nullptr);
-    loaded = list.Count();
+    loaded = LoadedStudy(window, BusbarCount)->Count();
   }
   state.counters["busbars"] = loaded;
   state.counters["plain_ms"] = PlainStoredStudyMs();
 }
 BENCHMARK(BM_LoadStoredStudyWithResults)->Unit(benchmark::kMillisecond);
+
+double MsSince(std::chrono::steady_clock::time_point AStart) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - AStart).count();
+}
+
+// The plain way of the fill: each location's cell texts into a flat array, and its criteria.
+double PlainFillMs(const TArcFlashFaultColl &AList, const TArcFlashFilterOptions &AOptions,
+                   std::vector<QString> &ACells) {
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int columns = 17;
+  ACells.assign(size_t(AList.Count()) * columns, QString());
+  int exceeded = 0;
+  for (int i = 0; i < AList.Count(); ++i) {
+    const TArcFlashFault &f = AList.GetItem(i);
+    QString *row = ACells.data() + size_t(i) * columns;
+    const QString texts[] = {f.BusbarID(), f.EquipmentTypeText(), f.RatedKVText(), f.DisplayWorkingDistance().TextUnit,
+                             f.BoltedResult().FaultCurrentText, f.ArcingResult().FaultCurrentText,
+                             f.ArcingResult().ClearanceTimeUsedText, f.ReducedArcingResult().FaultCurrentText,
+                             f.ReducedArcingResult().ClearanceTimeUsedText, f.DisplayIncidentEnergy().Text,
+                             f.LeeMethodText(), QString(f.Category()), f.DisplayArcFlashBoundary().TextUnit,
+                             f.DisplayLimited().TextUnit, f.DisplayRestricted().TextUnit, f.DisplayProhibited().TextUnit,
+                             QString::number(i)};
+    std::copy(std::begin(texts), std::end(texts), row);
+    for (bool e : ArcFlashExceededCriteria(f, AOptions, AList.Edition()))
+      exceeded += e ? 1 : 0;
+  }
+  benchmark::DoNotOptimize(exceeded);
+  return MsSince(start);
+}
+
+// The plain way of the hints: the same tests of each cell's text.
+double PlainHintsMs(const std::vector<QString> &ACells) {
+  const auto start = std::chrono::steady_clock::now();
+  int hints = 0;
+  for (const QString &text : ACells)
+    hints += text.contains(QLatin1String("N/A")) || text.contains(QLatin1String("FNC")) ||
+             text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('#')) || text.contains(QLatin1Char('^'));
+  benchmark::DoNotOptimize(hints);
+  return MsSince(start);
+}
+
+// The window's phases over the first N locations of the stored study: load (the list read and
+// the table built), fill, refill after a highlighting change, every cell's hint.
+void BM_ResultsWindowTable(benchmark::State &state) {
+  const int locations = int(state.range(0));
+  double loadMs = 0, fillMs = 0, refillMs = 0, hintsMs = 0, plainFill = 0, plainHints = 0;
+  int cells = 0;
+  for (auto _ : state) {
+    TBenchStudyWindow studyWindow;
+    auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<TArcFlashFaultColl_Main> list = LoadedStudy(studyWindow, locations);
+    TListResultWindow window(*list);
+    window.BuildResultsGrid();
+    loadMs = MsSince(start);
+    start = std::chrono::steady_clock::now();
+    window.FillResultsGrid();
+    fillMs = MsSince(start);
+    window.Options.SetFaultCurrent(15);
+    window.Options.SetIncidentEnergyJoules(2);
+    start = std::chrono::steady_clock::now();
+    window.ApplyHighlighting();
+    refillMs = MsSince(start);
+    TqvTableGrid &grid = *window.Grid();
+    start = std::chrono::steady_clock::now();
+    int hinted = 0;
+    for (int row = grid.FixedRows(); row < grid.RowCount(); ++row)
+      for (int col = 0; col < grid.ColCount(); ++col) {
+        QString hint;
+        window.GridHintRequired(col, row, hint);
+        hinted += hint.isEmpty() ? 0 : 1;
+      }
+    hintsMs = MsSince(start);
+    benchmark::DoNotOptimize(hinted);
+    cells = grid.NumberOfRows() * grid.ColCount();
+    std::vector<QString> plainCells;
+    plainFill = PlainFillMs(*list, window.Options, plainCells);
+    plainHints = PlainHintsMs(plainCells);
+  }
+  state.counters["locations"] = locations;
+  state.counters["cells"] = cells;
+  state.counters["load_ms"] = loadMs;
+  state.counters["fill_ms"] = fillMs;
+  state.counters["refill_ms"] = refillMs;
+  state.counters["refill_us_per_cell"] = refillMs * 1000 / std::max(1, cells);
+  state.counters["hints_ms"] = hintsMs;
+  state.counters["plain_fill_ms"] = plainFill;
+  state.counters["plain_hints_ms"] = plainHints;
+}
+BENCHMARK(BM_ResultsWindowTable)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -7,15 +7,27 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 TQRLabel::TQRLabel(QObject *band) : TQRPrintable(band) { Font.setPointSizeF(10); }
 
 void TQRLabel::Print(QPainter &painter, const QPointF &bandOrigin) const {
-  painter.setFont(Font);
-  painter.setPen(Color);
+  const QRectF box = Geometry.translated(bandOrigin);
   int flags = static_cast<int>(Alignment);
   if (WordWrap)
     flags |= Qt::TextWordWrap;
-  painter.drawText(Geometry.translated(bandOrigin), flags, Caption);
+  QFont font = Font;
+  painter.setFont(font);
+  const auto overflows = [&] {
+    const QRectF needed = painter.boundingRect(box, flags, Caption);
+    return needed.width() > box.width() + 1e-3 || needed.height() > box.height() + 1e-3;
+  };
+  while (ShrinkToFit && font.pointSizeF() - 0.5 >= MinimumPoints && overflows()) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    painter.setFont(font);
+  }
+  painter.setPen(Color);
+  painter.drawText(box, flags, Caption);
 }
 
 void TQRShape::Print(QPainter &painter, const QPointF &bandOrigin) const {
@@ -28,6 +40,11 @@ void TQRShape::Print(QPainter &painter, const QPointF &bandOrigin) const {
   case qrsHorLine: painter.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y())); break;
   case qrsVertLine: painter.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom())); break;
   }
+}
+
+void TQRImage::Print(QPainter &painter, const QPointF &bandOrigin) const {
+  if (!Picture.isNull())
+    painter.drawImage(Geometry.translated(bandOrigin), Picture);
 }
 
 TQRBand::TQRBand(TQRBandType type, double heightPoints, TQuickRep *report)
@@ -60,6 +77,7 @@ struct TQuickRep::TLayout {
   QRectF Area;
   QPainter *Painter = nullptr;
   double Y = 0;
+  int Column = 0;
   bool FirstPage = true;
   bool Starting = false;
   double BodyTop = 0;
@@ -85,9 +103,23 @@ struct TQuickRep::TLayout {
       h += band->Height;
     return h;
   }
+  static bool SpansPage(const TQRBand &band) {
+    return band.BandType == rbTitle || band.BandType == rbPageHeader || band.BandType == rbColumnHeader ||
+           band.BandType == rbSummary || band.BandType == rbPageFooter;
+  }
+  double ColumnWidth() const {
+    const int columns = std::max(1, Report.Columns);
+    return (Area.width() - (columns - 1) * Report.ColumnSpace) / columns;
+  }
+  QRectF BandRect(const TQRBand &band) const {
+    if (SpansPage(band))
+      return QRectF(Area.left(), Y, Area.width(), band.Height);
+    return QRectF(Area.left() + Column * (ColumnWidth() + Report.ColumnSpace), Y, ColumnWidth(), band.Height);
+  }
   void StartPage() {
     Painter = &Printer.NewPage();
     Y = Area.top();
+    Column = 0;
     Starting = true;
     if (FirstPage)
       for (TQRBand *band : OfType(rbTitle))
@@ -113,8 +145,16 @@ struct TQuickRep::TLayout {
     }
   }
   void Draw(const TQRBand &band) {
-    band.Print(*Painter, QRectF(Area.left(), Y, Area.width(), band.Height));
+    band.Print(*Painter, BandRect(band));
     Y += band.Height;
+  }
+  // The next column of the page, when there is one.
+  bool NextColumn() {
+    if (Column + 1 >= Report.Columns)
+      return false;
+    ++Column;
+    Y = BodyTop;
+    return true;
   }
   // A band that does not fit above the footer goes to a new page (one that would not fit
   // on an empty page either is printed where it is, so that generation always ends).
@@ -125,9 +165,12 @@ struct TQuickRep::TLayout {
     if (!printBand)
       return;
     const double limit = Area.bottom() - FooterHeight();
-    if (!Starting && (band.ForceNewPage || Y + band.Height > limit) && Y > BodyTop + 1e-9) {
-      EndPage();
-      StartPage();
+    // A millionth of a point spares bands that fill a column exactly from rounding.
+    if (!Starting && (band.ForceNewPage || Y + band.Height > limit + 1e-6) && Y > BodyTop + 1e-9) {
+      if (band.ForceNewPage || SpansPage(band) || !NextColumn()) {
+        EndPage();
+        StartPage();
+      }
     }
     Draw(band);
     for (TQRBand *child : Bands)

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QPageSize>
 #include <QPen>
@@ -46,6 +47,10 @@ public:
   QColor Color = Qt::black;
   Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
   bool WordWrap = false;
+  // A text that does not fit its box prints in a smaller font, half a point at a time down
+  // to MinimumPoints, rather than past the box's edges.
+  bool ShrinkToFit = false;
+  static constexpr double MinimumPoints = 5;
   void Print(QPainter &painter, const QPointF &bandOrigin) const override;
 };
 
@@ -58,6 +63,15 @@ public:
   TQRShapeType Shape = qrsRectangle;
   QPen Pen{Qt::black, 1};
   QBrush Brush{Qt::NoBrush};
+  void Print(QPainter &painter, const QPointF &bandOrigin) const override;
+};
+
+// A picture stretched into its box; an empty picture prints nothing.
+class TQRImage : public TQRPrintable {
+  Q_OBJECT
+public:
+  explicit TQRImage(QObject *band = nullptr) : TQRPrintable(band) {}
+  QImage Picture;
   void Print(QPainter &painter, const QPointF &bandOrigin) const override;
 };
 
@@ -115,6 +129,10 @@ public:
   QPageSize PageSize{QPageSize::A4};
   bool Landscape = false;
   QMarginsF Margins{36, 36, 36, 36};
+  // Page columns: the detail, group and child bands run down the first column, then down the
+  // next, ColumnSpace points apart; titles, headers, footers and the summary span the page.
+  int Columns = 1;
+  double ColumnSpace = 0;
   TQRPrinterSettings PrinterSettings;
 
   // Before the pages are generated; clearing the flag generates none.

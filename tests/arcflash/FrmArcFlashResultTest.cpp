@@ -2,36 +2,26 @@
 
 #include "arcflash/ArcFlashFault.h"
 #include "arcflash/ArcFlashFaultColl.h"
+#include "arcflash/ArcFlashFilterOptions.h"
+#include "arcflash/ArcFlashHighlighting.h"
+#include "components/FlowToolBar.h"
+#include "components/foundation/ColourConversions.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "office/qvTableGrid.h"
+#include "tests/support/ArcFlashListResultWindow.h"
 #include "tests/support/ArcFlashMessagesFixture.h"
 #include "tests/support/CatalogueFixture.h"
+#include "tests/support/SourcePaths.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 #include <array>
 
 namespace {
-
-// The window over a fault list in memory.
-class TListResultWindow : public TFrm_ArcFlashResult {
-public:
-  explicit TListResultWindow(TArcFlashFaultColl &AFaults) : TFrm_ArcFlashResult(nullptr) {
-    SetFaults(AFaults);
-    CreateBase();
-  }
-  QString GetSoftwareCredit() const override { return {}; }
-  QString GetStudyName() const override { return QStringLiteral("Study 1"); }
-  QString GetUserShortName() const override { return {}; }
-  QString GetStudyRunDate() const override { return {}; }
-  QString GetDataChangedBy() const override { return {}; }
-  QString GetDataChangeDate() const override { return {}; }
-  void ShowHelp() override {}
-  void ConfigureStudyOptions() override {}
-
-protected:
-  QString ProgramFolder() const override { return {}; }
-};
 
 // One protection outcome of a fault location.
 struct TOutcome {
@@ -158,4 +148,139 @@ TEST_F(ArcFlashResultTableTest, MarkersSetTheKeysAndHintsExplainThem) {
   QString heading;
   w->GridHeaderHintRequired(w->Columns().Boundary, 1, heading);
   EXPECT_TRUE(heading.endsWith(" 5.0 J/cm²")) << heading.toStdString();
+}
+
+namespace {
+
+// The criteria's colours 1 to 8, told apart from the row colour.
+void NumberTheColours(TArcFlashFilterOptions &AOptions) {
+  for (int k = 0; k < TArcFlashFilterOptions::FilterCount; ++k)
+    AOptions.SetColour(k, k + 1);
+}
+
+void SwitchEveryCriterionOff(TArcFlashFilterOptions &AOptions) {
+  AOptions.SetFaultCurrent(ArcFlashCriterionOff);
+  AOptions.SetArcingCurrent(ArcFlashCriterionOff);
+  AOptions.SetIncidentEnergyJoules(ArcFlashCriterionOff);
+  AOptions.SetHazardRiskCategory(int(ArcFlashCriterionOff));
+  for (auto c : {TArcFlashFilterOptions::crArcFlashBoundary, TArcFlashFilterOptions::crLimitedBoundary,
+                 TArcFlashFilterOptions::crRestrictedBoundary, TArcFlashFilterOptions::crProhibitedBoundary})
+    AOptions.SetDistanceMm(c, ArcFlashCriterionOff);
+}
+
+} // namespace
+
+// The low-voltage location (bolted 30 kA, arcing 20 kA, 18.63 J/cm², category 2, boundary
+// 1.5 m, limited approach over 1 m) against fault current 25 kA, arcing current 25 kA,
+// 5 J/cm², category 0, boundary 1000 mm, limited 100 mm, restricted off and prohibited 0 mm.
+// The location that is not cleared exceeds the approach distances (and category "X" in the
+// first edition): its "FNC" cells turn red. The later editions have no category or prohibited
+// approach to exceed and colour their column 11, the boundary, by criterion 4.
+TEST_F(ArcFlashResultTableTest, RowsExceedingACriterionAreColouredByIt) {
+  Add("LV", 0.48, 32, 610, {30}, {20}, {17});
+  Add("MV", 13.8, 153, 910, {15}, {12, 0.5, false}, {10, 0.5, false});
+  struct TCase {
+    int Edition;
+    std::array<bool, 8> Exceeded;
+  };
+  for (const TCase c : {TCase{1, {true, false, true, true, true, true, false, true}},
+                        TCase{2, {true, false, true, false, true, true, false, false}}}) {
+    List.SetEdition(c.Edition);
+    auto w = std::make_unique<TListResultWindow>(List);
+    NumberTheColours(w->Options);
+    w->Options.SetArcingCurrent(25);
+    w->Options.SetDistanceMm(TArcFlashFilterOptions::crArcFlashBoundary, 1000);
+    w->Options.SetDistanceMm(TArcFlashFilterOptions::crLimitedBoundary, 100);
+    w->Options.SetDistanceMm(TArcFlashFilterOptions::crRestrictedBoundary, ArcFlashCriterionOff);
+    w->Options.SetDistanceMm(TArcFlashFilterOptions::crProhibitedBoundary, 0);
+    w->BuildResultsGrid();
+    w->FillResultsGrid();
+    const TArcFlashResultColumns &col = w->Columns();
+    for (int k = 0; k < 8; ++k)
+      EXPECT_EQ(w->Options.Exceeded(k), c.Exceeded[size_t(k)]) << "edition " << c.Edition << " criterion " << k;
+    const int lv = w->Grid()->FixedRows(), mv = lv + 1;
+    const auto colour = [&w](int column, int row) { return w->Grid()->GetCellColour(column, row); };
+    EXPECT_EQ(colour(TFrm_ArcFlashResult::BoltedCol, lv), 1);
+    EXPECT_EQ(colour(TFrm_ArcFlashResult::ArcingCol, lv), clInfoBk);
+    EXPECT_EQ(colour(TFrm_ArcFlashResult::ArcingTimeCol, lv), clInfoBk);
+    EXPECT_EQ(colour(TFrm_ArcFlashResult::EnergyCol, lv), 3);
+    EXPECT_EQ(colour(col.Boundary, lv), 5) << "the boundary takes criterion 4's colour";
+    EXPECT_EQ(colour(col.Limited, lv), 6);
+    EXPECT_EQ(colour(col.Restricted, lv), clInfoBk);
+    EXPECT_FALSE(w->Grid()->CellColourDefined(TFrm_ArcFlashResult::ReducedCol, lv)) << "no criterion colours it";
+    if (c.Edition == 1) {
+      EXPECT_EQ(colour(col.Category, lv), 4);
+      EXPECT_EQ(colour(col.Prohibited, lv), 8);
+      EXPECT_EQ(colour(col.Category, mv), 4) << "X exceeds category 0";
+    }
+    EXPECT_EQ(Cell(*w, TFrm_ArcFlashResult::EnergyCol, 1), "FNC");
+    EXPECT_EQ(colour(TFrm_ArcFlashResult::EnergyCol, mv), TFrm_ArcFlashResult::NotClearedColour);
+    EXPECT_EQ(colour(TFrm_ArcFlashResult::BoltedCol, mv), clInfoBk);
+
+    // Nothing exceeded: the flags follow the last fill, and the "FNC" cells keep the row colour.
+    SwitchEveryCriterionOff(w->Options);
+    w->FillResultsGrid();
+    for (int k = 0; k < 8; ++k)
+      EXPECT_FALSE(w->Options.Exceeded(k)) << k;
+    EXPECT_FALSE(w->Grid()->CellColourDefined(TFrm_ArcFlashResult::EnergyCol, mv));
+    EXPECT_FALSE(w->Grid()->CellColourDefined(TFrm_ArcFlashResult::BoltedCol, lv));
+  }
+}
+
+// A change of units refills the highlighting in the new units: 10 J/cm² is 2.39 cal/cm², which
+// the location's 4.45 cal/cm² still exceeds, as its 18.63 J/cm² did.
+TEST_F(ArcFlashResultTableTest, AUnitChangeComparesInTheNewUnits) {
+  Add("LV", 0.48, 32, 610, {30}, {20}, {17});
+  auto w = std::make_unique<TListResultWindow>(List);
+  SwitchEveryCriterionOff(w->Options);
+  w->Options.SetIncidentEnergyJoules(10);
+  w->BuildResultsGrid();
+  for (bool imperial : {false, true}) {
+    List.SetDisplayUnits(imperial);
+    w->FillResultsGrid();
+    EXPECT_EQ(w->Options.SI(), !imperial);
+    EXPECT_TRUE(w->Options.Exceeded(TArcFlashFilterOptions::crIncidentEnergy)) << imperial;
+  }
+  EXPECT_EQ(Cell(*w, TFrm_ArcFlashResult::EnergyCol, 0), "4.5");
+}
+
+// The table's Print, Print Preview and Send to Word items open the window's own commands, and
+// at the window's first width every command of the tool bar shows.
+TEST_F(ArcFlashResultTableTest, TheTablesMenusAndEveryToolBarCommandShow) {
+  Add("LV", 0.48, 32, 610, {30}, {20}, {17});
+  Add("MV", 13.8, 153, 910, {15}, {12, 0.5, false}, {10, 0.5, false});
+  List.SetEdition(1);
+  const auto w = Window();
+  RestoreArcFlashHighlightingColours(w->Options);
+  w->FillResultsGrid();
+  const auto names = [](QAction *item) {
+    QStringList list;
+    for (QAction *a : item->menu()->actions())
+      list << a->objectName();
+    return list;
+  };
+  EXPECT_EQ(names(w->Grid()->MiPrint()), (QStringList{"actPrintTable", "actPrintLabels", "actPrintLabel"}));
+  EXPECT_EQ(names(w->Grid()->MiPrintPreview()),
+            (QStringList{"actPrintPreviewTable", "actPrintPreviewLabels", "actPrintPreviewLabel"}));
+  EXPECT_EQ(names(w->Grid()->MiSendToWord()),
+            (QStringList{"actPublishTabulonInWord", "actPublishWarningLabelsInWord", "actPublishWarningLabelInWord"}));
+  EXPECT_EQ(w->Grid()->MiSendToWord()->text(), "Publish...in &Word");
+
+  w->show();
+  QApplication::processEvents();
+  auto *bar = w->findChild<TFlowToolBar *>("ToolBar1");
+  ASSERT_NE(bar, nullptr);
+  int shown = 0;
+  for (QAction *action : bar->actions()) {
+    if (action->isSeparator())
+      continue;
+    QWidget *button = bar->widgetForAction(action);
+    ASSERT_NE(button, nullptr) << action->objectName().toStdString();
+    EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString();
+    EXPECT_TRUE(bar->rect().contains(button->geometry())) << action->objectName().toStdString();
+    ++shown;
+  }
+  EXPECT_EQ(shown, 14);
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(w->grab().save(QDir(sourcepaths::RenderDir()).filePath("ArcFlashResultWindow.png")));
 }

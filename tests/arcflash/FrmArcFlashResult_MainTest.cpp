@@ -1,26 +1,45 @@
 #include "arcflash/FrmArcFlashResult_Main.h"
 
+#include "arcflash/ArcFlashDiagramWindow.h"
 #include "arcflash/ArcFlashFaultColl_Main.h"
+#include "arcflash/ArcFlashFilterOptions.h"
+#include "arcflash/ArcFlashGroundingThreshold.h"
+#include "arcflash/ArcFlashHighlighting.h"
+#include "arcflash/FrmArcFlashLabelPagePosition.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "diagram/ResultForms.h"
+#include "components/foundation/ColourConversions.h"
 #include "office/qvTableGrid.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
 #include "tests/support/ArcFlashMessagesFixture.h"
 #include "tests/support/DiagramWindowFixture.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/PdfTools.h"
+#include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/ReportPreviews.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/Throws.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
 
 // The fixture network's window with an arc-flash study 1 of the given edition stored, its
 // results row only when asked for, and the hazard label options of a first-edition study.
-class ArcFlashResultMainTest : public OpenDiagramWindowTest {
+class ArcFlashResultMainTest : public DiagramWindowTest {
 protected:
   void SetUp() override {
-    OpenDiagramWindowTest::SetUp();
+    DiagramWindowTest::SetUp();
+    FedFixtureNetwork();
+    Window = Open();
+    ASSERT_NE(Window, nullptr);
     InstallShippedArcFlashMessages();
     FSaved = {ProgramSettings.ArcFlashLabelFormat, ProgramSettings.ArcFlashLabelTemplate.Text(),
               ProgramSettings.TemplateFolder.Text()};
@@ -36,19 +55,55 @@ protected:
     ProgramSettings.TemplateFolder = std::get<2>(FSaved);
     RegisterResultForm(stArcFlash, {});
     FreeArcFlashCommonMessages();
-    OpenDiagramWindowTest::TearDown();
+    DiagramWindowTest::TearDown();
   }
-  void StoreStudy(int edition, bool withResults) {
+  void StoreStudy(int edition, bool withResults, int seq = 1) {
     AddRow(WorkingTableName(TNetworkTableKind::SS, Net, State),
-           {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", 9}, {"STUDYSEQ", 1}, {"RECTYPE", 0}, {"INTVAL6", edition}});
+           {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", 9}, {"STUDYSEQ", seq}, {"RECTYPE", 0}, {"INTVAL6", edition}});
     if (withResults)
       AddRow(WorkingTableName(TNetworkTableKind::SR, Net, State),
-             {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", 9}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 0}, {"RECTYPE", 0}});
+             {{"NETID", Net}, {"STATEID", State}, {"STUDYTYPE", 9}, {"STUDYSEQ", seq}, {"STUDYSTAGE", 0}, {"RECTYPE", 0}});
+  }
+  // The fixture's busbars stored as the study's locations (busbar 2, dead behind its open
+  // switch, is left out when the study is loaded), cleared in 0.1 s at 20 kA bolted, 12 kA
+  // arcing and 10 kA reduced, with the highlighting options given.
+  void StoreLocations(int edition, int seq, const TArcFlashFilterOptions_Main &options) {
+    TArcFlashDiagramWindow studyWindow(*Window);
+    TArcFlashFaultColl_Main list(&studyWindow, NewArcFlashThresholds(*Window));
+    list.SetEdition(edition);
+    list.AddBusbars({1, 2});
+    for (int k = 0; k < list.Count(); ++k) {
+      list.GetItem(k).SetBoltedResult(true, false, 0.1, 20, false);
+      list.GetItem(k).SetArcingResult(true, false, 0.1, 12, false);
+      list.GetItem(k).SetReducedArcingResult(true, false, 0.1, 10, false);
+    }
+    const QVariantList key{Net, State, 9, seq};
+    for (TNetworkTableKind kind : {TNetworkTableKind::SS, TNetworkTableKind::SR}) {
+      TTable t(TDatabase(Folder()), WorkingTableName(kind, Net, State));
+      t.Open();
+      ASSERT_TRUE(t.Locate("NETID;STATEID;STUDYTYPE;STUDYSEQ", key));
+      if (kind == TNetworkTableKind::SS)
+        list.SaveToSetup(t);
+      else
+        list.SaveResults(t);
+      t.Post();
+      if (kind == TNetworkTableKind::SS)
+        options.Save(t);
+    }
+  }
+  // The set-up row's control flag and stored options.
+  std::pair<int, QByteArray> StoredOptions(int seq) const {
+    TTable t(TDatabase(Folder()), WorkingTableName(TNetworkTableKind::SS, Net, State));
+    t.Open();
+    if (!t.Locate("NETID;STATEID;STUDYTYPE;STUDYSEQ", QVariantList{Net, State, 9, seq}))
+      return {};
+    return {t.FieldByName("CONTROL").AsInteger(), t.FieldByName("EXTRADATA2").AsBytes()};
   }
   QList<TFrm_ArcFlashResult_Main *> ResultWindows() const {
     return Window->findChildren<TFrm_ArcFlashResult_Main *>(QString(), Qt::FindDirectChildrenOnly);
   }
   std::tuple<int, QString, QString> FSaved;
+  TNetDiagWin *Window = nullptr;
 };
 
 } // namespace
@@ -94,14 +149,99 @@ TEST_F(ArcFlashResultMainTest, ALaterEditionsStudyTakesTheLaterTemplate) {
   EXPECT_EQ(ResultWindows().first()->Grid()->ColCount(), 15);
 }
 
-// Without the study's summary-result row the window stays empty.
+// Without the study's set-up row, or with it but without its summary-result row, the window
+// stays empty and says the stored results were not found.
 TEST_F(ArcFlashResultMainTest, AStudyWithoutItsResultsRowLeavesAnEmptyWindow) {
-  StoreStudy(1, false);
+  TRecordedMessageBoxes boxes;
+  for (bool setUp : {false, true}) {
+    if (setUp)
+      StoreStudy(1, false);
+    Window->ShowResults(9, 1, 0);
+    EXPECT_TRUE(ResultWindows().isEmpty());
+    ASSERT_EQ(Window->ShownStudySeq(), 1);
+    boxes.Clear();
+    TFrm_ArcFlashResult_Main window(Window);
+    window.LoadWindow(nullptr);
+    EXPECT_EQ(window.Grid(), nullptr) << setUp;
+    EXPECT_EQ(window.FaultList().Count(), 0);
+    ASSERT_EQ(boxes.Requests().size(), 1u) << setUp;
+    EXPECT_EQ(boxes.Requests().front().Kind, TMessageKind::Information);
+    EXPECT_TRUE(boxes.Texts().front().contains("were not found")) << boxes.Texts().front();
+  }
+  EXPECT_EQ(StoredOptions(1).first, 0) << "nothing written back";
+}
+
+// Results of the study of either edition open the window with its location's row, highlighted
+// by the thresholds stored with the study (bolted 20 kA over 5 kA) in the user's colours; the
+// options go back into the set-up row.
+TEST_F(ArcFlashResultMainTest, TheWindowShowsEveryLocationHighlightedByTheStoredOptions) {
+  for (int edition : {1, 2}) {
+    TArcFlashFilterOptions_Main stored;
+    stored.SetFaultCurrent(5);
+    stored.SetArcingCurrent(ArcFlashCriterionOff);
+    StoreStudy(edition, true, edition);
+    StoreLocations(edition, edition, stored);
+    Window->ShowResults(9, edition, 0);
+    ASSERT_EQ(ResultWindows().size(), 1) << edition;
+    TFrm_ArcFlashResult_Main *shown = ResultWindows().first();
+    ASSERT_NE(shown->Grid(), nullptr);
+    ASSERT_EQ(shown->Grid()->NumberOfRows(), 1);
+    EXPECT_EQ(shown->Grid()->GetCellAsString(TFrm_ArcFlashResult::LocationCol, shown->Grid()->FixedRows()), "BB1");
+    EXPECT_EQ(shown->Grid()->ColCount(), edition == 1 ? 17 : 15);
+    for (int row = shown->Grid()->FixedRows(); row < shown->Grid()->RowCount(); ++row) {
+      EXPECT_EQ(shown->Grid()->GetCellColour(TFrm_ArcFlashResult::BoltedCol, row), ArcFlashDefaultHighlightingColour(0));
+      EXPECT_EQ(shown->Grid()->GetCellColour(TFrm_ArcFlashResult::ArcingCol, row), clInfoBk);
+    }
+    EXPECT_FLOAT_EQ(shown->FilterOptions().FaultCurrent(), 5);
+    EXPECT_EQ(StoredOptions(edition), std::make_pair(1, stored.ToBlob()));
+    shown->findChild<QAction *>("actExit")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The labels of every location, and of the selected one at the place picked (bottom right),
+// printed to a PDF file through the preview; closing the place dialog prints nothing. The PDF files are left
+// in build/renders to look at.
+TEST_F(ArcFlashResultMainTest, TheLabelCommandsPrintEveryLabelOrTheSelectedOne) {
+  const QString shipped = QCoreApplication::applicationDirPath() + "/../data/templates/";
+  QDir().mkpath(Root() + "/templates");
+  for (const char *symbol : {"Symbol_EuroMandatory.png", "Symbol_EuroProhibited.png"})
+    ASSERT_TRUE(QFile::copy(shipped + symbol, Root() + "/templates/" + symbol)) << symbol;
+  StoreStudy(1, true);
+  StoreLocations(1, 1, TArcFlashFilterOptions_Main());
   Window->ShowResults(9, 1, 0);
-  EXPECT_TRUE(ResultWindows().isEmpty());
-  ASSERT_EQ(Window->ShownStudySeq(), 1);
-  TFrm_ArcFlashResult_Main window(Window);
-  window.LoadWindow(nullptr);
-  EXPECT_EQ(window.Grid(), nullptr);
-  EXPECT_EQ(window.FaultList().Count(), 0);
+  ASSERT_EQ(ResultWindows().size(), 1);
+  TFrm_ArcFlashResult_Main *shown = ResultWindows().first();
+  QDir().mkpath(sourcepaths::RenderDir());
+  const QString all = QDir(sourcepaths::RenderDir()).filePath("ArcFlashWindowLabels.pdf");
+  const QString one = QDir(sourcepaths::RenderDir()).filePath("ArcFlashWindowLabel.pdf");
+  QFile::remove(all);
+  QFile::remove(one);
+
+  const TShownPreview labels = ShownPreview([&] { shown->findChild<QAction *>("actPrintPreviewLabels")->trigger(); }, all);
+  EXPECT_EQ(labels.Pages, 1);
+  EXPECT_TRUE(labels.Caption.contains("Warning Labels")) << labels.Caption;
+
+  shown->Grid()->SelectRow(shown->Grid()->FixedRows());
+  const auto pick = [](const char *place) {
+    return [place](QDialog &dialog) {
+      dialog.findChild<QToolButton *>(place)->click();
+      dialog.findChild<QPushButton *>("But_OK")->click();
+    };
+  };
+  {
+    TModalDialogAnswerer answerer(pick("SBut_BottomRight"));
+    const TShownPreview label = ShownPreview([&] { shown->findChild<QAction *>("actPrintPreviewLabel")->trigger(); }, one);
+    EXPECT_EQ(label.Pages, 1);
+    EXPECT_EQ(answerer.Seen, QStringList{"Frm_ArcFlashLabelPagePosition"});
+  }
+  {
+    TModalDialogAnswerer closer([](QDialog &dialog) { dialog.close(); });
+    const TShownPreview none = ShownPreview([&] { shown->findChild<QAction *>("actPrintPreviewLabel")->trigger(); });
+    EXPECT_EQ(none.Pages, 0) << "closed: nothing printed";
+  }
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  EXPECT_TRUE(PdfText(all).contains(": BB1"));
+  EXPECT_TRUE(PdfText(one).contains(": BB1"));
 }

@@ -112,6 +112,39 @@ TEST_F(QuickRepTest, PageFootersAreAskedOnEveryPageAndKeepTheirPlace) {
   EXPECT_EQ(PrintedOf("last line").at(1), (TPrintedBand{"last line", 2, 796}));
 }
 
+// Two columns 100 points apart on the 523-point body: the details run down the first column,
+// then down the second, and only then onto a new page; the title and the footer span the page.
+TEST_F(QuickRepTest, DetailsRunDownEachColumnThenAcross) {
+  Report.Columns = 2;
+  Report.ColumnSpace = 100;
+  AddBand(rbTitle, 70, "title");
+  TQRBand &detail = AddBand(rbDetail, 350, "detail"); // two to a column below the title
+  AddBand(rbPageFooter, 0, "footer");
+  std::vector<std::pair<double, double>> places; // left and width of each detail
+  std::vector<double> spans;
+  detail.OnPrint = [&](QPainter &, const QRectF &r) {
+    places.emplace_back(r.left(), r.width());
+    Printed.push_back({"detail", Report.QRPrinter()->PageCount() + 1, r.top()});
+  };
+  for (TQRBand *band : Report.findChildren<TQRBand *>())
+    if (band->BandType != rbDetail)
+      band->OnPrint = [&spans](QPainter &, const QRectF &r) { spans.push_back(r.width()); };
+  FeedRecords(5);
+  Report.Prepare();
+
+  ASSERT_EQ(Report.QRPrinter()->PageCount(), 2);
+  const std::vector<TPrintedBand> details = PrintedOf("detail");
+  ASSERT_EQ(details.size(), 5u);
+  const std::vector<TPrintedBand> expected = {
+      {"detail", 1, 106}, {"detail", 1, 456}, {"detail", 1, 106}, {"detail", 1, 456}, {"detail", 2, 36}};
+  EXPECT_EQ(details, expected);
+  const double column = (523 - 100) / 2.0;
+  const std::vector<std::pair<double, double>> lefts = {
+      {36, column}, {36, column}, {36 + column + 100, column}, {36 + column + 100, column}, {36, column}};
+  EXPECT_EQ(places, lefts);
+  EXPECT_EQ(spans, (std::vector<double>{523, 523, 523})); // the title, then a footer a page
+}
+
 TEST_F(QuickRepTest, ReportWithoutDataOrVetoedByBeforePrint) {
   AddBand(rbTitle, 50, "title");
   AddBand(rbDetail, 10, "detail");
