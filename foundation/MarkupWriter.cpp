@@ -89,6 +89,13 @@ template <std::size_t N> const char *FindEscape(const std::array<TEscape, N> &AT
 
 template <std::size_t N>
 QString Escape(const QString &AText, const std::array<TEscape, N> &ATable, bool ACrLfAsReferences) {
+  // Most texts need nothing: they are returned as they are, without a copy.
+  qsizetype first = 0;
+  while (first < AText.size() && !IsXmlForbidden(AText, first) &&
+         !(ACrLfAsReferences && AText.at(first) == u'\r') && !FindEscape(ATable, AText.at(first)))
+    ++first;
+  if (first == AText.size())
+    return AText;
   QString result;
   result.reserve(AText.size());
   for (qsizetype i = 0; i < AText.size(); ++i) {
@@ -178,18 +185,49 @@ bool IsJsonNumber(QStringView AText) {
 
 QString MarkupIndent(int ALevel) { return ALevel > 0 ? QString(2 * ALevel, u' ') : QString(); }
 
+namespace {
+
+// A tag's line is made in one string of its final size: the indent, "<", the opening
+// (a name, "/" and a name, or a name and "/"), the attributes, ">".
+QString TagLine(int ALevel, QStringView ABefore, QStringView AName, QStringView AAfter, QStringView AAttributes,
+                qsizetype AMore = 0) {
+  const qsizetype indent = ALevel > 0 ? 2 * qsizetype(ALevel) : 0;
+  QString tag;
+  tag.reserve(indent + ABefore.size() + AName.size() + AAfter.size() + AAttributes.size() + 3 + AMore);
+  tag.resize(indent, u' ');
+  tag += u'<';
+  tag += ABefore;
+  tag += AName;
+  tag += AAfter;
+  if (!AAttributes.isEmpty()) {
+    tag += u' ';
+    tag += AAttributes;
+  }
+  tag += u'>';
+  return tag;
+}
+
+// An element on one line: its opening tag, the content as it stands, its closing tag.
+QString ElementLine(int ALevel, const QString &AName, const QString &AAttributes, QStringView AContent) {
+  QString line = TagLine(ALevel, {}, AName, {}, AAttributes, AContent.size() + AName.size() + 3);
+  line += AContent;
+  line += QLatin1String("</");
+  line += AName;
+  line += u'>';
+  return line;
+}
+
+} // namespace
+
 QString IndentedLine(int ALevel, const QString &AText) { return MarkupIndent(ALevel) + AText; }
 
 QString MarkupOpenTag(int ALevel, const QString &AName, const QString &AAttributes) {
-  QString tag = MarkupIndent(ALevel) + u'<' + AName;
-  if (!AAttributes.isEmpty())
-    tag += u' ' + AAttributes;
-  return tag + u'>';
+  return TagLine(ALevel, {}, AName, {}, AAttributes);
 }
 
-QString MarkupCloseTag(int ALevel, const QString &AName) { return MarkupOpenTag(ALevel, u'/' + AName); }
+QString MarkupCloseTag(int ALevel, const QString &AName) { return TagLine(ALevel, u"/", AName, {}, {}); }
 
-QString MarkupEmptyTag(int ALevel, const QString &AName) { return MarkupOpenTag(ALevel, AName + u'/'); }
+QString MarkupEmptyTag(int ALevel, const QString &AName) { return TagLine(ALevel, {}, AName, u"/", {}); }
 
 QString MarkupComment(const QString &AText) { return QLatin1String("<!--") + AText + QLatin1String("-->"); }
 
@@ -240,7 +278,7 @@ QString XmlEscapeKeepingBlanks(const QString &AText) {
 QString XmlTextElement(int ALevel, const QString &AName, const QString &AValue, const QString &AAttributes) {
   if (AValue.isEmpty() && AAttributes.isEmpty())
     return MarkupEmptyTag(ALevel, AName);
-  return MarkupOpenTag(ALevel, AName, AAttributes) + XmlEscape(AValue) + MarkupCloseTag(0, AName);
+  return ElementLine(ALevel, AName, AAttributes, XmlEscape(AValue));
 }
 
 QString RawMarkupElement(int ALevel, const QString &AName, const QString &AContent) {
@@ -248,7 +286,7 @@ QString RawMarkupElement(int ALevel, const QString &AName, const QString &AConte
 }
 
 QString XmlIntegerElement(int ALevel, const QString &AName, int AValue, const QString &AAttributes) {
-  return MarkupOpenTag(ALevel, AName, AAttributes) + QString::number(AValue) + MarkupCloseTag(0, AName);
+  return ElementLine(ALevel, AName, AAttributes, QString::number(AValue));
 }
 
 QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue) {
@@ -264,8 +302,7 @@ QString XmlTextElementUnlessEqual(int ALevel, const QString &AName, const QStrin
 }
 
 QString XmlBooleanElement(int ALevel, const QString &AName, bool AValue, const QString &AAttributes) {
-  return MarkupOpenTag(ALevel, AName, AAttributes) +
-         (AValue ? QLatin1String("true") : QLatin1String("false")) + MarkupCloseTag(0, AName);
+  return ElementLine(ALevel, AName, AAttributes, AValue ? u"true" : u"false");
 }
 
 QString ColourToCssRgb(const QColor &AColour) {

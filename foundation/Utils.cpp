@@ -150,8 +150,14 @@ int NaturalCompareText(const QString &a, const QString &b) {
 
 QString DoubleQuoteStr(const QString &text) {
   QString inner = text;
-  inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + inner + QLatin1Char('"');
+  if (text.contains(QLatin1Char('"')))
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  QString quoted;
+  quoted.reserve(inner.size() + 2);
+  quoted += QLatin1Char('"');
+  quoted += inner;
+  quoted += QLatin1Char('"');
+  return quoted;
 }
 
 QString StripAmpersands(const QString &text) {

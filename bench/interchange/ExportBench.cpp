@@ -3,7 +3,8 @@
 // line exporters of the tests. Timed apart: preparing (the state's rows copied into the export's temporary tables), the text export
 // and the XML export, each with the identifiers and every pass. Beside them, plain_ms is the
 // plain way of the same output: one query of the element rows joined with their graphics,
-// written through a buffered stream.
+// written through a buffered stream. The processor times (*_cpu_ms) of the two exports and the
+// plain way leave out the waits for the disk.
 #include "bench/interchange/GeneratedExportNetwork.h"
 #include "bench/support/BenchMain.h"
 #include "interchange/export/NetExport.h"
@@ -30,6 +31,8 @@
 #include <QTextStream>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
 
 using generatedexport::Net;
@@ -39,6 +42,14 @@ using generatedexport::TBenchNetwork;
 void Register(TNetExport &exporter) {
   exporter.RegisterExporter("busbar", [](TNetExportContext &c) { return std::make_unique<TTestBusbarExporter>(c); });
   exporter.RegisterExporter("line", [](TNetExportContext &c) { return std::make_unique<TTestLineExporter>(c); });
+}
+
+// The processor time of the process so far: the files' flush to disk, which the export's
+// replacement of a whole file waits for and the plain way does not, is left out of it.
+double CpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The plain way: the live element rows with their graphics rows in one query, each written
@@ -70,7 +81,7 @@ void BM_NetworkExport(benchmark::State &state) {
   const int count = int(state.range(0));
   const TBenchNetwork &network = Network(count);
   TRecordedMessageBoxes boxes;
-  double prepareMs = 0, textMs = 0, xmlMs = 0, plainMs = 0;
+  double prepareMs = 0, textMs = 0, xmlMs = 0, plainMs = 0, textCpuMs = 0, xmlCpuMs = 0, plainCpuMs = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
@@ -78,13 +89,19 @@ void BM_NetworkExport(benchmark::State &state) {
     Register(exporter);
     prepareMs += double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
+    double cpu = CpuMs();
     exporter.Export(network.Work() + "/net.txt", network.Work() + "/net.lib.txt", nullptr, false);
     textMs += double(timer.nsecsElapsed()) / 1e6;
+    textCpuMs += CpuMs() - cpu;
     timer.restart();
+    cpu = CpuMs();
     exporter.Export(network.Work() + "/net.xml", network.Work() + "/net.lib.xml", nullptr, false);
     xmlMs += double(timer.nsecsElapsed()) / 1e6;
+    xmlCpuMs += CpuMs() - cpu;
     state.PauseTiming();
+    cpu = CpuMs();
     plainMs += PlainMs(network, network.Work() + "/plain.txt");
+    plainCpuMs += CpuMs() - cpu;
     state.ResumeTiming();
   }
   const double runs = double(state.iterations());
@@ -93,6 +110,10 @@ void BM_NetworkExport(benchmark::State &state) {
   state.counters["xml_ms"] = xmlMs / runs;
   state.counters["plain_ms"] = plainMs / runs;
   state.counters["text_vs_plain"] = (prepareMs + textMs) / plainMs;
+  state.counters["text_cpu_ms"] = textCpuMs / runs;
+  state.counters["xml_cpu_ms"] = xmlCpuMs / runs;
+  state.counters["plain_cpu_ms"] = plainCpuMs / runs;
+  state.counters["text_cpu_vs_plain"] = textCpuMs / plainCpuMs;
   state.SetItemsProcessed(int64_t(state.iterations()) * 2 * count);
 }
 BENCHMARK(BM_NetworkExport)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);

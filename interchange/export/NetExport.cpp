@@ -400,6 +400,11 @@ void TNetExport::WriteElementDataRecords(TExportProgress *progress, int level) {
   };
   if (FContext.IsXml)
     FContext.File->Add(MarkupOpenTag(level, QStringLiteral("element_data_record")));
+  FTypeCodes.clear();
+  auto kinds = Query(FContext.Work, QStringLiteral("SELECT DISTINCT TYPECODE FROM %1 WHERE RECTYPE = 0")
+                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
+  for (kinds->Open(); !kinds->Eof(); kinds->Next())
+    FTypeCodes.insert(kinds->FieldByName("TYPECODE").AsInteger());
   int position = 0;
   for (const TPass &pass : passes)
     ExportPass(pass, progress, position, level + (FContext.IsXml ? 1 : 0));
@@ -409,6 +414,9 @@ void TNetExport::WriteElementDataRecords(TExportProgress *progress, int level) {
 }
 
 void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &position, int level) {
+  // A pass over a kind the state does not hold reads nothing.
+  if (!FTypeCodes.count(pass.TypeCode))
+    return;
   const QString order = *pass.Order ? QStringLiteral(" ORDER BY e.") + QString::fromLatin1(pass.Order) : QString();
   auto query = Query(FContext.Work,
                      QStringLiteral("SELECT e.* FROM %1 e WHERE e.TYPECODE = :TC AND e.RECTYPE = 0 %2 AND EXISTS "
@@ -418,6 +426,8 @@ void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &p
                               SqlIdentifier(FContext.Work, FContext.GrTempTable), order));
   query->ParamByName(QStringLiteral("TC")).SetAsInteger(pass.TypeCode);
   query->Open();
+  for (auto &entry : FExporters)
+    entry.second->StartPass();
   if (*pass.PassMessage && !query->Eof())
     ShowOnce(QString::fromLatin1(pass.PassMessage));
   for (; !query->Eof(); query->Next()) {

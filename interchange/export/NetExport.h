@@ -82,6 +82,8 @@ private:
   std::unique_ptr<TNetExport_LibInfo> FLibInfo;
   std::unique_ptr<TViewingOptions> FViewingOptions;
   std::set<std::pair<int, int>> FNotExported;
+  // The type codes of the state's elements.
+  std::set<int> FTypeCodes;
   QStringList FNotices;
   QSet<QString> FShown;
   int FMaxX = 0;

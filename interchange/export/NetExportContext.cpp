@@ -8,8 +8,8 @@ qint64 ElementKey(int typeCode, int seqNo) {
   return (qint64(typeCode) << 32) | quint32(seqNo);
 }
 
-QString TakenKey(int typeCode, const QString &id) {
-  return QString::number(typeCode) + u'\x1f' + id.toUpper();
+std::pair<int, QString> TakenKey(int typeCode, const QString &id) {
+  return {typeCode, id.toUpper()};
 }
 
 // The prefix kept before a suffix, so that the identifier never exceeds 12 characters.

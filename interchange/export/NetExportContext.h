@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 class TExportFile;
 class TExport_LibKeyList;
@@ -34,7 +35,7 @@ public:
 private:
   bool Taken(int typeCode, const QString &id) const;
   QHash<qint64, QString> FById;
-  QSet<QString> FTaken;
+  QSet<std::pair<int, QString>> FTaken;
 };
 
 // What every writer of one network export shares: the output file and its form, the

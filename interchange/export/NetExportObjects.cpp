@@ -65,6 +65,10 @@ TNetExp::TNetExp(TNetExportContext &context)
     : TNetExpObj(context.IsXml), Sep(ListSeparator()), FContext(context) {
   FGraphics = PreparedQuery(context.Work, QStringLiteral("SELECT * FROM %1 WHERE NETID = :NI AND TYPECODE = :TC AND SEQNO = :SN")
                                               .arg(SqlIdentifier(context.Work, context.GrTempTable)));
+  FKindGraphics = PreparedQuery(context.Work, QStringLiteral("SELECT * FROM %1 WHERE NETID = :NI AND TYPECODE = :TC ORDER "
+                                                             "BY SEQNO, PHASE")
+                                                  .arg(SqlIdentifier(context.Work, context.GrTempTable)));
+  FCurrentGraphics = FGraphics.get();
   FKindQuery = PreparedQuery(context.Work,
                              QStringLiteral("SELECT INTVAL3, INTVAL4 FROM %1 WHERE TYPECODE = :TC AND SEQNO = :SN AND RECTYPE = 0")
                                  .arg(SqlIdentifier(context.Work, context.EdTempTable)));
@@ -85,7 +89,7 @@ TExportFile &TNetExp::File() {
 }
 
 TDataSet &TNetExp::Graphics() {
-  return *FGraphics;
+  return *FCurrentGraphics;
 }
 
 std::unique_ptr<TQuery> TNetExp::PrepareElementQuery(const QString &conditions) const {
@@ -93,10 +97,38 @@ std::unique_ptr<TQuery> TNetExp::PrepareElementQuery(const QString &conditions) 
                                           .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable), conditions));
 }
 
+void TNetExp::StartPass() {
+  if (FKindGraphics->Active())
+    FKindGraphics->First();
+}
+
+// The graphics rows of the element's kind are read once, in order of sequence number: the
+// records of a pass mostly come in that order, and the row of each is found by walking on.
+// An element behind the walk reads its own row.
 void TNetExp::OpenGraphicsRow() {
+  TQuery &kind = *FKindGraphics;
+  if (FKindGraphicsCode != TypeCode) {
+    kind.Close();
+    kind.ParamByName(QStringLiteral("NI")).SetAsInteger(FContext.NetId);
+    kind.ParamByName(QStringLiteral("TC")).SetAsInteger(TypeCode);
+    kind.Open();
+    FKindGraphicsCode = TypeCode;
+  }
+  if (!kind.Eof()) {
+    TField &seqNo = kind.FieldByName("SEQNO");
+    if (seqNo.AsInteger() <= SeqNo) {
+      while (!kind.Eof() && seqNo.AsInteger() < SeqNo)
+        kind.Next();
+      if (!kind.Eof() && seqNo.AsInteger() == SeqNo) {
+        FCurrentGraphics = &kind;
+        return;
+      }
+    }
+  }
   FGraphics->Close();
   FGraphics->ParamByName(QStringLiteral("NI")).SetAsInteger(FContext.NetId);
   Bind(*FGraphics, TypeCode, SeqNo);
+  FCurrentGraphics = FGraphics.get();
 }
 
 bool TNetExp::ExportRecord(TDataSet &row, int level) {
@@ -112,6 +144,7 @@ bool TNetExp::ExportRecord(TDataSet &row, int level) {
   if (readable)
     WriteRecord(row, level);
   FGraphics->Close();
+  FCurrentGraphics = FGraphics.get();
   FLineMaxX = 0;
   FLineMaxY = 0;
   for (int k = 0; readable && k <= FSections && HasLinePoints(); ++k) {
@@ -122,7 +155,7 @@ bool TNetExp::ExportRecord(TDataSet &row, int level) {
 }
 
 void TNetExp::WriteRecord(TDataSet &row, int level) {
-  TDataSet &gr = *FGraphics;
+  TDataSet &gr = Graphics();
   ReadResultPosition(row);
   SymbolX = gr.FieldByName("XCOORD").AsInteger();
   SymbolY = gr.FieldByName("YCOORD").AsInteger();
@@ -140,7 +173,7 @@ void TNetExp::WriteRecord(TDataSet &row, int level) {
 }
 
 bool TNetExp::LoadLinePoints() {
-  TDataSet &gr = *FGraphics;
+  TDataSet &gr = Graphics();
   const int sections = gr.FieldByName("LINESECTIONS").AsInteger();
   const QByteArray blob = gr.FieldByName("LINEARRAY").AsBytes();
   const QString element = QStringLiteral("%1 %2").arg(TypeCode).arg(SeqNo);
@@ -190,7 +223,7 @@ void TNetExp::WriteTextSectionHead(TDataSet &row) {
 }
 
 void TNetExp::WriteXmlFields(TDataSet &row, int level) {
-  TDataSet &gr = *FGraphics;
+  TDataSet &gr = Graphics();
   const bool bookmark = gr.FieldByName("DocListState").AsInteger() >= 1 && gr.FieldByName("ShowDocMarker").AsBoolean();
   File().Add(XmlTextElement(level, QStringLiteral("id"), GetElementId(TypeCode, SeqNo)));
   File().Add(XmlTextElement(level, QStringLiteral("description"), row.FieldByName("DESCRIPTION").AsString()));
@@ -201,8 +234,8 @@ void TNetExp::WriteXmlFields(TDataSet &row, int level) {
 }
 
 void TNetExp::ReadResultPosition(TDataSet &) {
-  ResultX = std::max(0, FGraphics->FieldByName("RESXCOORD").AsInteger());
-  ResultY = std::max(0, FGraphics->FieldByName("RESYCOORD").AsInteger());
+  ResultX = std::max(0, Graphics().FieldByName("RESXCOORD").AsInteger());
+  ResultY = std::max(0, Graphics().FieldByName("RESYCOORD").AsInteger());
 }
 
 // The values themselves come with the user-defined fields of the kinds.
@@ -363,9 +396,17 @@ void TNetExp::WriteRatingSelectorList(TExportFile &file, int level) {
 }
 
 QString TNetExp::LinePointsText() const {
-  QString text = Sep + QString::number(FSections);
-  for (int k = 0; k <= FSections; ++k)
-    text += Sep + QString::number(FPoints[size_t(k)].x()) + Sep + QString::number(FPoints[size_t(k)].y());
+  QString text;
+  text.reserve(4 + 14 * (FSections + 1));
+  const auto add = [&text, this](int value) {
+    text += Sep;
+    text += QString::number(value);
+  };
+  add(FSections);
+  for (int k = 0; k <= FSections; ++k) {
+    add(FPoints[size_t(k)].x());
+    add(FPoints[size_t(k)].y());
+  }
   return text;
 }
 
@@ -397,7 +438,7 @@ void TNetExp::WriteSymbolInfoAt(int level, int x, int y, int orientation, const 
 }
 
 void TNetExp::WriteSymbolInfo(int level, const QString &symbol) {
-  TDataSet &gr = *FGraphics;
+  TDataSet &gr = Graphics();
   WriteSymbolInfoAt(level, gr.FieldByName("XCOORD").AsInteger(), gr.FieldByName("YCOORD").AsInteger(),
                     gr.FieldByName("ORIENTATION").AsInteger(), symbol);
 }

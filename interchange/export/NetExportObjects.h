@@ -35,6 +35,8 @@ public:
   // The section head is never written: the kind's lines follow their owner's.
   void NoSectionHead() { SectionHeadPending = false; }
   const QString &Notice() const { return FNotice; }
+  // A pass over the elements begins: their graphics rows are looked for from the first on.
+  void StartPass();
   QString GetTextFormat() const override;
   // The identifier and description captions of the kind's table description.
   void WriteColumnCaptions(TExportFile &file, int level) override;
@@ -119,6 +121,9 @@ private:
 
   TNetExportContext &FContext;
   std::unique_ptr<TQuery> FGraphics;
+  std::unique_ptr<TQuery> FKindGraphics;
+  int FKindGraphicsCode = -1;
+  TDataSet *FCurrentGraphics = nullptr;
   std::unique_ptr<TQuery> FKindQuery;
   std::array<QPoint, MaxLineSections + 1> FPoints{};
   int FSections = 0;

@@ -63,7 +63,7 @@ void TDataSet::SetFieldLayout(std::vector<TFieldDef> defs) {
   // Fields that a caller holds stay valid when a table reopens with the same fields.
   const bool same = defs.size() == FFieldDefs.size() &&
                     std::equal(defs.begin(), defs.end(), FFieldDefs.begin(), [](const TFieldDef &a, const TFieldDef &b) {
-                      return a.Name.compare(b.Name, Qt::CaseInsensitive) == 0;
+                      return a.Name == b.Name || a.Name.compare(b.Name, Qt::CaseInsensitive) == 0;
                     });
   FFieldDefs = std::move(defs);
   if (same)

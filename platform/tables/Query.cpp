@@ -56,9 +56,6 @@ struct TQuery::TPrivate {
   std::vector<int> ParamSlots;                 // SQL parameter number -> index in Params
   std::unique_ptr<TSqliteConnection> Conn;
   sqlite3_stmt *Stmt = nullptr;
-  // The result's fields of the prepared statement, kept where every column is a table's, so
-  // that opening it again does not look them up again.
-  std::optional<std::vector<TFieldDef>> TableFields;
   std::vector<TAttached> Tables;
   std::vector<std::vector<TSqlValue>> Rows;
   int Pos = -1;
@@ -232,11 +229,16 @@ struct TQuery::TPrivate {
     return out;
   }
 
-  std::vector<TFieldDef> ResultFields() {
-    if (TableFields)
-      return *TableFields;
-    std::vector<TFieldDef> defs;
-    bool allKnown = true;
+  // The result columns as the statement names them, with the type and width of the table
+  // column each comes from; read once per prepared statement, as they cannot change between
+  // runs of it. A computed column (Computed) takes its type from each result's values.
+  std::vector<TFieldDef> Origins;
+  std::vector<bool> Computed;
+  bool OriginsRead = false;
+
+  void ReadOrigins() {
+    Origins.clear();
+    Computed.clear();
     const int count = sqlite3_column_count(Stmt);
     for (int c = 0; c < count; ++c) {
       TFieldDef f;
@@ -255,27 +257,33 @@ struct TQuery::TPrivate {
               known = true;
             }
           }
-      if (!known) {
-        allKnown = false;
-        // A computed column takes its type from its values.
-        int kind = TSqlValue::vkNull;
-        for (const auto &row : Rows)
-          kind = std::max<int>(kind, row[c].Kind);
-        f.Type = kind == TSqlValue::vkInteger ? TFieldType::ftInteger
-                 : kind == TSqlValue::vkReal  ? TFieldType::ftFloat
-                 : kind == TSqlValue::vkBlob  ? TFieldType::ftBlob
-                                               : TFieldType::ftMemo;
-      }
       // Two result columns of one name are told apart as the engine did: NAME, NAME_1.
       const QString base = f.Name;
-      for (int k = 1; std::any_of(defs.begin(), defs.end(),
+      for (int k = 1; std::any_of(Origins.begin(), Origins.end(),
                                   [&f](const TFieldDef &d) { return d.Name.compare(f.Name, Qt::CaseInsensitive) == 0; });
            ++k)
         f.Name = base + QLatin1Char('_') + QString::number(k);
-      defs.push_back(f);
+      Origins.push_back(f);
+      Computed.push_back(!known);
     }
-    if (allKnown)
-      TableFields = defs;
+    OriginsRead = true;
+  }
+
+  std::vector<TFieldDef> ResultFields() {
+    if (!OriginsRead)
+      ReadOrigins();
+    std::vector<TFieldDef> defs = Origins;
+    for (size_t c = 0; c < defs.size(); ++c) {
+      if (!Computed[c])
+        continue;
+      int kind = TSqlValue::vkNull;
+      for (const auto &row : Rows)
+        kind = std::max<int>(kind, row[c].Kind);
+      defs[c].Type = kind == TSqlValue::vkInteger ? TFieldType::ftInteger
+                     : kind == TSqlValue::vkReal  ? TFieldType::ftFloat
+                     : kind == TSqlValue::vkBlob  ? TFieldType::ftBlob
+                                                   : TFieldType::ftMemo;
+    }
     return defs;
   }
 
@@ -381,9 +389,9 @@ void TQuery::Unprepare() {
   if (d->Stmt)
     sqlite3_finalize(d->Stmt);
   d->Stmt = nullptr;
-  d->TableFields.reset();
   d->Conn.reset();
   d->Tables.clear();
+  d->OriginsRead = false;
 }
 
 void TQuery::Open() {

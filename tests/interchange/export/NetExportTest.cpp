@@ -100,6 +100,24 @@ TEST_F(NetExportTest, LeftOutElementsAreListedOnceEach) {
   EXPECT_FALSE(text.contains("NOGRAPHICS"));
 }
 
+// The graphics rows of a kind are read once and walked with the pass: each element still
+// meets its own row, past one without a row and past rows of elements the state removed.
+TEST_F(NetExportTest, EachElementMeetsItsOwnGraphicsRow) {
+  for (int seq : {1, 2, 4, 6})
+    Busbar(seq, QStringLiteral("B%1").arg(seq), 100 * seq, 10 * seq);
+  Element(0, 1, 3, "NOGRAPHICS");
+  Busbar(5, "GONE", 500, 50, {{"RECTYPE", -1}});
+  const QString xml = Export("net.xml");
+  QStringList xs;
+  for (qsizetype at = xml.indexOf("<symbol_info>"); at >= 0; at = xml.indexOf("<symbol_info>", at + 1)) {
+    const qsizetype x = xml.indexOf("<x>", at);
+    xs << xml.mid(x + 3, xml.indexOf("</x>", x) - x - 3);
+  }
+  EXPECT_EQ(xs, QStringList({"100", "200", "400", "600"})) << qPrintable(xml);
+  EXPECT_TRUE(xml.contains("<id>B6</id>"));
+  EXPECT_FALSE(xml.contains("GONE") || xml.contains("<id>NOGRAPHICS</id>"));
+}
+
 TEST_F(NetExportTest, TheStateChainGivesTheLatestRowAndHidesRemovedElements) {
   State(7, 0, "Seven");
   State(12, 7, "Twelve");
