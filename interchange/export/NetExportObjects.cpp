@@ -65,9 +65,6 @@ TNetExp::TNetExp(TNetExportContext &context)
     : TNetExpObj(context.IsXml), Sep(ListSeparator()), FContext(context) {
   FGraphics = PreparedQuery(context.Work, QStringLiteral("SELECT * FROM %1 WHERE NETID = :NI AND TYPECODE = :TC AND SEQNO = :SN")
                                               .arg(SqlIdentifier(context.Work, context.GrTempTable)));
-  FKindGraphics = PreparedQuery(context.Work, QStringLiteral("SELECT * FROM %1 WHERE NETID = :NI AND TYPECODE = :TC ORDER "
-                                                             "BY SEQNO, PHASE")
-                                                  .arg(SqlIdentifier(context.Work, context.GrTempTable)));
   FCurrentGraphics = FGraphics.get();
   FKindQuery = PreparedQuery(context.Work,
                              QStringLiteral("SELECT INTVAL3, INTVAL4 FROM %1 WHERE TYPECODE = :TC AND SEQNO = :SN AND RECTYPE = 0")
@@ -98,22 +95,25 @@ std::unique_ptr<TQuery> TNetExp::PrepareElementQuery(const QString &conditions) 
 }
 
 void TNetExp::StartPass() {
-  if (FKindGraphics->Active())
-    FKindGraphics->First();
+  for (auto &entry : FKindGraphics)
+    if (entry.second->Active())
+      entry.second->First();
 }
 
 // The graphics rows of the element's kind are read once, in order of sequence number: the
 // records of a pass mostly come in that order, and the row of each is found by walking on.
 // An element behind the walk reads its own row.
 void TNetExp::OpenGraphicsRow() {
-  TQuery &kind = *FKindGraphics;
-  if (FKindGraphicsCode != TypeCode) {
-    kind.Close();
-    kind.ParamByName(QStringLiteral("NI")).SetAsInteger(FContext.NetId);
-    kind.ParamByName(QStringLiteral("TC")).SetAsInteger(TypeCode);
-    kind.Open();
-    FKindGraphicsCode = TypeCode;
+  std::unique_ptr<TQuery> &walk = FKindGraphics[TypeCode];
+  if (!walk) {
+    walk = PreparedQuery(FContext.Work, QStringLiteral("SELECT * FROM %1 WHERE NETID = :NI AND TYPECODE = :TC ORDER BY "
+                                                       "SEQNO, PHASE")
+                                            .arg(SqlIdentifier(FContext.Work, FContext.GrTempTable)));
+    walk->ParamByName(QStringLiteral("NI")).SetAsInteger(FContext.NetId);
+    walk->ParamByName(QStringLiteral("TC")).SetAsInteger(TypeCode);
+    walk->Open();
   }
+  TQuery &kind = *walk;
   if (!kind.Eof()) {
     TField &seqNo = kind.FieldByName("SEQNO");
     if (seqNo.AsInteger() <= SeqNo) {

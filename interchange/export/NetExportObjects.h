@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <map>
 #include <memory>
 
 class TDataSet;
@@ -121,8 +122,9 @@ private:
 
   TNetExportContext &FContext;
   std::unique_ptr<TQuery> FGraphics;
-  std::unique_ptr<TQuery> FKindGraphics;
-  int FKindGraphicsCode = -1;
+  // The graphics rows of each kind the exporter writes (a transformer's and its windings'), read
+  // once each and walked apart.
+  std::map<int, std::unique_ptr<TQuery>> FKindGraphics;
   TDataSet *FCurrentGraphics = nullptr;
   std::unique_ptr<TQuery> FKindQuery;
   std::array<QPoint, MaxLineSections + 1> FPoints{};
