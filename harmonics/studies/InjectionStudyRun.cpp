@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -92,22 +93,29 @@ void TInjectionStudyRun::StoreHarmonicNumbers(TTable &sr) {
 void TInjectionStudyRun::StoreRow(TTable &er, int typeCode, int seqNo,
                                   std::initializer_list<std::pair<int32_t, int32_t>> integers,
                                   std::initializer_list<float> reals, const QByteArray &extra) {
-  std::vector<TResultDescriptor> descriptors;
-  std::vector<int32_t> values;
+  // A row holds at most a flag and four reals: kept on the stack, as thousands of rows are stored.
+  constexpr size_t MostValues = 8;
+  std::array<TResultDescriptor, MostValues> descriptors;
+  std::array<int32_t, MostValues> values{};
+  size_t count = 0;
   for (const auto &[column, value] : integers) {
-    descriptors.push_back({rkInteger, column});
-    values.push_back(value);
+    descriptors.at(count) = {rkInteger, column};
+    values[count++] = value;
   }
   int column = 1;
   for (const float real : reals) {
     int32_t bits;
     std::memcpy(&bits, &real, sizeof bits);
-    descriptors.push_back({rkFloat, column++});
-    values.push_back(bits);
+    descriptors.at(count) = {rkFloat, column++};
+    values[count++] = bits;
   }
-  if (!FWriter.StoreElementResult(er, values.data(), typeCode, seqNo, descriptors))
+  if (!FWriter.StoreElementResult(er, values.data(), typeCode, seqNo, std::span(descriptors.data(), count)))
     throw EStudyAbort(QStringLiteral("The result of element %1 of type %2 could not be stored.").arg(seqNo).arg(typeCode));
-  er.FieldByName(QStringLiteral("EXTRADATA")).SetAsBytes(extra);
+  if (FExtraDataTable != &er) {
+    FExtraDataField = er.FieldByName(QStringLiteral("EXTRADATA")).Index();
+    FExtraDataTable = &er;
+  }
+  er.Fields(FExtraDataField).SetAsBytes(extra);
   er.Post();
   ++RowsStored;
 }

@@ -65,4 +65,7 @@ private:
   TStudyMessageSink &FSink;
   TInjectionEngine &FEngine;
   TStudyResultWriter &FWriter;
+  // The harmonic block's field, found once for the result table.
+  const TTable *FExtraDataTable = nullptr;
+  int FExtraDataField = -1;
 };
