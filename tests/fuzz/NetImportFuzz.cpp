@@ -7,9 +7,29 @@
 #include "tests/support/NetImportTestKinds.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
+namespace {
+
+// The validation asks the font database whether a file's fonts are installed, as the program
+// does under its application: the run has one, offscreen, living to the end of the process
+// (destroyed among the static objects, after Qt's own, it would crash the run's exit).
+void EnsureGuiApplication() {
+  if (QGuiApplication::instance())
+    return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "fuzz_net_import";
+  static char *argv[] = {name, nullptr};
+  static QGuiApplication *application = new QGuiApplication(argc, argv);
+  Q_UNUSED(application);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  EnsureGuiApplication();
   static QTemporaryDir folder;
   static const TNetImpTestKinds kinds;
   const QString fileName = folder.path() + QStringLiteral("/fuzz.csv");
