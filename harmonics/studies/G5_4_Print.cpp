@@ -85,7 +85,6 @@ TG54TableReport::TG54TableReport(TG54PrintKind AKind, const QString &AName, QWid
 int TG54TableReport::ColumnCount() const { return ColumnsOf(FKind); }
 
 TQRLabel *TG54TableReport::Label(const QString &AName) const { return QuickRep->findChild<TQRLabel *>(AName); }
-TQRShape *TG54TableReport::Shape(const QString &AName) const { return QuickRep->findChild<TQRShape *>(AName); }
 
 void TG54TableReport::Build() {
   QuickRep = new TQuickRep(this);
@@ -225,10 +224,6 @@ TFrm_G5_4_Print::TFrm_G5_4_Print(QObject *AOwner) : QObject(AOwner), FHolder(std
 }
 
 TFrm_G5_4_Print::~TFrm_G5_4_Print() = default;
-
-std::vector<TG54TableReport *> TFrm_G5_4_Print::Reports() const {
-  return {CurrentReport1, CurrentReport2, MeasuredVoltageReport1, VoltageReport, Stage3VoltageReport};
-}
 
 void TFrm_G5_4_Print::PrintCurrentTable(const TG54ResultTable &ATable, int AColumns, const QString &ATitle, bool APreview,
                                         const QString &AFaultLevel, const QString &ATotalRating, const QString &APccText,

@@ -57,7 +57,6 @@ public:
   QString GetReportTitle() const override;
 
   TQRLabel *Label(const QString &AName) const;
-  TQRShape *Shape(const QString &AName) const;
 
 private:
   void Build();
@@ -97,7 +96,6 @@ public:
 
 private:
   void Run(TG54TableReport &AReport, bool APreview);
-  std::vector<TG54TableReport *> Reports() const;
   std::unique_ptr<QWidget> FHolder;
   TG54TableReport *FChosen = nullptr;
 };

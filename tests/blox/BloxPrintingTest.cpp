@@ -59,15 +59,18 @@ TEST_F(BloxPrintingTest, APosterPreviewsAndPrintsTheChosenPagesAndCopies) {
   setup.SetSheetsAcross(2);
   setup.SetSheetsDown(2);
   int previewPages = 0;
-  TModalDialogAnswerer previewer([&](QDialog &ADialog) {
-    if (auto *preview = dynamic_cast<TFrm_Preview *>(&ADialog)) {
-      previewPages = preview->Preview->PageCount();
-      preview->resize(900, 700);
-      preview->grab().save(Renders + QStringLiteral("/blox_preview_poster.png"));
-    }
-  });
-  Main->Action(QStringLiteral("msiPrintPreview"))->trigger();
-  EXPECT_EQ(previewer.Seen, QStringList{"Frm_Preview"});
+  {
+    // Gone before the print dialog opens: two answerers alive at once race for it.
+    TModalDialogAnswerer previewer([&](QDialog &ADialog) {
+      if (auto *preview = dynamic_cast<TFrm_Preview *>(&ADialog)) {
+        previewPages = preview->Preview->PageCount();
+        preview->resize(900, 700);
+        preview->grab().save(Renders + QStringLiteral("/blox_preview_poster.png"));
+      }
+    });
+    Main->Action(QStringLiteral("msiPrintPreview"))->trigger();
+    EXPECT_EQ(previewer.Seen, QStringList{"Frm_Preview"});
+  }
   EXPECT_EQ(previewPages, 4);
 
   bool printed = false;
