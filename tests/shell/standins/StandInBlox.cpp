@@ -25,7 +25,6 @@ int main(int argc, char **argv) {
   TStandInBoxes boxes;
   const bool keep = qEnvironmentVariable(StandInModeVariable) == QLatin1String("keep");
   const int port = qEnvironmentVariableIntValue(StandInPortVariable);
-  StandInLog(QStringLiteral("started ") + app.arguments().mid(1).join(QLatin1Char(' ')));
   TBloxRecCollection records;
   QString caption = QStringLiteral("Blox - Waiting");
   std::unique_ptr<TClientForm> client;
@@ -71,6 +70,8 @@ int main(int argc, char **argv) {
     StandInLog(QStringLiteral("channel taken"));
     return 1;
   }
+  // Logged once the channel answers, so a test that waits for it can ask at once.
+  StandInLog(QStringLiteral("started ") + app.arguments().mid(1).join(QLatin1Char(' ')));
   connectWith(qEnvironmentVariable(ModelExchangeTokenVariable));
   const int result = app.exec();
   StandInLog(QStringLiteral("ended"));

@@ -12,10 +12,6 @@ int main(int argc, char **argv) {
   TStandInBoxes boxes;
   const bool keep = qEnvironmentVariable(StandInModeVariable) == QLatin1String("keep");
   const QString name = QFileInfo(app.applicationFilePath()).fileName();
-  StandInLog(QStringLiteral("started %1 %2 [%3]")
-                 .arg(name)
-                 .arg(QCoreApplication::applicationPid())
-                 .arg(app.arguments().mid(1).join(QLatin1Char('|'))));
   TToolChannelResponder responder({[&] { return name; }, [] { StandInLog(QStringLiteral("activate")); },
                                    [&] {
                                      StandInLog(QStringLiteral("close"));
@@ -27,5 +23,10 @@ int main(int argc, char **argv) {
     StandInLog(QStringLiteral("channel taken"));
     return 1;
   }
+  // Logged once the channel answers, so a test that waits for it can ask at once.
+  StandInLog(QStringLiteral("started %1 %2 [%3]")
+                 .arg(name)
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(app.arguments().mid(1).join(QLatin1Char('|'))));
   return app.exec();
 }
