@@ -86,12 +86,7 @@ TFrm_HarmonicSurveyReport::~TFrm_HarmonicSurveyReport() = default;
 void TFrm_HarmonicSurveyReport::BuildControls() {
   ToolBar1->addSeparator();
   const auto button = [this](QToolButton *&AButton, const char *AName, const char *AText, const QString &AHint) {
-    AButton = new QToolButton(ToolBar1);
-    AButton->setObjectName(QLatin1String(AName));
-    AButton->setAutoRaise(true);
-    AButton->setText(QLatin1String(AText));
-    AButton->setToolTip(AHint);
-    ToolBar1->addWidget(AButton);
+    AButton = AddToolCommand(QLatin1String(AName), QLatin1String(AText), AHint, {});
   };
   button(TBut_ExportZ, "TBut_ExportZ", "Export Z", QStringLiteral("Export Driving Point Impedances to csv file"));
   ToolBar1->addSeparator();
@@ -145,7 +140,7 @@ void TFrm_HarmonicSurveyReport::BuildControls() {
     AState.WriteValue(QLatin1String(GridWidthValue), Pan_Grid->width());
   };
 
-  connect(TBut_ExportZ, &QToolButton::clicked, this,
+  connect(TBut_ExportZ->defaultAction(), &QAction::triggered, this,
           [this] { PopupMenuBelowControl(*PuMenu_ExportImpedance, *TBut_ExportZ); });
   connect(miImpedanceAngle, &QAction::triggered, this, [this] {
     if (FBusbars)
@@ -155,7 +150,7 @@ void TFrm_HarmonicSurveyReport::BuildControls() {
     if (FBusbars)
       FBusbars->ExportMagnitudes(ProgressBar);
   });
-  connect(TBut_Exit, &QToolButton::clicked, this, &TFrm_HarmonicSurveyReport::TBut_ExitClick);
+  connect(TBut_Exit->defaultAction(), &QAction::triggered, this, &TFrm_HarmonicSurveyReport::TBut_ExitClick);
   disconnect(But_Close, &QPushButton::clicked, this, &QWidget::close);
   connect(But_Close, &QPushButton::clicked, this, &QWidget::hide);
 }
@@ -189,8 +184,8 @@ void TFrm_HarmonicSurveyReport::BindToDiagram(TNetDiagWin &ADiagramWindow) {
   int offset = 0;
   ReadSinglesFromBlob(query.FieldByName(QStringLiteral("EXTRADATA1")).AsBytes(), FN, FHarmonics.data(), offset);
   if (QAction *study = ADiagramWindow.MainWindow().Command(QStringLiteral("SBut_Impedance"))) {
-    Tbut_ImpedanceStudy->setToolTip(study->toolTip());
-    connect(Tbut_ImpedanceStudy, &QToolButton::clicked, study, &QAction::trigger, Qt::UniqueConnection);
+    Tbut_ImpedanceStudy->defaultAction()->setToolTip(study->toolTip());
+    connect(Tbut_ImpedanceStudy->defaultAction(), &QAction::triggered, study, &QAction::trigger, Qt::UniqueConnection);
   }
   TFrm_TableGridReport::BindToDiagram(ADiagramWindow);
 }

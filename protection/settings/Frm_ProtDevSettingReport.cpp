@@ -73,13 +73,8 @@ TFrm_ProtDevSettingReport::TFrm_ProtDevSettingReport(QWidget *AOwner) : TFrm_Tab
   resize(760, 420);
   // Exit leaves the diagram's results display, which closes its result windows with this one.
   ToolBar1->addSeparator();
-  TBut_Exit = new QToolButton(ToolBar1);
-  TBut_Exit->setObjectName(QStringLiteral("TBut_Exit"));
-  TBut_Exit->setAutoRaise(true);
-  TBut_Exit->setText(QStringLiteral("E&xit"));
-  TBut_Exit->setToolTip(QStringLiteral("Leave the results display and close its windows"));
-  ToolBar1->addWidget(TBut_Exit);
-  connect(TBut_Exit, &QToolButton::clicked, this, [this] { TBut_ExitClick(); });
+  TBut_Exit = AddToolCommand(QStringLiteral("TBut_Exit"), QStringLiteral("E&xit"),
+                             QStringLiteral("Leave the results display and close its windows"), [this] { TBut_ExitClick(); });
 }
 
 void TFrm_ProtDevSettingReport::TBut_ExitClick() {

@@ -74,29 +74,22 @@ void TFrm_TableGridReport::BuildControls() {
   ToolBar1 = new QToolBar(this);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->setFixedHeight(30);
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  const auto toolButton = [this](QToolButton *&AButton, const char *AName, QAction *AAction) {
-    AButton = new QToolButton(ToolBar1);
-    AButton->setObjectName(QLatin1String(AName));
-    AButton->setAutoRaise(true);
-    if (AAction)
-      AButton->setDefaultAction(AAction);
-    ToolBar1->addWidget(AButton);
-  };
-  toolButton(TBut_HighlightOptions, "TBut_HighlightOptions", actHighlightOptions);
+  // A command with an icon shows the icon, one without its caption.
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  actSaveAs = MakeAction(this, "actSaveAs", "Save AS...", "Save Table as...");
+  TBut_HighlightOptions = AddToolCommand(actHighlightOptions, QStringLiteral("TBut_HighlightOptions"));
   TBut_Spacer3 = ToolBar1->addSeparator();
   TBut_Spacer3->setObjectName(QStringLiteral("TBut_Spacer3"));
-  toolButton(TBut_OpenInSpreadsheet, "TBut_OpenInSpreadsheet", actOpenInSpreadsheet);
-  toolButton(TBut_PublishInWord, "TBut_PublishInWord", actPublishInWord);
-  toolButton(TBut_SaveAs, "TBut_SaveAs", nullptr);
-  TBut_SaveAs->setText(QStringLiteral("Save AS..."));
-  TBut_SaveAs->setToolTip(QStringLiteral("Save Table as..."));
+  TBut_OpenInSpreadsheet = AddToolCommand(actOpenInSpreadsheet, QStringLiteral("TBut_OpenInSpreadsheet"));
+  TBut_PublishInWord = AddToolCommand(actPublishInWord, QStringLiteral("TBut_PublishInWord"));
+  TBut_SaveAs = AddToolCommand(actSaveAs, QStringLiteral("TBut_SaveAs"));
+  TBut_SaveAs->setText(actSaveAs->text()); // a button's caption from its action loses the dots
   ToolBar1->addSeparator();
-  toolButton(TBut_Print, "TBut_Print", actPrint);
-  toolButton(TBut_PrintPreview, "TBut_PrintPreview", actPrintPreview);
-  toolButton(TBut_SelectPrinter, "TBut_SelectPrinter", actSelectPrinter);
+  TBut_Print = AddToolCommand(actPrint, QStringLiteral("TBut_Print"));
+  TBut_PrintPreview = AddToolCommand(actPrintPreview, QStringLiteral("TBut_PrintPreview"));
+  TBut_SelectPrinter = AddToolCommand(actSelectPrinter, QStringLiteral("TBut_SelectPrinter"));
   ToolBar1->addSeparator();
-  toolButton(TBut_Find, "TBut_Find", actFind);
+  TBut_Find = AddToolCommand(actFind, QStringLiteral("TBut_Find"));
   TBut_Find->setToolTip(QStringLiteral("Find highlighted item in the single-line diagram"));
 
   Panel3 = new QWidget(this);
@@ -130,6 +123,24 @@ void TFrm_TableGridReport::BuildControls() {
   connect(But_Close, &QPushButton::clicked, this, &QWidget::close);
   connect(actFind, &QAction::triggered, this, [this] { RunCommand([this] { actFindExecute(); }); });
   connect(actHighlightOptions, &QAction::triggered, this, [this] { RunCommand([this] { actHighlightOptionsExecute(); }); });
+}
+
+QToolButton *TFrm_TableGridReport::AddToolCommand(QAction *AAction, const QString &AName, QAction *ABefore) {
+  ToolBar1->insertAction(ABefore, AAction);
+  auto *button = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(AAction));
+  button->setObjectName(AName);
+  button->setAutoRaise(true);
+  return button;
+}
+
+QToolButton *TFrm_TableGridReport::AddToolCommand(const QString &AName, const QString &ACaption, const QString &AHint,
+                                                  const std::function<void()> &AClick, QAction *ABefore) {
+  auto *action = new QAction(ACaption, this);
+  action->setObjectName(QStringLiteral("act") + AName.mid(AName.indexOf(QLatin1Char('_')) + 1));
+  action->setToolTip(AHint);
+  if (AClick)
+    connect(action, &QAction::triggered, this, AClick);
+  return AddToolCommand(action, AName, ABefore);
 }
 
 void TFrm_TableGridReport::FormCreate() {
@@ -226,8 +237,10 @@ void TFrm_TableGridReport::SetupGridActions() {
   QAction *spreadsheet = FGrid->MiOpenInSpreadsheet();
   bind(actOpenInSpreadsheet, spreadsheet && spreadsheet->isEnabled() ? TNotifyEvent([this] { FGrid->OpenInSpreadsheetViewer(); })
                                                                    : TNotifyEvent());
-  TBut_SaveAs->disconnect(this);
-  connect(TBut_SaveAs, &QToolButton::clicked, this, [this] { FGrid->ShowSaveAsMenu(TBut_SaveAs); });
+  actSaveAs->disconnect(this);
+  // From the bar's overflow menu the file kinds drop down at the cursor.
+  connect(actSaveAs, &QAction::triggered, this,
+          [this] { FGrid->ShowSaveAsMenu(TBut_SaveAs->isVisible() ? TBut_SaveAs : nullptr); });
 }
 
 void TFrm_TableGridReport::GetSelectedElement(int &ATypeCode, int &ASeqNo) {

@@ -61,6 +61,15 @@ public:
   // Shows the report application-modal and returns once it has closed.
   void ShowModal();
 
+  // Puts a command on the tool bar before ABefore (at the end for none) and returns its button,
+  // named AName. Where the window is too narrow for the bar, the commands past its end are
+  // reached from the bar's overflow menu, which lists their actions.
+  QToolButton *AddToolCommand(QAction *AAction, const QString &AName, QAction *ABefore = nullptr);
+  // The same for a command known by its button alone: its action is made here, and runs
+  // AClick where one is given.
+  QToolButton *AddToolCommand(const QString &AName, const QString &ACaption, const QString &AHint,
+                              const std::function<void()> &AClick, QAction *ABefore = nullptr);
+
   // Creation as the form's: the options object and the kept settings.
   void FormCreate();
   // The one build of the table; the timer calls it once after binding.
@@ -98,6 +107,7 @@ public:
   QAction *actOpenInSpreadsheet = nullptr;
   QAction *actFind = nullptr;
   QAction *actHighlightOptions = nullptr;
+  QAction *actSaveAs = nullptr;
 
 protected:
   // The subclass's grid, made in CreateGrid, fills the client panel or the panel given (which

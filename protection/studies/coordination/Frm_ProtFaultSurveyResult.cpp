@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <iterator>
@@ -260,20 +261,21 @@ TFrm_ProtFaultSurveyResult::TFrm_ProtFaultSurveyResult(QWidget *AOwner) : TFrm_T
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   resize(900, 420);
+  Tim_BringToFront = new QTimer(this);
+  Tim_BringToFront->setObjectName(QStringLiteral("Tim_BringToFront"));
+  Tim_BringToFront->setSingleShot(true);
+  Tim_BringToFront->setInterval(100);
+  connect(Tim_BringToFront, &QTimer::timeout, this, [this] {
+    raise();
+    activateWindow();
+  });
   // A command's button goes before the given one, or at the end of the tool bar.
   const auto action = [this](QAction *&AAction, const char *AName, const char *ACaption, const char *AHint,
                              QAction *ABefore = nullptr) {
     AAction = new QAction(QString::fromUtf8(ACaption), this);
     AAction->setObjectName(QLatin1String(AName));
     AAction->setToolTip(QString::fromUtf8(AHint));
-    auto *button = new QToolButton(ToolBar1);
-    button->setObjectName(QStringLiteral("TBut_") + QLatin1String(AName).mid(3));
-    button->setAutoRaise(true);
-    button->setDefaultAction(AAction);
-    if (ABefore)
-      ToolBar1->insertWidget(ABefore, button);
-    else
-      ToolBar1->addWidget(button);
+    AddToolCommand(AAction, QStringLiteral("TBut_") + QLatin1String(AName).mid(3), ABefore);
   };
   const QList<QAction *> tools = ToolBar1->actions();
   // The withstand report follows the table's own outputs, before the printing.
@@ -418,8 +420,10 @@ void TFrm_ProtFaultSurveyResult::FillGrid() {
   for (int i = 0; i < FFaults->Count(); ++i)
     FillRow(grid.FixedRows() + i, i, FFaults->GetItem(i));
   StoreCriteria();
-  if (first)
+  if (first) {
     WriteListing();
+    Tim_BringToFront->start();
+  }
   if (WaitingFaultSurveySeq() != -1) {
     if (RememberedSurveyRow() >= grid.FixedRows())
       grid.SelectRow(RememberedSurveyRow());

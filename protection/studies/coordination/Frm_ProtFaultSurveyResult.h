@@ -8,6 +8,7 @@
 #include <memory>
 
 class QMenu;
+class QTimer;
 class TFrm_WithstandReportProtAnalyser;
 class TProtFault;
 class TProtFaultColl;
@@ -102,6 +103,9 @@ public:
   QAction *actRunCalc = nullptr;
   QAction *actCableWithstandReport = nullptr;
   QAction *actExit = nullptr;
+  // Brings the window in front once its first fill is done, over the diagram that repainted
+  // behind it.
+  QTimer *Tim_BringToFront = nullptr;
   // The table's pop-up menu: Detailed Study, View Summary, Print.
   QMenu *PopupMenu1 = nullptr;
 

@@ -242,12 +242,8 @@ TFrm_WithstandReportProtAnalyser::TFrm_WithstandReportProtAnalyser(QWidget *AOwn
         return std::make_unique<TWithstandReportColl_ProtAnalyser>(net, bar, state);
       }) {
   setObjectName(QStringLiteral("Frm_WithstandReportProtAnalyser"));
-  TBut_General = new QToolButton(ToolBar1);
-  TBut_General->setObjectName(QStringLiteral("TBut_General"));
-  TBut_General->setAutoRaise(true);
-  TBut_General->setText(QStringLiteral("Detailed &Study"));
-  ToolBar1->insertWidget(ToolBar1->actions().value(0), TBut_General);
-  connect(TBut_General, &QToolButton::clicked, this, [this] { TBut_GeneralClick(); });
+  TBut_General = AddToolCommand(QStringLiteral("TBut_General"), QStringLiteral("Detailed &Study"), QString(),
+                                [this] { TBut_GeneralClick(); }, ToolBar1->actions().value(0));
 }
 
 TTableGridPrintFormClass TFrm_WithstandReportProtAnalyser::GetPrintFormClass() const {

@@ -38,6 +38,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QToolBar>
+#include <QToolButton>
 #include <QProgressBar>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -278,6 +280,26 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
   results->resize(1200, 500);
   EXPECT_TRUE(results->grab().save(QDir(sourcepaths::RenderDir()).filePath("FaultSurveyResults.png")));
 
+  // At that width the last commands lie past the bar's end; its overflow menu lists them by name.
+  {
+    auto *more = results->ToolBar1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(more, nullptr);
+    ASSERT_TRUE(more->isVisible());
+    QStringList overflow;
+    QTimer::singleShot(0, [&] {
+      if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        for (QAction *item : menu->actions())
+          if (!item->isSeparator())
+            overflow << item->text();
+        menu->close();
+      }
+    });
+    more->click();
+    EXPECT_TRUE(overflow.contains("E&xit")) << overflow.join('|').toStdString();
+    EXPECT_TRUE(overflow.contains("Detailed &Study"));
+    EXPECT_FALSE(overflow.contains(QString())) << "a command shown without its name";
+  }
+
   // Help tells how to reach a fault's summary; View Listings shows the survey's listing.
   {
     QString notes;
@@ -323,6 +345,8 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->Grid()->SelectedID(), index);
   EXPECT_EQ(WaitingFaultSurveySeq(), -1);
+  // It comes back in front of the diagram it was shown over.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == again; }, 2000));
 }
 
 // The survey on the recording engine: what it counts of the results it is handed.
