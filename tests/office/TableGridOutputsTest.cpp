@@ -82,6 +82,15 @@ TEST_F(TableGridOutputsTest, SpreadsheetLinesLeaveOutTheHiddenColumns) {
   EXPECT_EQ(lines[3], "\"Bus 1\";\"11 kV\";12.5;\"12.5 A\";\"\"");
 }
 
+// A cell's own quotes are doubled and its separators stay inside its quotes.
+TEST_F(TableGridOutputsTest, SpreadsheetCellsDoubleTheirQuotes) {
+  Grid->SetCellAsString(0, Grid->FixedRows(), QStringLiteral("SW \"P\"; 0.4 kV, west"));
+  const QStringList lines = TableGridAsStringList(*Grid, ";", true);
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_TRUE(lines[3].startsWith(QStringLiteral("\"SW \"\"P\"\"; 0.4 kV, west\";"))) << lines[3].toStdString();
+  EXPECT_TRUE(lines[4].startsWith(QStringLiteral("\"Bus, 2\";"))) << lines[4].toStdString();
+}
+
 TEST_F(TableGridOutputsTest, NumbersAreTheTextsASpreadsheetReadsAsNumbers) {
   const struct {
     const char *Text;

@@ -472,6 +472,21 @@ TEST_F(RecordedFaultSurveyTest, CancelDuringTheRunKeepsTheEarlierResults) {
     EXPECT_FLOAT_EQ(r.Results.StudyDuration, 0.3f) << "the earlier run's";
 }
 
+TEST_F(RecordedFaultSurveyTest, ABusbarBehindAnOpenSwitchGetsNoFault) {
+  TNetDiagWin *window = RunLoadFlow();
+  ASSERT_NE(window, nullptr);
+  TFrm_StudyProtFaultSurvey *form = OpenSurvey(*window);
+  ASSERT_NE(form, nullptr) << BoxTexts(Boxes);
+  // SW-P on the pillar's cable opened: the pillar (busbar 6) is dead, the others live.
+  constexpr int Pillar = 6;
+  const_cast<TElementHeaderRec *>(window->Headers().FindElement(tcSwitch, 1))->SymbolVariant = 0;
+  window->RefreshGreyOut(false);
+  AddAllTypesAtBusbars(*form);
+  ASSERT_EQ(form->Faults().Count(), 4 * (BusbarCount - 1));
+  for (int i = 0; i < form->Faults().Count(); ++i)
+    EXPECT_NE(form->Faults().GetItem(i).SeqNo, Pillar);
+}
+
 TEST_F(RecordedFaultSurveyTest, FaultsGoOnTransformerWindingsAndOnlyLinesAndCablesKeepAPosition) {
   TNetDiagWin *window = RunLoadFlow();
   ASSERT_NE(window, nullptr);
