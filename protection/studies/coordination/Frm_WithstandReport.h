@@ -75,6 +75,7 @@ public:
   void AfterFillRow(TWithstandReportItem &AItem, int ARow) override;
   TqvTableGridConfig GetGridConfig() const override;
   TTableGridPrintFormClass GetPrintFormClass() const override;
+  QString GetWordTemplateName() const override { return QStringLiteral("CableWithstandReport_ProtAnalyser.dotx"); }
   // Refuses a window without a survey results window.
   void LoadWindow(TNetDiagWin *ANetWin) override;
   // Runs the survey window's detailed study of the selected cable's worst fault.
@@ -102,6 +103,7 @@ public:
   void LoadWindow(TNetDiagWin *ANetWin) override;
   void GridDblClick() override;
   TTableGridPrintFormClass GetPrintFormClass() const override;
+  QString GetWordTemplateName() const override { return QStringLiteral("CableWithstandReport_ProtStudy.dotx"); }
 
 protected:
   void FormClose() override;

@@ -267,6 +267,22 @@ TEST_F(SampleFaultSurveyTest, AllFaultTypesAtEveryBusbarRunAndTheFaultAtSubALvCl
         << k;
   printed->QuickRep->Prepare();
   EXPECT_TRUE(SaveReportPage(*printed->QuickRep, 1, QStringLiteral("FaultSurveyWithstandPrint.png")));
+  // Published in Word: the lines above the table filled and a row per cable under its headings.
+  {
+    const QString name = QStringLiteral("CableWithstandReport_ProtAnalyser.dotx");
+    QFile::remove(report->TemplateFolder() + name);
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../data/templates/" + name,
+                            report->TemplateFolder() + name));
+    ASSERT_TRUE(report->actPublishInWord->isEnabled());
+    const QString docx = out.filePath(QStringLiteral("withstand.docx"));
+    TSaveDialogAnswer answer(docx);
+    report->actPublishInWord->trigger();
+    const QString xml = QString::fromUtf8(TZipPackage::Read(docx).Part("word/document.xml"));
+    EXPECT_TRUE(xml.contains("Cable Withstand Report")) << "the title bookmark";
+    EXPECT_TRUE(xml.contains("Fault for Maximum Percentage Withstand"));
+    EXPECT_EQ(xml.count("<w:tr>") + xml.count("<w:tr "), 1 + report->Collection()->Count());
+    EXPECT_TRUE(xml.contains(">CAB-B<")) << xml.toStdString();
+  }
   // Unticked, only the cables with withstand data stay.
   report->Chk_AllElements->setChecked(false);
   report->Chk_AllElementsClick();
