@@ -1,6 +1,7 @@
 #include "blox/DiagramWindow.h"
 
 #include "blox/Client.h"
+#include "blox/DiagramCopy.h"
 #include "blox/MainForm.h"
 #include "blox/PelkEdit.h"
 #include "blox/SendToMonitor.h"
@@ -36,6 +37,8 @@ constexpr int AutoScrollStep = 100;
 constexpr int AutoScrollCursorJump = 50;
 constexpr int ConnectionDragArea = 10;
 constexpr int CrossHalf = 3;
+// Window pixels an area must span each way before a drag counts as one.
+constexpr int MinimumAreaDrag = 4;
 constexpr int PageSteps = 4;
 constexpr int StatusDigits = 3;
 constexpr int GridSolid = 1, GridCross = 2, GridDot = 3;
@@ -282,6 +285,8 @@ void TfrmDiagramWindow::paintEvent(QPaintEvent *) {
     FNewConnection->DrawConnection(origin, p, FZoom);
     FNewConnection->DrawRubberBand(origin, p, FZoom);
   }
+  if (FAreaDrag)
+    DrawSelectionRectangle(p, QRect(FAreaStart, FAreaEnd).normalized());
   if (TfrmZoomWin *zoom = FMain.ZoomWindow()) {
     zoom->ComputeScale();
     zoom->PositionBox();
@@ -670,7 +675,13 @@ void TfrmDiagramWindow::mousePressEvent(QMouseEvent *AEvent) {
   FormMouseDown(AEvent->button(), p);
 }
 
-void TfrmDiagramWindow::mouseMoveEvent(QMouseEvent *AEvent) { FormMouseMove(AEvent->position().toPoint()); }
+void TfrmDiagramWindow::mouseMoveEvent(QMouseEvent *AEvent) {
+  if (FAreaDrag) {
+    FAreaEnd = AEvent->position().toPoint();
+    viewport()->update();
+  }
+  FormMouseMove(AEvent->position().toPoint());
+}
 
 void TfrmDiagramWindow::mouseReleaseEvent(QMouseEvent *AEvent) {
   const bool afterDouble = FSwallowRelease;
@@ -680,6 +691,25 @@ void TfrmDiagramWindow::mouseReleaseEvent(QMouseEvent *AEvent) {
   FormMouseUp(AEvent->button());
   if (AEvent->button() == Qt::RightButton && FPopup && FMain.FormMode() != FrmMode_Pan)
     ShowPopup(FPopup);
+  if (FAreaDrag && AEvent->button() == Qt::LeftButton)
+    CopyDraggedArea();
+}
+
+void TfrmDiagramWindow::CopyDraggedArea() {
+  FAreaDrag = false;
+  const QRect dragged = QRect(FAreaStart, FAreaEnd).normalized();
+  Redraw();
+  // A click on empty canvas is no area.
+  if (dragged.width() < MinimumAreaDrag || dragged.height() < MinimumAreaDrag || !FDiagram)
+    return;
+  // The corners are the press and release points: the area spans the distance between them.
+  const TIntPoint from = WindowToModel({dragged.left(), dragged.top()}, Origin(), FZoom);
+  const TIntPoint to = WindowToModel({dragged.right(), dragged.bottom()}, Origin(), FZoom);
+  try {
+    CopySelectedArea(*FDiagram, QRect(from.x, from.y, to.x - from.x, to.y - from.y), this);
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
 }
 
 // The second press of a double click: the double click, then the press it swallows. The focus
@@ -803,6 +833,11 @@ void TfrmDiagramWindow::FormMouseDown(Qt::MouseButton AButton, QPoint AWindowPoi
         }
         break;
       }
+  }
+  // A left press on empty canvas starts dragging out an area to copy as a picture.
+  if (FLeftButton && !handled && FMain.FormMode() == FrmMode_Norm && !FPopupFlag) {
+    FAreaDrag = true;
+    FAreaStart = FAreaEnd = AWindowPoint;
   }
   FPopupFlag = false;
   DiagramTrace(QStringLiteral(" FormMode (Out): %1").arg(FMain.FormMode()));
@@ -1174,6 +1209,11 @@ bool TfrmDiagramWindow::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift) {
 }
 
 void TfrmDiagramWindow::keyPressEvent(QKeyEvent *AEvent) {
+  if (FAreaDrag && AEvent->key() == Qt::Key_Escape) {
+    FAreaDrag = false;
+    Redraw();
+    return;
+  }
   if (FormKeyDown(AEvent->key(), AEvent->modifiers()))
     return;
   if (AEvent->key() == Qt::Key_Escape || !AEvent->text().isEmpty())

@@ -99,6 +99,8 @@ public:
   void FormMouseDown(Qt::MouseButton AButton, QPoint AWindowPoint);
   void FormMouseMove(QPoint AWindowPoint);
   void FormMouseUp(Qt::MouseButton AButton);
+  // Opens the picture copy of the area dragged out, in diagram units.
+  void CopyDraggedArea();
   void FormClick();
   void FormDblClick();
   void FormKeyPress(int AKey);
@@ -164,6 +166,9 @@ private:
   bool FPopupFlag = false;
   bool FSwallow = false;
   bool FSwallowRelease = false;
+  // An area being dragged out on empty canvas, in window points; copied as a picture on release.
+  bool FAreaDrag = false;
+  QPoint FAreaStart, FAreaEnd;
   bool FClosed = false;
   QString FHover;
   bool FHotSpots = false;

@@ -6,9 +6,11 @@
 #include "tests/support/ModalDialogs.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -184,6 +186,36 @@ TEST_F(DiagramWindowTest, AViewOnlyWindowSelectsNothingAndStartsNoMove) {
   EXPECT_EQ(Main->FormMode(), FrmMode_Norm);
   EXPECT_EQ(Window().GetSelectedBlock(), nullptr);
   QTest::mouseRelease(Window().viewport(), Qt::LeftButton, Qt::NoModifier, At(170, 110));
+}
+
+// Dragged out on empty canvas, an area opens its picture copy; the area is in diagram units at
+// any zoom. Escape during the drag, or a plain click, copies nothing.
+TEST_F(DiagramWindowTest, AnAreaDraggedOnEmptyCanvasIsCopiedAsAPicture) {
+  OpenLoop();
+  Window().SetZoom(2);
+  QWidget *view = Window().viewport();
+  QStringList seen;
+  TModalDialogAnswerer answerer([&](QDialog &dialog) {
+    const auto label = [&](const char *name) { return dialog.findChild<QLabel *>(name)->text(); };
+    seen << dialog.windowTitle() + " " + label("Lab_Width") + " x " + label("Lab_Height");
+    dialog.reject();
+  });
+  QTest::mouseMove(view, At(100, 50));
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, At(100, 50));
+  QTest::mouseMove(view, At(200, 100));
+  QTest::mouseMove(view, At(300, 200));
+  EXPECT_EQ(Main->FormMode(), FrmMode_Norm);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, At(300, 200));
+  EXPECT_EQ(seen, QStringList{"Copy Selected Area 200 x 150"});
+
+  seen.clear();
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, At(100, 50));
+  QTest::mouseMove(view, At(300, 200));
+  QTest::keyClick(&Window(), Qt::Key_Escape);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, At(300, 200));
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(100, 50));
+  EXPECT_TRUE(seen.isEmpty()) << seen.join('|').toStdString();
+  EXPECT_EQ(Window().Diagram()->Blocks.Count(), 4);
 }
 
 TEST_F(DiagramWindowTest, EscapeInAddFreesTheBlockNotYetPlaced) {
