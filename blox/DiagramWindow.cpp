@@ -12,6 +12,7 @@
 #include "blox/model/BloxOptions.h"
 #include "blox/model/Diagram.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/ProgramSettings.h"
 #include "protection/models/core/GraphCursors.h"
 
 #include <QClipboard>
@@ -113,6 +114,11 @@ TfrmDiagramWindow::TfrmDiagramWindow(TfrmMainForm &AMain, const QString &AFileNa
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   horizontalScrollBar()->setSingleStep(BloxOptions().GridSpacingX);
   verticalScrollBar()->setSingleStep(BloxOptions().GridSpacingY);
+  // A scroll the user makes from a whole multiple of the suite's grid spacing starts one past it.
+  connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+          [this] { SkipSuiteGridMultiple(*horizontalScrollBar(), ProgramSettings.GridXSpace); });
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+          [this] { SkipSuiteGridMultiple(*verticalScrollBar(), ProgramSettings.GridYSpace); });
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
   connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
   Tim_Close->setInterval(TimCloseMs);
@@ -185,6 +191,12 @@ void TfrmDiagramWindow::ModelRead(TDiagram &ADiagram) {
 
 TIntPoint TfrmDiagramWindow::Origin() const {
   return {Rounded(horizontalScrollBar()->value() / FZoom), Rounded(verticalScrollBar()->value() / FZoom)};
+}
+
+void SkipSuiteGridMultiple(QScrollBar &ABar, int ASpace) {
+  // The action has moved the slider but not yet its value: the value is where the scroll began.
+  if (ProgramSettings.GridVisible && ASpace > 0 && ABar.value() > 0 && ABar.value() % ASpace == 0)
+    ABar.setSliderPosition(ABar.sliderPosition() + 1);
 }
 
 void TfrmDiagramWindow::UpdateScrollRanges() {

@@ -1,5 +1,7 @@
 #pragma once
 
+class QScrollBar;
+
 #include "blox/core/Rect.h"
 #include "blox/model/LabelEditor.h"
 
@@ -31,6 +33,10 @@ std::vector<int> GridPositions(int AOrigin, int ASpacing, double AZoom, int AExt
 
 // The child window that shows and edits one block diagram at a zoom, with scrolling and a
 // grid, following the main window's form mode.
+// Before a scroll the user makes: with the suite's grid shown, a position above 0 on a whole
+// multiple of the spacing moves one further.
+void SkipSuiteGridMultiple(QScrollBar &ABar, int ASpace);
+
 class TfrmDiagramWindow : public QAbstractScrollArea, public TDiagramWindowLink {
 public:
   static constexpr double MinZoom = 0.1;

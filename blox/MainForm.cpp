@@ -42,6 +42,26 @@ std::function<bool()> &TfrmMainForm::KavroRunning() {
   return running;
 }
 
+std::function<TfrmMainForm::TMemoryUse()> &TfrmMainForm::MemoryProbe() {
+  static std::function<TMemoryUse()> probe;
+  return probe;
+}
+
+QString TfrmMainForm::MemoryCaption() const {
+  const TMemoryUse use = MemoryProbe() ? MemoryProbe()() : TMemoryUse{};
+  return QStringLiteral("%1 (Blocks=%2 Bytes=%3) {%4}")
+      .arg(FAppDetails->GetCaption())
+      .arg(use.Blocks)
+      .arg(use.Bytes)
+      .arg(GetFormModeText());
+}
+
+void TfrmMainForm::ApplicationActivated() {
+  QWidget *active = QApplication::activeWindow();
+  if (active && active != this)
+    active->raise();
+}
+
 TfrmMainForm::TfrmMainForm(const QStringList &AParameters, quint16 APort)
     : FPort(APort), FMdiArea(new QMdiArea(this)), FStatus(new QLabel(this)), Timer1(new QTimer(this)),
       Tim_Memory(new QTimer(this)), Tim_General(new QTimer(this)) {
@@ -67,12 +87,10 @@ TfrmMainForm::TfrmMainForm(const QStringList &AParameters, quint16 APort)
   TEventHandlers::CurrentBlock() = [this] { return FActiveWindow ? FActiveWindow->CurrentBlock() : nullptr; };
   TEventHandlers::EditEnded() = [this] { SetFormMode(FrmMode_Norm); };
   Tim_Memory->setInterval(MemoryTimerMs);
-  connect(Tim_Memory, &QTimer::timeout, this, [this] {
-    setWindowTitle(QStringLiteral("%1 (Blocks=%2 Bytes=%3) {%4}")
-                       .arg(FAppDetails->GetCaption())
-                       .arg(0)
-                       .arg(0)
-                       .arg(GetFormModeText()));
+  connect(Tim_Memory, &QTimer::timeout, this, [this] { setWindowTitle(MemoryCaption()); });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState AState) {
+    if (AState == Qt::ApplicationActive)
+      ApplicationActivated();
   });
   if (FAppDetails->ShowMemoryUse)
     Tim_Memory->start();

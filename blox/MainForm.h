@@ -46,6 +46,17 @@ public:
 
   void SetFormMode(int AMode);
   QString GetFormModeText() const { return FormModeText(FFormMode); }
+  // The memory the program holds: the blocks it has allocated and their bytes.
+  struct TMemoryUse {
+    qint64 Blocks = 0;
+    qint64 Bytes = 0;
+  };
+  // Where the memory read-out reads from; the program that counts its allocations gives it.
+  static std::function<TMemoryUse()> &MemoryProbe();
+  // The caption the memory read-out shows.
+  QString MemoryCaption() const;
+  // On the program's activation a window of its own in front of the main window comes forward.
+  void ApplicationActivated();
   void EnableDiagramCommands(bool AOn);
   void ApplyToolbarOptions();
   void ShowStatus(const QString &AText);

@@ -1,6 +1,7 @@
 #include "blox/DiagramWindow.h"
 
 #include "blox/PelkEdit.h"
+#include "foundation/ProgramSettings.h"
 #include "tests/support/BloxLoopEdits.h"
 #include "tests/support/BloxWindowFixture.h"
 #include "tests/support/ModalDialogs.h"
@@ -216,6 +217,32 @@ TEST_F(DiagramWindowTest, AnAreaDraggedOnEmptyCanvasIsCopiedAsAPicture) {
   QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(100, 50));
   EXPECT_TRUE(seen.isEmpty()) << seen.join('|').toStdString();
   EXPECT_EQ(Window().Diagram()->Blocks.Count(), 4);
+}
+
+// With the suite's grid shown, a scroll the user starts on a whole multiple of its spacing (20)
+// goes one further; programmatic positions are left alone.
+TEST_F(DiagramWindowTest, AUserScrollFromAGridMultipleGoesOneFurtherWhileTheSuiteGridShows) {
+  OpenLoop();
+  const int savedSpace = ProgramSettings.GridXSpace;
+  const bool savedVisible = ProgramSettings.GridVisible;
+  ProgramSettings.GridXSpace = 20;
+  QScrollBar &bar = *Window().horizontalScrollBar();
+  bar.setRange(0, 2000);
+  const int step = bar.singleStep();
+  ASSERT_GT(step, 0);
+  const struct {
+    bool Visible;
+    int From, To;
+  } cases[] = {{true, 40, 40 + step + 1}, {true, 45, 45 + step}, {true, 0, step}, {false, 40, 40 + step}};
+  for (const auto &c : cases) {
+    ProgramSettings.GridVisible = c.Visible;
+    bar.setValue(c.From);
+    EXPECT_EQ(bar.value(), c.From);
+    bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(bar.value(), c.To) << c.Visible << " from " << c.From;
+  }
+  ProgramSettings.GridXSpace = savedSpace;
+  ProgramSettings.GridVisible = savedVisible;
 }
 
 TEST_F(DiagramWindowTest, EscapeInAddFreesTheBlockNotYetPlaced) {

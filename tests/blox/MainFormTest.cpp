@@ -90,6 +90,17 @@ TEST_F(MainFormTest, ModesThatEditMarkTheDiagramChangedAndTheirNamesAreShown) {
   EXPECT_EQ(FormModeText(9), "FormMode = Illegal value : 9");
 }
 
+// The memory read-out names the program's caption, what the program holds and the mode.
+TEST_F(MainFormTest, TheMemoryReadOutShowsTheHeldBlocksAndBytesAndTheMode) {
+  Start().FileOpen(LoopText());
+  Main->SetFormMode(FrmMode_Pan);
+  const QString caption = "Blox launched independant from KAVRO - Full editing allowed";
+  EXPECT_EQ(Main->MemoryCaption(), caption + " (Blocks=0 Bytes=0) {FormMode = Pan}") << "nothing counted";
+  TfrmMainForm::MemoryProbe() = [] { return TfrmMainForm::TMemoryUse{1234, 567890}; };
+  EXPECT_EQ(Main->MemoryCaption(), caption + " (Blocks=1234 Bytes=567890) {FormMode = Pan}");
+  TfrmMainForm::MemoryProbe() = nullptr;
+}
+
 TEST_F(MainFormTest, SocketModeShowsTheShortFileMenuAndANoToWaitingStillMakesTheClient) {
   TfrmMainForm::KavroRunning() = [] { return false; };
   Boxes.QueueAnswer(mbYes);
