@@ -116,7 +116,10 @@ void TQRPrinter::FinishPage() {
     return;
   FPainter->end();
   FPainter.reset();
-  const double sx = FCurrent->logicalDpiX() / 72.0, sy = FCurrent->logicalDpiY() / 72.0;
+  // A picture's resolution is the application's, whatever it holds; asked of a recorded page it
+  // reads and checks the page's whole recording first.
+  const QPicture blank;
+  const double sx = blank.logicalDpiX() / 72.0, sy = blank.logicalDpiY() / 72.0;
   FCurrent->setBoundingRect(QRect(0, 0, qRound(FPageSize.width() * sx), qRound(FPageSize.height() * sy)));
   FPages.push_back(std::move(FCurrent));
   emit PageAvailable(PageCount());
