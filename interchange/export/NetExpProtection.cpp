@@ -164,7 +164,8 @@ void TNetExp_Prot::LoadDevice(TDataSet &row) {
   }
   if (!FElements->FindKey({tcProtectionDevice, SeqNo, 0, 0}))
     throw ENetExp(QStringLiteral("Unable to locate ED record (%1).").arg(SeqNo));
-  Device->LoadFromRecords(*FElements, library.KeyTable(), library.DataTable());
+  // The export writes settings, never the characteristic.
+  Device->LoadSettingsFromRecords(*FElements, library.KeyTable(), library.DataTable());
 }
 
 void TNetExp_Prot::WriteSingle(int level, const char *name, float value) {

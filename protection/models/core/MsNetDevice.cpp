@@ -421,6 +421,11 @@ void TMsNetDevice::ReloadFromLibraryRows(TTable &elementRow, TDataSet &keyRow, T
 }
 
 void TMsNetDevice::LoadFromRecords(TTable &elementRow, TDataSet &keyRow, TTable &dataRow) {
+  LoadSettingsFromRecords(elementRow, keyRow, dataRow);
+  CalculateCharacteristic2();
+}
+
+void TMsNetDevice::LoadSettingsFromRecords(TTable &elementRow, TDataSet &keyRow, TTable &dataRow) {
   FAllowStageDisable = true;
   SetupFromLibraryDevice(LoadMsLibraryDevice(keyRow, dataRow));
   // A cursor of its own on the element table, so the caller's row stays where it is; a pass
@@ -454,7 +459,6 @@ void TMsNetDevice::LoadFromRecords(TTable &elementRow, TDataSet &keyRow, TTable 
   RefreshStages();
   TakeSnapshot();
   SetDeviceNumber(FDeviceNumber);
-  CalculateCharacteristic2();
 }
 
 void TMsNetDevice::SetupForPrinting(const QString &libraryName, const QString &databaseName, int keyId,

@@ -100,6 +100,9 @@ public:
   // Takes the library device over and rebuilds the stages on it.
   virtual void SetupFromLibraryDevice(std::unique_ptr<TMsDevice> device);
   virtual void LoadFromRecords(TTable &elementRow, TDataSet &keyRow, TTable &dataRow);
+  // The same without the characteristic: for a reader of the settings alone (an export), which
+  // spares the curve of some 1,500 points each device computes.
+  void LoadSettingsFromRecords(TTable &elementRow, TDataSet &keyRow, TTable &dataRow);
   virtual void FillStageLabels(const QString &prefix, QObject &form) const;
   virtual QString GetStagesText(const QString &separator) const;
   virtual float GetPickupMultiplier(const TMsStage &libraryStage) const = 0;
