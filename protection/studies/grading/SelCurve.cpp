@@ -98,6 +98,8 @@ TSelCurveForm::TSelCurveForm(QWidget *owner) : QDialog(owner) {
 
 TSelCurveForm::~TSelCurveForm() { FormClose(); }
 
+TNetDiagWin *TSelCurveForm::DiagramWindow() const { return FDiagram.data(); }
+
 void TSelCurveForm::Bind(TNetDiagWin &window) {
   FFormsDisabled = std::make_unique<TOtherFormsDisabled>(this);
   FState = std::make_unique<TpgCurveFormState>();

@@ -82,7 +82,7 @@ public:
 
   const std::vector<TSelCurveEntry> &Entries() const { return FList; }
   int Mode() const { return FMode; }
-  TNetDiagWin *DiagramWindow() const { return FDiagram; }
+  TNetDiagWin *DiagramWindow() const;
   QTableWidget *Grid() const { return FGrid; }
   int CurrentRow() const;
   void SetCurrentRow(int row);
@@ -111,7 +111,8 @@ private:
 
   class TOtherFormsDisabled;
   std::unique_ptr<TOtherFormsDisabled> FFormsDisabled;
-  TNetDiagWin *FDiagram = nullptr;
+  // The diagram window may close first: the form then leaves it alone.
+  QPointer<TNetDiagWin> FDiagram;
   std::vector<TSelCurveEntry> FList;
   std::vector<std::pair<int32_t, int32_t>> FMarkedCables;
   int FMode = ModeNew;

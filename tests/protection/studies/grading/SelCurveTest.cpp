@@ -123,6 +123,18 @@ TEST_F(SelCurveTest, TheSelectionStaysUsableWhileItsDiagramIsDisabled) {
   EXPECT_FALSE(form.isEnabled());
 }
 
+// The diagram window closed under an open selection takes the selection with it; the
+// selection's close no longer reaches into the window (its fault box, its focus).
+TEST_F(SelCurveTest, ClosingTheDiagramUnderTheSelectionLeavesNothingBehind) {
+  Selection();
+  ASSERT_FALSE(SelCurveForm().isNull());
+  Window->ClearChangeFlags();
+  Window->Close();
+  Window = nullptr;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(SelCurveForm().isNull());
+}
+
 TEST_F(SelCurveTest, TheEleventhPickIsRefusedUntilAnEntryIsRemoved) {
   TFrm_SelCurveNormal &form = Selection();
   for (int seq = 20; seq < 31; ++seq)
