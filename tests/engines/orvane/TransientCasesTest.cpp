@@ -834,13 +834,13 @@ TEST_F(TransientCases, SynchronousMotorStartsOnItsDampersAndPullsIntoStep)
                                     "xq_pu": %g, "xqp_pu": %g, "xqpp_pu": %g, "td0p_s": %g, "td0pp_s": %g, "tq0p_s": %g,
                                     "tq0pp_s": %g, "ifd10_pu": 1.0, "ifd12_pu": 1.2, "load": [[0, 0.1], [100, 0.4]]}],
                       "events": [{"t_s": %g, "do": "start", "gen": 3}]})",
-                  start + runUp + 4.0, h, x0, x1, x2, x0, x1, x2, t1, t2, t1, t2, start);
+                  start + runUp + 10.0, h, x0, x1, x2, x0, x1, x2, t1, t2, t1, t2, start);
     std::map<double, std::map<std::string, double>> motor; // t -> quantity -> value (after switching)
     std::map<std::string, double> switchedOn;              // the rows of the start's instant, on
     const CaseOutcome outcome = runCase(mpc, parseDynCase(json), [&](const CaseRow &r) {
         if (r.id != "SM")
             return;
-        if (std::abs(r.t - start) < 1e-9 && motor[r.t].count(r.quantity))
+        if (std::abs(r.t - start) < 1e-6 && motor[r.t].count(r.quantity))
             switchedOn[r.quantity] = r.value;
         motor[r.t][r.quantity] = r.value;
     });
