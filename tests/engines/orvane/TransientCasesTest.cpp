@@ -55,6 +55,24 @@ double largestSpread(const AngleRows &rows)
     return spread;
 }
 
+// The sets of plot rows written from a time on, in order (an event's time gives two: before and
+// after its switching); a set begins with the first plot's row. The run's code in error.
+using PlotRows = std::vector<std::pair<double, std::map<std::string, double>>>;
+PlotRows plotRows(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn, int32_t &error, double from = 0.0)
+{
+    PlotRows rows;
+    const std::string first = std::to_string(dyn.plots.at(0).typeCode) + "/" + std::to_string(dyn.plots[0].seqno) + "/" +
+                              std::to_string(dyn.plots[0].quantity);
+    error = runCase(mpc, dyn, [&](const CaseRow &row) {
+                if (std::string(row.kind) != "plot" || row.t < from - 1e-6)
+                    return;
+                if (row.id == first)
+                    rows.emplace_back(row.t, std::map<std::string, double>{});
+                rows.back().second[row.id] = row.value;
+            }).error;
+    return rows;
+}
+
 class TransientCases : public ::testing::Test {
 protected:
     vostrel::bench::BenchWorkFolder work{"orvane-test"};
@@ -222,14 +240,9 @@ TEST_F(TransientCases, FaultPeakAndDirectCurrentsFollowTheNetworksTimeConstant)
             "plots": [{"type_code": 100, "seqno": 0, "quantity": 10}, {"type_code": 100, "seqno": 0, "quantity": 11},
                       {"type_code": 100, "seqno": 0, "quantity": 12}, {"type_code": 100, "seqno": 0, "quantity": 13},
                       {"type_code": 100, "seqno": 0, "quantity": 5}]})";
-    std::vector<std::pair<double, std::map<std::string, double>>> rows;
-    ASSERT_EQ(runCase(mpc, parseDynCase(json), [&](const CaseRow &row) {
-                  if (std::string(row.kind) != "plot" || row.t < 0.5 - 1e-9)
-                      return;
-                  if (row.id == "100/0/10")
-                      rows.emplace_back(row.t, std::map<std::string, double>{});
-                  rows.back().second[row.id] = row.value;
-              }).error, 0);
+    int32_t error = -1;
+    const PlotRows rows = plotRows(mpc, parseDynCase(json), error, 0.5);
+    ASSERT_EQ(error, 0);
     ASSERT_GE(rows.size(), 3u);
     // Rows at 0.5 s: before the fault (none) and at its instant.
     ASSERT_NEAR(rows[1].first, 0.5, 1e-9);
@@ -283,14 +296,9 @@ TEST_F(TransientCases, FaultCurrentDecrementAndSharesFollowTheMachinesFluxes)
                       {"type_code": 101, "seqno": 0, "quantity": 2}, {"type_code": 101, "seqno": 0, "quantity": 3},
                       {"type_code": 101, "seqno": 0, "quantity": 4}, {"type_code": 101, "seqno": 0, "quantity": 5},
                       {"type_code": 101, "seqno": 0, "quantity": 6}]})";
-    std::vector<std::pair<double, std::map<std::string, double>>> rows;
-    ASSERT_EQ(runCase(mpc, parseDynCase(json), [&](const CaseRow &row) {
-                  if (std::string(row.kind) != "plot")
-                      return;
-                  if (row.id == "101/0/0")
-                      rows.emplace_back(row.t, std::map<std::string, double>{});
-                  rows.back().second[row.id] = row.value;
-              }).error, 0);
+    int32_t error = -1;
+    const PlotRows rows = plotRows(mpc, parseDynCase(json), error);
+    ASSERT_EQ(error, 0);
     ASSERT_GT(rows.size(), 200u);
     // The two equations' closed form: x(t) = x_end + c1 v1 exp(l1 t) + c2 v2 exp(l2 t).
     const double a00 = -1.0 / td0p, a01 = -(xd - xdp) / (xdpp * td0p), a10 = 1.0 / td0pp, a11 = -xdp / (xdpp * td0pp);
@@ -763,17 +771,13 @@ TEST_F(TransientCases, FaultSharesFollowTheSourcesThroughTheNetwork)
     for (int q = 0; q < 7; ++q)
         dyn.plots.push_back({101, 0, q});
     dyn.plots.push_back({7, 10001, 0});
-    std::vector<std::map<std::string, double>> at; // the plots at the fault's time, before and after
-    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
-    ASSERT_EQ(runCase(mpc, dyn, [&](const CaseRow &r) {
-                  if (std::string(r.kind) != "plot" || std::abs(r.t - fault) > 1e-9)
-                      return;
-                  if (r.id == "101/0/0")
-                      at.emplace_back();
-                  at.back()[r.id] = r.value;
-              }).error, 0);
-    ASSERT_EQ(at.size(), 2u);
-    const auto &p = at[1];
+    int32_t error = -1;
+    const PlotRows rows = plotRows(vostrel::bench::readMatpowerCase(dataFile("smib.m")), dyn, error, fault);
+    ASSERT_EQ(error, 0);
+    // At the fault's time: before the fault, and at its instant.
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_NEAR(rows[1].first, fault, 1e-6);
+    const auto &p = rows[1].second;
     double d0 = 0.0;
     equalAreaClearingTime(d0);
     const double theta = std::asin(kSmibP * kSmibLine);
