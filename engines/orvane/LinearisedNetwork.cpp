@@ -4,7 +4,11 @@
 
 namespace orvane {
 
-LinearisedNetwork::LinearisedNetwork(int nodes) : nodes_(nodes) {}
+void LinearisedNetwork::reset(int nodes)
+{
+    nodes_ = nodes;
+    entries_.clear();
+}
 
 void LinearisedNetwork::addAdmittance(int row, int column, std::complex<double> y)
 {
@@ -30,20 +34,32 @@ bool LinearisedNetwork::factorise()
     vostrel::SparsePattern pattern;
     pattern.size = 2 * nodes_;
     pattern.columnStart.assign(pattern.size + 1, 0);
-    std::vector<double> values;
+    values_.clear();
     for (size_t k = 0; k < entries_.size(); ++k) {
         const auto [column, row, value] = entries_[k];
         if (k > 0 && std::get<0>(entries_[k - 1]) == column && std::get<1>(entries_[k - 1]) == row) {
-            values.back() += value;
+            values_.back() += value;
             continue;
         }
         ++pattern.columnStart[column + 1];
         pattern.rowIndex.push_back(row);
-        values.push_back(value);
+        values_.push_back(value);
     }
     for (int c = 0; c < pattern.size; ++c)
         pattern.columnStart[c + 1] += pattern.columnStart[c];
-    return lu_.analyse(pattern) && lu_.factorise(values);
+    if (!lu_ || pattern.size != pattern_.size || pattern.columnStart != pattern_.columnStart || pattern.rowIndex != pattern_.rowIndex) {
+        pattern_ = std::move(pattern);
+        lu_ = std::make_unique<vostrel::RealLu>();
+        if (!lu_->analyse(pattern_)) {
+            lu_.reset();
+            return false;
+        }
+    }
+    if (!lu_->factorise(values_)) {
+        lu_.reset(); // analysed afresh next time
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::complex<double>> LinearisedNetwork::voltages(const std::vector<std::pair<int, std::complex<double>>> &currents)
@@ -54,7 +70,7 @@ std::vector<std::complex<double>> LinearisedNetwork::voltages(const std::vector<
         right[2 * node + 1] += i.imag();
     }
     std::vector<std::complex<double>> v(nodes_);
-    if (!lu_.solve(right))
+    if (!lu_ || !lu_->solve(right))
         return v;
     for (int k = 0; k < nodes_; ++k)
         v[k] = {right[2 * k], right[2 * k + 1]};

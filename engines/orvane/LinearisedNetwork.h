@@ -7,6 +7,7 @@
 #include "engines/numerics/SparseLu.h"
 
 #include <complex>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -34,9 +35,12 @@ AffineCurrent affineCurrentOf(Current current)
     return a;
 }
 
+// One network at a time: reset, filled, factorised, solved. A matrix of the same pattern as the
+// one before (the same network, other values) keeps its analysis.
 class LinearisedNetwork {
 public:
-    explicit LinearisedNetwork(int nodes);
+    // Starts a new matrix of that many nodes, all 0.
+    void reset(int nodes);
     // The current into the network at row from the voltage at column: y V.
     void addAdmittance(int row, int column, std::complex<double> y);
     // A source at a node feeding slope [Vr, Vi] more as its voltage rises.
@@ -47,9 +51,11 @@ public:
     std::vector<std::complex<double>> voltages(const std::vector<std::pair<int, std::complex<double>>> &currents);
 
 private:
-    int nodes_;
+    int nodes_ = 0;
     std::vector<std::tuple<int, int, double>> entries_; // (column, row, value) of the real form
-    vostrel::RealLu lu_;
+    vostrel::SparsePattern pattern_;                     // the pattern analysed
+    std::vector<double> values_;
+    std::unique_ptr<vostrel::RealLu> lu_;
 };
 
 } // namespace orvane

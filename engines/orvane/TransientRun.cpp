@@ -459,6 +459,7 @@ struct TransientRun::Parts {
         double synchronous = 0.0, induction = 0.0, network = 0.0;
     } faultParts;
     bool wantsFaultParts = false;
+    LinearisedNetwork faultNetwork; // the network those parts are found on, kept for its analysis
 
     vostrel::RunFolder folder{"transient"};
     std::string listingPath, csvPath;
@@ -1832,15 +1833,16 @@ struct TransientRun::Parts {
         for (const Load &l : loads)
             if (l.connected && heldSource(l))
                 fed[l.typeCode == 7 ? Induction : Rest].emplace_back(l.node, -l.y * voltage(l.node));
-        LinearisedNetwork passive(nodeCount);
-        passiveNetwork(passive);
-        if (!passive.factorise())
+        LinearisedNetwork &net = faultNetwork;
+        net.reset(nodeCount);
+        passiveNetwork(net);
+        if (!net.factorise())
             return;
         double shares[3];
         for (int g = 0; g < 3; ++g)
-            shares[g] = ka(passive.voltages(fed[g])[f.node]);
+            shares[g] = ka(net.voltages(fed[g])[f.node]);
         auto atLevel = [&](EmfLevel level) {
-            LinearisedNetwork net(nodeCount);
+            net.reset(nodeCount);
             passiveNetwork(net);
             std::vector<std::pair<int, Complex>> constant;
             for (const Machine &m : machines) {
