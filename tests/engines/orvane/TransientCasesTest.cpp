@@ -798,6 +798,61 @@ TEST_F(TransientCases, FaultSharesFollowTheSourcesThroughTheNetwork)
 
 // --- Synchronous motor start --------------------------------------------------------------------
 
+// The synchronous motor of the two tests below: on its 2 MVA, its rotor alike on both axes.
+struct HandSyncMotor {
+    double x2 = 0.15, x1 = 0.25, x0 = 1.0, t2 = 0.05, t1 = 1.0, h = 0.5, w0 = 2.0 * kPi * 50.0;
+    // Each axis's operational reactance X(p) at p = j w.
+    Complex reactance(double w) const
+    {
+        const Complex p(0.0, w);
+        return x2 + (x1 - x2) / (1.0 + p * t2) + (x0 - x1) / ((1.0 + p * t1) * (1.0 + p * t2));
+    }
+    // The asynchronous torque at slip s (1 pu at the terminal).
+    double torque(double s) const { return (1.0 / reactance(s * w0)).imag(); }
+    static double load(double speed) { return 0.1 + 0.3 * speed; }
+};
+
+// smib.m with the motor out of service at its infinite busbar (gen row 3), started at 0.1 s with
+// the start's own fields (JSON); its rows every millisecond.
+DynCase syncMotorCase(vostrel::bench::MatpowerCase &mpc, const HandSyncMotor &m, double end, const std::string &start)
+{
+    mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    mpc.gen.push_back({2, 0, 0, 300, -300, 1, 2, 0, 0, 0});
+    char json[2000];
+    std::snprintf(json, sizeof json,
+                  R"({"frequency_hz": 50, "end_s": %g, "step_s": 0.0005, "max_step_s": 0.0005, "output_step_s": 0.001,
+                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
+                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0},
+                                   {"id": "SM", "gen": 3, "model": "detailed", "offline": true, "h_s": %g, "ra_pu": 0,
+                                    "xl_pu": 0.1, "xp_pu": 0.12, "xd_pu": %g, "xdp_pu": %g, "xdpp_pu": %g,
+                                    "xq_pu": %g, "xqp_pu": %g, "xqpp_pu": %g, "td0p_s": %g, "td0pp_s": %g, "tq0p_s": %g,
+                                    "tq0pp_s": %g, "ifd10_pu": 1.0, "ifd12_pu": 1.2, "load": [[0, 0.1], [100, 0.4]]}],
+                      "events": [{"t_s": 0.1, "do": "start", "gen": 3 %s}]})",
+                  end, m.h, m.x0, m.x1, m.x2, m.x0, m.x1, m.x2, m.t1, m.t2, m.t1, m.t2, start.c_str());
+    return parseDynCase(json);
+}
+
+// The motor's rows (t -> quantity -> value, after any switching), and the second set of its
+// rows at the start's instant, the motor switched on.
+struct SyncMotorRows {
+    std::map<double, std::map<std::string, double>> at;
+    std::map<std::string, double> switchedOn;
+    int32_t error = -1;
+};
+
+SyncMotorRows syncMotorRows(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn)
+{
+    SyncMotorRows rows;
+    rows.error = runCase(mpc, dyn, [&](const CaseRow &r) {
+                     if (r.id != "SM")
+                         return;
+                     if (std::abs(r.t - 0.1) < 1e-6 && rows.at[r.t].count(r.quantity))
+                         rows.switchedOn[r.quantity] = r.value;
+                     rows.at[r.t][r.quantity] = r.value;
+                 }).error;
+    return rows;
+}
+
 // A 2 MVA synchronous motor at the infinite busbar of smib.m (1 pu), its rotor alike on both
 // axes (ra 0; x'' 0.15, x' 0.25, x 1.0 pu; T''0 0.05 s, T'0 1 s; H 0.5 s), its field shorted,
 // started direct on line at 0.1 s driving a load of 0.1 + 0.3 speed. By hand: with no flux in
@@ -809,61 +864,77 @@ TEST_F(TransientCases, FaultSharesFollowTheSourcesThroughTheNetwork)
 // sin d = 0.4 x / (E V), generating Q = (E V cos d - V^2) / x.
 TEST_F(TransientCases, SynchronousMotorStartsOnItsDampersAndPullsIntoStep)
 {
-    const double x2 = 0.15, x1 = 0.25, x0 = 1.0, t2 = 0.05, t1 = 1.0, h = 0.5, w0 = 2.0 * kPi * 50.0, start = 0.1;
-    auto torque = [&](double s) {
-        const Complex p(0.0, s * w0);
-        return (1.0 / (x2 + (x1 - x2) / (1.0 + p * t2) + (x0 - x1) / ((1.0 + p * t1) * (1.0 + p * t2)))).imag();
-    };
-    auto load = [](double speed) { return 0.1 + 0.3 * speed; };
-    const double target = 0.95;
+    const HandSyncMotor m;
+    const double target = 0.95, start = 0.1;
     const int n = 20000;
     double runUp = 0.0;
     for (int k = 0; k <= n; ++k) {
         const double w = target * k / n;
-        ASSERT_GT(torque(1.0 - w), load(w)) << w;
-        runUp += 2.0 * h / (torque(1.0 - w) - load(w)) * (k == 0 || k == n ? 1.0 : k % 2 ? 4.0 : 2.0);
+        ASSERT_GT(m.torque(1.0 - w), HandSyncMotor::load(w)) << w;
+        runUp += 2.0 * m.h / (m.torque(1.0 - w) - HandSyncMotor::load(w)) * (k == 0 || k == n ? 1.0 : k % 2 ? 4.0 : 2.0);
     }
     runUp *= target / n / 3.0;
     ASSERT_GT(runUp, 1.0);
 
-    vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
-    mpc.gen.push_back({2, 0, 0, 300, -300, 1, 2, 0, 0, 0}); // the motor, out of service at the infinite busbar
-    char json[1800];
-    std::snprintf(json, sizeof json,
-                  R"({"frequency_hz": 50, "end_s": %g, "step_s": 0.0005, "max_step_s": 0.0005, "output_step_s": 0.001,
-                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
-                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0},
-                                   {"id": "SM", "gen": 3, "model": "detailed", "offline": true, "h_s": %g, "ra_pu": 0,
-                                    "xl_pu": 0.1, "xp_pu": 0.12, "xd_pu": %g, "xdp_pu": %g, "xdpp_pu": %g,
-                                    "xq_pu": %g, "xqp_pu": %g, "xqpp_pu": %g, "td0p_s": %g, "td0pp_s": %g, "tq0p_s": %g,
-                                    "tq0pp_s": %g, "ifd10_pu": 1.0, "ifd12_pu": 1.2, "load": [[0, 0.1], [100, 0.4]]}],
-                      "events": [{"t_s": %g, "do": "start", "gen": 3}]})",
-                  start + runUp + 10.0, h, x0, x1, x2, x0, x1, x2, t1, t2, t1, t2, start);
-    std::map<double, std::map<std::string, double>> motor; // t -> quantity -> value (after switching)
-    std::map<std::string, double> switchedOn;              // the rows of the start's instant, on
-    const CaseOutcome outcome = runCase(mpc, parseDynCase(json), [&](const CaseRow &r) {
-        if (r.id != "SM")
-            return;
-        if (std::abs(r.t - start) < 1e-6 && motor[r.t].count(r.quantity))
-            switchedOn[r.quantity] = r.value;
-        motor[r.t][r.quantity] = r.value;
-    });
-    ASSERT_EQ(outcome.error, 0);
+    vostrel::bench::MatpowerCase mpc;
+    const DynCase dyn = syncMotorCase(mpc, m, start + runUp + 10.0, "");
+    const SyncMotorRows rows = syncMotorRows(mpc, dyn);
+    const auto &motor = rows.at;
+    ASSERT_EQ(rows.error, 0);
     ASSERT_GT(motor.size(), 3000u);
     EXPECT_NEAR(motor.begin()->second.at("p_mw"), 0.0, 1e-9); // off line until it starts
-    ASSERT_EQ(switchedOn.size(), 4u);
-    EXPECT_NEAR(switchedOn.at("speed_pu"), 0.0, 1e-12);
-    EXPECT_NEAR(std::hypot(switchedOn.at("p_mw"), switchedOn.at("q_mvar")) / 2.0, 1.0 / x2, 1e-3);
+    ASSERT_EQ(rows.switchedOn.size(), 4u);
+    EXPECT_NEAR(rows.switchedOn.at("speed_pu"), 0.0, 1e-12);
+    EXPECT_NEAR(std::hypot(rows.switchedOn.at("p_mw"), rows.switchedOn.at("q_mvar")) / 2.0, 1.0 / m.x2, 1e-3);
     double reached = -1.0;
     for (const auto &[t, q] : motor)
         if (reached < 0.0 && q.at("speed_pu") >= target)
             reached = t - start;
     EXPECT_NEAR(reached, runUp, 0.02 * runUp);
     const auto &end = motor.rbegin()->second;
-    const double delta = std::asin(0.4 * x0);
+    const double delta = std::asin(0.4 * m.x0);
     EXPECT_NEAR(end.at("speed_pu"), 1.0, 1e-5);
     EXPECT_NEAR(end.at("p_mw"), -0.4 * 2.0, 1e-3);
-    EXPECT_NEAR(end.at("q_mvar"), (std::cos(delta) - 1.0) / x0 * 2.0, 1e-3);
+    EXPECT_NEAR(end.at("q_mvar"), (std::cos(delta) - 1.0) / m.x0 * 2.0, 1e-3);
+}
+
+// The motor's starters at the instant of the start, by hand: without flux in its rotor the motor
+// is x'' behind its starter, so a stage of voltage ratio k with zs in series on the motor's side
+// draws k^2 / |j x'' + zs| from the 1 pu busbar (star-delta k = 1/sqrt 3; an auto-transformer
+// stage 0.6 with its j0.1; a primary resistance of 2 x the motor's resistance at standstill,
+// Re(j X(j w0))). A start by rotor resistance is refused with code 8.
+TEST_F(TransientCases, SynchronousMotorStartersDrawAtOnceWhatTheirCircuitsSay)
+{
+    const HandSyncMotor m;
+    const double standstillR = (Complex(0.0, 1.0) * m.reactance(m.w0)).real();
+    ASSERT_GT(standstillR, 0.0);
+    struct Case {
+        const char *start;
+        double k;
+        Complex zs;
+    };
+    const Case cases[] = {
+        {"", 1.0, {}},
+        {R"(, "method": 4, "change_over": 1, "value": 1.0)", 1.0 / std::sqrt(3.0), {}},
+        {R"(, "method": 2, "change_over": 1, "x_pu": 0.1, "stages": [[1.0, 0.6]])", 0.6, {0.0, 0.1}},
+        {R"(, "method": 5, "change_over": 1, "value": 1.0, "ratio": 2)", 1.0, {2.0 * standstillR, 0.0}},
+    };
+    for (const Case &c : cases) {
+        vostrel::bench::MatpowerCase mpc;
+        const SyncMotorRows rows = syncMotorRows(mpc, syncMotorCase(mpc, m, 0.15, c.start));
+        ASSERT_EQ(rows.error, 0) << c.start;
+        ASSERT_EQ(rows.switchedOn.size(), 4u) << c.start;
+        const double drawn = std::hypot(rows.switchedOn.at("p_mw"), rows.switchedOn.at("q_mvar")) / 2.0;
+        EXPECT_NEAR(drawn, c.k * c.k / std::abs(Complex(0.0, m.x2) + c.zs), 1e-3) << c.start;
+    }
+    vostrel::bench::MatpowerCase mpc;
+    const DynCase rotor = syncMotorCase(mpc, m, 0.15, R"(, "method": 6, "rotor_ratio": 1, "speed_pct": 50, "steps": 1)");
+    try {
+        syncMotorRows(mpc, rotor);
+        ADD_FAILURE() << "a start by rotor resistance ran";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("LoadEvents failed with error 8"), std::string::npos) << e.what();
+    }
 }
 
 // --- WSCC nine-busbar system -----------------------------------------------------------------
