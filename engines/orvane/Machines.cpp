@@ -239,10 +239,14 @@ Complex currentBehind(const Machine &m, const double *x, Complex terminal, EmfLe
     if (m.model != MachineModel::Subtransient || level == EmfLevel::Subtransient)
         return evaluateMachine(m, x, terminal).current;
     const SyncMachineData &d = m.data;
+    // Through a starting motor's starter, as the model itself.
+    const StarterStage &st = m.induction.starter;
+    const double ra = d.ra + st.series.real(), xs = st.series.imag();
+    const Complex vm = st.ratio * terminal;
     const StatorCurrents s = level == EmfLevel::Transient
-                                 ? statorCurrentsBehind(x[Delta], x[Eqp], x[Edp], d.xdp, xqTransient(d), d.ra, terminal)
-                                 : statorCurrentsBehind(x[Delta], m.efd, 0.0, d.xd, d.xq, d.ra, terminal);
-    return Complex(s.id, s.iq) * rotorTurn(x[Delta]) * m.toSystem;
+                                 ? statorCurrentsBehind(x[Delta], x[Eqp], x[Edp], d.xdp + xs, xqTransient(d) + xs, ra, vm)
+                                 : statorCurrentsBehind(x[Delta], m.efd, 0.0, d.xd + xs, d.xq + xs, ra, vm);
+    return st.ratio * Complex(s.id, s.iq) * rotorTurn(x[Delta]) * m.toSystem;
 }
 
 void saturationFromFieldCurrents(double ifd10, double ifd12, double &a, double &b)
