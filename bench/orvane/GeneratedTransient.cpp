@@ -129,7 +129,8 @@ struct Measured {
     double reached = 0.0;
 };
 
-Measured run(const std::vector<uint8_t> &block, bool detailed, bool plain, Controllers controllers = Controllers::Held)
+Measured run(const std::vector<uint8_t> &block, bool detailed, bool plain, Controllers controllers = Controllers::Held,
+             bool faultParts = false)
 {
     static const ModelRecords exciter(kExciter), governor(kGovernor);
     switch (controllers) {
@@ -168,8 +169,12 @@ Measured run(const std::vector<uint8_t> &block, bool detailed, bool plain, Contr
         });
         r.initialiseMachines();
         r.initialiseShunts();
-        const TTSPlotListRec none{0, 0.0f, 1.0f, nullptr};
-        r.loadPlots(none);
+        // The symmetrical fault current's decrement and shares (101: 1 to 6), or no plots.
+        TTSPlotRec parts[6]{};
+        for (int q = 0; q < 6; ++q)
+            parts[q].TypeCode = 101, parts[q].QuantityCode = q + 1, parts[q].RangeMax = 24.0f;
+        const TTSPlotListRec plots{faultParts ? 6 : 0, 0.0f, 1.0f, faultParts ? parts : nullptr};
+        r.loadPlots(plots);
         r.initialiseCalculation();
         TTSEventRec events[2] = {lineEvent(line->seqno, kFaultAt, 0), lineEvent(line->seqno, kClearAt, 1)};
         const TTSEventListRec list{2, events};
@@ -215,6 +220,7 @@ void measureGenerated(int busbars)
                     detailed ? "detailed" : "classical", kEnd, kStep * 1000, kFaultAt, kClearAt);
         print("ours", run(block, detailed, false));
         print("plain", run(block, detailed, true));
+        print("parts", run(block, detailed, false, Controllers::Held, true));
     }
     // Every detailed machine with the example exciter and a droop governor: as block models, held
     // at their initial outputs, and written out directly.

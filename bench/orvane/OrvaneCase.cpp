@@ -54,6 +54,22 @@ double optional(const QJsonObject &o, const char *key, double otherwise, const s
     return o.contains(QLatin1String(key)) ? need(o, key, entry) : otherwise;
 }
 
+// A list of [a, b] pairs, at most `most`; none when the key is missing.
+std::vector<std::pair<double, double>> pairs(const QJsonObject &o, const char *key, const char *form, int most,
+                                             const std::string &entry)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const QJsonValue &point : o.value(QLatin1String(key)).toArray()) {
+        const QJsonArray pair = point.toArray();
+        if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
+            refuse(entry, std::string("\"") + key + "\" takes " + form + " pairs");
+        out.emplace_back(pair[0].toDouble(), pair[1].toDouble());
+    }
+    if (out.size() > static_cast<size_t>(most))
+        refuse(entry, std::string("\"") + key + "\" takes at most " + std::to_string(most));
+    return out;
+}
+
 DynMachine readMachine(const QJsonObject &o, const std::string &entry)
 {
     static const std::set<QString> classicalKeys = {"id", "gen", "model", "mva", "h_s", "xdp_pu", "xdpp_pu", "ra_pu", "offline",
@@ -61,7 +77,7 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
     static const std::set<QString> detailedKeys = {"id",     "gen",     "model",    "mva",      "h_s",      "ra_pu",
                                                    "xl_pu",  "xp_pu",   "xd_pu",    "xdp_pu",   "xdpp_pu",  "xq_pu",
                                                    "xqp_pu", "xqpp_pu", "td0p_s",   "td0pp_s",  "tq0p_s",   "tq0pp_s",
-                                                   "ifd10_pu", "ifd12_pu", "offline", "avr", "governor"};
+                                                   "ifd10_pu", "ifd12_pu", "offline", "avr", "governor", "load"};
     static const std::set<QString> infeedKeys = {"id", "gen", "model", "mva", "x_pu"};
     DynMachine m;
     m.id = o.value("id").toString().toStdString();
@@ -89,6 +105,7 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
         m.td0p = need(o, "td0p_s", named), m.td0pp = need(o, "td0pp_s", named);
         m.tq0p = need(o, "tq0p_s", named), m.tq0pp = need(o, "tq0pp_s", named);
         m.ifd10 = need(o, "ifd10_pu", named), m.ifd12 = need(o, "ifd12_pu", named);
+        m.load = pairs(o, "load", "[speed %, torque pu]", LfCurvePoints, named);
     } else if (m.model == "infeed") {
         checkKeys(o, infeedKeys, named);
         m.x = need(o, "x_pu", named);
@@ -96,22 +113,6 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
         refuse(named, "model \"" + m.model + "\" is not classical, detailed or infeed");
     }
     return m;
-}
-
-// A list of [a, b] pairs, at most `most`; none when the key is missing.
-std::vector<std::pair<double, double>> pairs(const QJsonObject &o, const char *key, const char *form, int most,
-                                             const std::string &entry)
-{
-    std::vector<std::pair<double, double>> out;
-    for (const QJsonValue &point : o.value(QLatin1String(key)).toArray()) {
-        const QJsonArray pair = point.toArray();
-        if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
-            refuse(entry, std::string("\"") + key + "\" takes " + form + " pairs");
-        out.emplace_back(pair[0].toDouble(), pair[1].toDouble());
-    }
-    if (out.size() > static_cast<size_t>(most))
-        refuse(entry, std::string("\"") + key + "\" takes at most " + std::to_string(most));
-    return out;
 }
 
 DynMotor readMotor(const QJsonObject &o, const std::string &entry)
@@ -145,7 +146,7 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         {"torque_stop", {"t_s", "do", "motor"}},
         {"torque_restart", {"t_s", "do", "motor"}},
         {"set_point", {"t_s", "do", "gen", "kind", "value"}},
-        {"start", {"t_s", "do", "motor", "method", "change_over", "stiction_pct", "load_pct", "value", "x_pu", "ratio",
+        {"start", {"t_s", "do", "motor", "gen", "method", "change_over", "stiction_pct", "load_pct", "value", "x_pu", "ratio",
                    "stages", "transition_s", "transition_x_pu", "rotor_ratio", "speed_pct", "steps", "rate_per_s"}},
     };
     DynEvent e;
@@ -183,8 +184,9 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
     }
     if (e.what == "start") {
         e.motor = o.value("motor").toString().toStdString();
-        if (e.motor.empty())
-            refuse(entry, "\"motor\" is missing");
+        e.gen = static_cast<int>(optional(o, "gen", 0, entry));
+        if (e.motor.empty() == (e.gen == 0))
+            refuse(entry, "\"start\" takes a \"motor\" or a synchronous motor's \"gen\"");
         e.method = static_cast<int>(optional(o, "method", 1, entry));
         e.changeOver = static_cast<int>(optional(o, "change_over", 1, entry));
         e.stictionPct = optional(o, "stiction_pct", 0.0, entry);
@@ -442,11 +444,29 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
     if (!vostrel::solvePowerFlow(model, options).converged)
         throw std::runtime_error("the case's load flow does not converge");
     b.block = caseBlock(mpc, dyn, model, b.busNumbers);
+    // A machine's load as a curve of (speed %, torque pu): the record and its curve kept here.
+    b.motorLoads.reserve(dyn.motors.size() + dyn.machines.size());
+    b.motorCurves.reserve(dyn.motors.size() + dyn.machines.size());
+    auto loadRecord = [&](const std::vector<std::pair<double, double>> &points, const std::string &id) {
+        TLfCurveBlock curve{};
+        curve.Count = static_cast<int32_t>(points.size());
+        for (size_t p = 0; p < points.size(); ++p)
+            curve.X[p] = static_cast<float>(points[p].first), curve.Y[p] = static_cast<float>(points[p].second);
+        b.motorCurves.push_back(curve);
+        TTSMechLoadRec load{};
+        setText(load.KeyName, TsNameWidth, id + " load");
+        load.Kind = 4;
+        load.Curve = &b.motorCurves.back();
+        b.motorLoads.push_back(load);
+        return &b.motorLoads.back();
+    };
     for (const DynMachine &m : dyn.machines) {
         b.machineIds[m.gen] = m.id;
         if (m.model == "infeed")
             continue;
         TTSSyncMachineRec r = machineRecord(m);
+        if (!m.load.empty())
+            r.MechLoad = loadRecord(m.load, m.id);
         // Each controller's records, as the study passes a model's list.
         auto models = [&](const std::string &path) -> TLfModelList * {
             if (path.empty())
@@ -465,8 +485,6 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
     }
     const std::set<int> buses(b.busNumbers.begin(), b.busNumbers.end());
     std::map<std::string, int32_t> motorIds;
-    b.motorLoads.reserve(dyn.motors.size());
-    b.motorCurves.reserve(dyn.motors.size());
     for (size_t k = 0; k < dyn.motors.size(); ++k) {
         const DynMotor &m = dyn.motors[k];
         if (!buses.count(m.bus))
@@ -477,19 +495,8 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
         r.KeyIntVal2 = 1;
         r.KeyIntVal3 = 1; // H in MW s/MVA
         r.KeyRealVal13 = static_cast<float>(m.h);
-        if (!m.load.empty()) {
-            TLfCurveBlock curve{};
-            curve.Count = static_cast<int32_t>(m.load.size());
-            for (size_t p = 0; p < m.load.size(); ++p)
-                curve.X[p] = static_cast<float>(m.load[p].first), curve.Y[p] = static_cast<float>(m.load[p].second);
-            b.motorCurves.push_back(curve);
-            TTSMechLoadRec load{};
-            setText(load.KeyName, TsNameWidth, m.id + " load");
-            load.Kind = 4;
-            load.Curve = &b.motorCurves.back();
-            b.motorLoads.push_back(load);
-            r.MechLoad = &b.motorLoads.back();
-        }
+        if (!m.load.empty())
+            r.MechLoad = loadRecord(m.load, m.id);
         b.motors.push_back(r);
         b.machineIds[r.SeqNo] = m.id;
         motorIds[m.id] = r.SeqNo;
@@ -561,6 +568,14 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
                 b.eventCurves.push_back(curve);
                 r.Curve = &b.eventCurves.back();
             }
+            b.events.push_back(r);
+            continue;
+        }
+        if (e.what == "start" && e.gen) {
+            if (e.gen > static_cast<int>(mpc.gen.size()))
+                refuse(entry, "gen " + std::to_string(e.gen) + " is not a row of the case");
+            TTSEventRec r = eventRecord(e.gen, 8, e.t, 2, "");
+            putStart(r, e);
             b.events.push_back(r);
             continue;
         }

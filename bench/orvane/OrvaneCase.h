@@ -32,6 +32,9 @@ struct DynMachine {
     bool offline = false;    // a generator row out of service: off line until synchronised
     // Model files in bench_orvane's --model form (no drive, no initial): its AVR and governor.
     std::string avr, governor;
+    // A detailed machine's mechanical load, (speed %, torque pu), which drives it as a motor once
+    // a "start" event starts it; empty: none.
+    std::vector<std::pair<double, double>> load;
 };
 
 // An induction motor, off until its start.

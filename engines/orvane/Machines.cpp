@@ -27,27 +27,39 @@ struct StatorCurrents {
     double id, iq, vd, vq;
 };
 
-StatorCurrents statorCurrents(const Machine &m, double delta, double eqpp, double edpp, Complex v)
+// The stator's currents on the rotor's axes with EMFs eq, ed behind reactances xd, xq and a
+// resistance ra.
+StatorCurrents statorCurrentsBehind(double delta, double eq, double ed, double xd, double xq, double ra, Complex v)
 {
-    const SyncMachineData &d = m.data;
     const Complex vdq = v * std::conj(rotorTurn(delta));
-    const double a = edpp - vdq.real(), b = eqpp - vdq.imag();
-    const double det = d.ra * d.ra + d.xqpp * d.xdpp;
-    return {(d.ra * a + d.xqpp * b) / det, (d.ra * b - d.xdpp * a) / det, vdq.real(), vdq.imag()};
+    const double a = ed - vdq.real(), b = eq - vdq.imag();
+    const double det = ra * ra + xq * xd;
+    return {(ra * a + xq * b) / det, (ra * b - xd * a) / det, vdq.real(), vdq.imag()};
 }
+
 
 MachineOutput subtransient(const Machine &m, const double *x, Complex v)
 {
     const SyncMachineData &d = m.data;
-    const StatorCurrents s = statorCurrents(m, x[Delta], x[Eqpp], x[Edpp], v);
+    // A motor starting through its starter: the ratio's voltage, the starter's impedance in
+    // series with the stator's, the busbar's current the stator's by the ratio.
+    const StarterStage &st = m.induction.starter;
+    const Complex vm = st.ratio * v;
+    const StatorCurrents s = statorCurrentsBehind(x[Delta], x[Eqpp], x[Edpp], d.xdpp + st.series.imag(),
+                                                  d.xqpp + st.series.imag(), d.ra + st.series.real(), vm);
     MachineOutput out;
     const Complex i = Complex(s.id, s.iq) * rotorTurn(x[Delta]);
-    out.current = i * m.toSystem;
+    out.current = st.ratio * i * m.toSystem;
     out.pe = x[Eqpp] * s.iq + x[Edpp] * s.id + (d.xqpp - d.xdpp) * s.id * s.iq;
-    const double airGap = std::abs(v + Complex(d.ra, d.xp) * i);
+    const double airGap = std::abs(vm + st.series * i + Complex(d.ra, d.xp) * i);
     const double xqp = xqTransient(d);
     out.rates[Delta] = m.omega0 * (x[Omega] - 1.0);
-    out.rates[Omega] = (m.pm - out.pe) / (2.0 * d.h);
+    const double pm = mechanicalPower(m, x[Omega]);
+    double accelerating = pm - out.pe;
+    // A motor at standstill stays until its torque exceeds its load's and the static friction.
+    if (m.drivesLoad && x[Omega] <= 0.0 && -out.pe <= std::max(-pm, m.induction.load.stiction))
+        accelerating = 0.0;
+    out.rates[Omega] = accelerating / (2.0 * d.h);
     out.rates[Eqp] = (m.efd - x[Eqp] - (d.xd - d.xdp) * s.id - extraFieldCurrent(m, airGap)) / d.td0p;
     out.rates[Edp] = d.tq0p > 0.0 ? (-x[Edp] + (d.xq - xqp) * s.iq) / d.tq0p : 0.0;
     out.rates[Eqpp] = (x[Eqp] - x[Eqpp] - (d.xdp - d.xdpp) * s.id) / d.td0pp;
@@ -149,6 +161,8 @@ double interpolateCurve(const std::vector<std::pair<double, double>> &curve, dou
 
 double loadTorque(const MechanicalLoad &load, double speed) { return load.factor * baseLoadTorque(load, speed); }
 
+double mechanicalPower(const Machine &m, double speed) { return m.drivesLoad ? -loadTorque(m.induction.load, speed) : m.pm; }
+
 double baseLoadTorque(const MechanicalLoad &load, double speed)
 {
     switch (load.kind) {
@@ -205,6 +219,34 @@ MachineOutput evaluateMachine(const Machine &m, const double *states, Complex te
         return induction(m, states, terminal);
     }
     return {};
+}
+
+Complex standstillImpedance(const Machine &m)
+{
+    if (m.model == MachineModel::Induction)
+        return 1.0 / inductionCircuit(m.induction, 1.0).admittance;
+    // The direct axis's operational reactance at the line's frequency (slip 1).
+    const SyncMachineData &d = m.data;
+    const Complex p(0.0, m.omega0);
+    const Complex x = d.xdpp + (d.xdp - d.xdpp) / (1.0 + p * d.td0pp) + (d.xd - d.xdp) / ((1.0 + p * d.td0p) * (1.0 + p * d.td0pp));
+    return d.ra + Complex(0.0, 1.0) * x;
+}
+
+Complex currentBehind(const Machine &m, const double *x, Complex terminal, EmfLevel level)
+{
+    if (!m.connected)
+        return {};
+    if (m.model != MachineModel::Subtransient || level == EmfLevel::Subtransient)
+        return evaluateMachine(m, x, terminal).current;
+    const SyncMachineData &d = m.data;
+    // Through a starting motor's starter, as the model itself.
+    const StarterStage &st = m.induction.starter;
+    const double ra = d.ra + st.series.real(), xs = st.series.imag();
+    const Complex vm = st.ratio * terminal;
+    const StatorCurrents s = level == EmfLevel::Transient
+                                 ? statorCurrentsBehind(x[Delta], x[Eqp], x[Edp], d.xdp + xs, xqTransient(d) + xs, ra, vm)
+                                 : statorCurrentsBehind(x[Delta], m.efd, 0.0, d.xd + xs, d.xq + xs, ra, vm);
+    return st.ratio * Complex(s.id, s.iq) * rotorTurn(x[Delta]) * m.toSystem;
 }
 
 void saturationFromFieldCurrents(double ifd10, double ifd12, double &a, double &b)

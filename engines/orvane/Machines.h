@@ -95,6 +95,9 @@ struct Machine {
     double slip0 = 0.0;        // induction: the slip it starts at (1 at standstill)
     double pm = 0.0;           // mechanical power, held at its initial value
     double efd = 0.0;          // field voltage, held at its initial value
+    // A synchronous motor started during the run: its mechanical power is its load's torque
+    // (induction.load, pu on its rating) against it, and it starts through induction.starter.
+    bool drivesLoad = false;
     double satA = 0.0, satB = 0.0; // extra field current B (psi - A)^2 above psi = A
     int stateOffset = 0;       // where its states stand among the unknowns
 };
@@ -111,6 +114,25 @@ struct MachineOutput {
 };
 
 MachineOutput evaluateMachine(const Machine &m, const double *states, Complex terminal);
+
+// A motor's impedance at standstill (per unit on its rating): an induction machine's circuit at
+// slip 1, a synchronous machine's stator behind its direct axis's operational reactance at the
+// line's frequency.
+Complex standstillImpedance(const Machine &m);
+
+// A synchronous machine's mechanical power (pu on its rating) at a speed: held, or its load's
+// torque against it.
+double mechanicalPower(const Machine &m, double speed);
+
+// The levels of a synchronous machine's EMFs: its subtransient EMFs behind the subtransient
+// reactances (the model itself), its transient EMFs behind the transient reactances, and its
+// field voltage behind the synchronous reactances (where its field would settle).
+enum class EmfLevel { Subtransient, Transient, Synchronous };
+
+// The current a machine would feed into the network (system per unit) at a terminal voltage
+// with its EMFs of a level behind that level's reactances. A subtransient machine's alone
+// differs by level: the others give their own current at every level.
+Complex currentBehind(const Machine &m, const double *states, Complex terminal, EmfLevel level);
 
 // An induction machine's current drawn per volt (admittance, per unit on its rating) and the
 // share of it that reaches the rotor, at a slip.

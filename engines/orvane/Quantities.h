@@ -77,6 +77,16 @@ enum class Quantity {
     FaultDcAKa,
     FaultDcBKa,
     FaultDcCKa,
+    // The symmetrical current's parts in its largest phase: what the machines' subtransient EMFs
+    // give beyond their transient ones, the transient beyond the field's, the field's (the
+    // steady state); and the shares of the synchronous machines, the induction machines and the
+    // network (grid infeeds and the sources held at their load-flow output).
+    FaultSubtransientKa,
+    FaultTransientKa,
+    FaultSteadyStateKa,
+    FaultSynchronousShareKa,
+    FaultInductionShareKa,
+    FaultNetworkShareKa,
     // A place in a list this engine does not compute.
     NotComputed,
 };
@@ -142,11 +152,12 @@ inline constexpr PlotQuantity AsymmetricalFault[] = {
     {F, FaultLevelMva},          {F, FaultPhaseAKa},          {F, FaultPhaseBKa},      {F, FaultPhaseCKa},
     {F, FaultNeutralKa},         {F, FaultEarthKa},           {F, FaultPeakKa},        {F, FaultDcAKa},
     {F, FaultDcBKa},             {F, FaultDcCKa}};
-// The symmetrical fault's: its total alone; its decrement's parts and the machines' and the
-// network's shares are not computed.
-inline constexpr PlotQuantity SymmetricalFault[] = {{F, FaultTotalKa}, {F, NotComputed}, {F, NotComputed},
-                                                    {F, NotComputed},  {F, NotComputed}, {F, NotComputed},
-                                                    {F, NotComputed}};
+// The symmetrical fault's: its total, its decrement's parts and the machines' and the network's
+// shares.
+inline constexpr PlotQuantity SymmetricalFault[] = {{F, FaultTotalKa},          {F, FaultSubtransientKa},
+                                                    {F, FaultTransientKa},      {F, FaultSteadyStateKa},
+                                                    {F, FaultSynchronousShareKa}, {F, FaultInductionShareKa},
+                                                    {F, FaultNetworkShareKa}};
 static_assert(std::size(AsymmetricalFault) == 14 && std::size(SymmetricalFault) == 7);
 static_assert(std::size(Busbar) == 4 && std::size(Branch) == 12 && std::size(Winding) == 6 &&
               std::size(Induction) == 13 && std::size(SyncMachine) == 13 && std::size(Shunt) == 9 &&

@@ -7,6 +7,7 @@
 #include "engines/numerics/RunFolder.h"
 #include "engines/numerics/SparseLu.h"
 #include "engines/numerics/TdfBlock.h"
+#include "engines/orvane/LinearisedNetwork.h"
 #include "engines/orvane/MachineControllers.h"
 #include "engines/orvane/Machines.h"
 #include "engines/orvane/Quantities.h"
@@ -109,6 +110,22 @@ std::vector<std::pair<double, double>> curvePoints(const TLfCurveBlock *curve)
         for (int k = 0; k < std::min(curve->Count, LfCurvePoints); ++k)
             points.emplace_back(curve->X[k], curve->Y[k]);
     return points;
+}
+
+// A machine's mechanical load from its record, and the inertia it adds (s); throws naming the
+// machine when its kind has no torque characteristic.
+MechanicalLoad mechanicalLoadOf(const TTSMechLoadRec &l, const std::string &machine, double &inertia)
+{
+    MechanicalLoad load;
+    load.kind = l.Kind;
+    for (int k = 0; k < 5; ++k)
+        load.points[k] = l.Coefficients[k];
+    load.curve = curvePoints(l.Curve);
+    inertia = l.RealVal6;
+    if (l.Kind < 0 || l.Kind > 4 || (l.Kind == 4 && load.curve.empty()))
+        throw EngineError(kErrorMachineData, machine + ": mechanical load kind " + std::to_string(l.Kind) +
+                                                 " has no torque characteristic");
+    return load;
 }
 
 bool isBranchType(int typeCode) { return typeCode == 2 || typeCode == 3 || typeCode == 14 || (typeCode >= 41 && typeCode <= 44); }
@@ -232,13 +249,19 @@ struct StartStage {
     double fallRate = 0.0; // a rotor resistance cut continuously: its share lost per second
 };
 
-// A machine starting through its starter's stages; after the last it runs on line.
+// A machine starting through its starter's stages; after the last it runs on line. A
+// synchronous motor's field is applied once it runs on line at kFieldSpeed.
 struct Start {
     int machine = -1;
     std::vector<StartStage> stages;
     size_t at = 0; // the stage it is in
     double begun = 0.0, stageBegun = 0.0;
+    bool fieldPending = false;
 };
+
+// A synchronous motor starts on its damper windings with its field shorted; at this speed
+// (percent) its field is applied, at the field voltage that gives 1 pu on open circuit.
+constexpr double kFieldSpeed = 95.0, kFieldVoltage = 1.0;
 
 struct Plot {
     TTSPlotRec record;
@@ -377,6 +400,7 @@ struct TransientRun::Parts {
     };
     std::vector<Controlled> controlled;
     std::map<int, InductionData> inductionRecords; // sequence number -> its record's data and load
+    std::map<int, MechanicalLoad> syncLoads;       // a synchronous machine's load, by sequence number
     std::map<int, std::pair<int, double>> inductionInertia; // sequence number -> units and value
     std::vector<TTSSwitchRec> switches;
     std::vector<Event> events;
@@ -429,6 +453,13 @@ struct TransientRun::Parts {
     double minVoltage = 1e30, maxSpread = 0.0;
     std::vector<double> lowestVoltage; // each node's since the start
     int32_t firstFaultType = 0;
+    // The first fault's symmetrical current in parts (kA), at the step reached, when plotted.
+    struct FaultParts {
+        double subtransient = 0.0, transient = 0.0, steady = 0.0;
+        double synchronous = 0.0, induction = 0.0, network = 0.0;
+    } faultParts;
+    bool wantsFaultParts = false;
+    LinearisedNetwork faultNetwork; // the network those parts are found on, kept for its analysis
 
     vostrel::RunFolder folder{"transient"};
     std::string listingPath, csvPath;
@@ -937,7 +968,7 @@ struct TransientRun::Parts {
             if (!(field(36) > 0.0))
                 refuse("the resistance ratio must be above 0");
             // The resistor in proportion to the machine's own resistance at standstill.
-            const double standstill = (1.0 / inductionCircuit(m.induction, 1.0).admittance).real();
+            const double standstill = standstillImpedance(m).real();
             stages.push_back({{1.0, Complex(field(36) * standstill, 0.0), 0.0}, changeOver, field(32)});
             break;
         }
@@ -977,10 +1008,14 @@ struct TransientRun::Parts {
         int changed = 0;
         for (Start &st : starts) {
             Machine &m = machines[st.machine];
+            auto speedPercent = [&]() {
+                return 100.0 * (m.model == MachineModel::Induction ? 1.0 - z[m.stateOffset] : z[m.stateOffset + 1]);
+            };
+            const std::string what = (m.model == MachineModel::Induction ? "induction machine " : "synchronous machine ") + m.name;
             while (st.at < st.stages.size()) {
                 const StartStage &s = st.stages[st.at];
                 const MachineOutput out = evaluateMachine(m, &z[m.stateOffset], voltage(m.node));
-                const double speed = 100.0 * (1.0 - z[m.stateOffset]), current = std::abs(out.current) / m.toSystem;
+                const double speed = speedPercent(), current = std::abs(out.current) / m.toSystem;
                 const bool ended = s.until == kByTime    ? t >= stageEndTime(st) - kTimeEpsilon
                                    : s.until == kBySpeed ? speed >= s.value
                                                          : current <= s.value;
@@ -989,8 +1024,14 @@ struct TransientRun::Parts {
                 ++st.at;
                 st.stageBegun = t;
                 m.induction.starter = st.at < st.stages.size() ? st.stages[st.at].starter : StarterStage{};
-                notes.push_back(FixedNumber(t, 5) + " s: induction machine " + std::to_string(m.seqno) +
+                notes.push_back(FixedNumber(t, 5) + " s: " + what +
                                 (st.at < st.stages.size() ? " starts stage " + std::to_string(st.at + 1) : " runs on line"));
+                ++changed;
+            }
+            if (st.fieldPending && st.at == st.stages.size() && speedPercent() >= kFieldSpeed) {
+                st.fieldPending = false;
+                m.efd = kFieldVoltage;
+                notes.push_back(FixedNumber(t, 5) + " s: " + what + ": its field is applied");
                 ++changed;
             }
             if (st.at < st.stages.size() && st.stages[st.at].fallRate > 0.0) {
@@ -1184,24 +1225,11 @@ struct TransientRun::Parts {
                 if (nb.b.typeCode == kBusSectionType && nb.b.seqno == seqno)
                     nb.closedFrom = nb.closedTo = kind == kSwitchClose;
         } else if (typeCode == 7 && kind == kKindStart) {
-            for (size_t k = 0; k < machines.size(); ++k) {
-                Machine &m = machines[k];
-                if (m.typeCode != 7 || m.seqno != seqno)
-                    continue;
-                m.connected = true;
-                MechanicalLoad &load = m.induction.load;
-                const double percent = eventReal(e.record, 24);
-                if (load.kind >= 1 && load.kind <= 3 && percent > 0.0)
-                    load.scale = percent / 100.0;
-                load.stiction = std::max(0.0, static_cast<double>(eventReal(e.record, 20))) / 100.0;
-                Start st;
-                st.machine = static_cast<int>(k);
-                st.stages = startStages(e.record, m, "the start of induction machine " + std::to_string(seqno));
-                st.begun = st.stageBegun = t;
-                m.induction.starter = st.stages.empty() ? StarterStage{} : st.stages.front().starter;
-                std::erase_if(starts, [&](const Start &other) { return other.machine == st.machine; });
-                starts.push_back(st);
-            }
+            for (size_t k = 0; k < machines.size(); ++k)
+                if (machines[k].typeCode == 7 && machines[k].seqno == seqno)
+                    beginStart(k, e.record, "the start of induction machine " + std::to_string(seqno));
+        } else if (typeCode == 8 && kind == kKindStart) {
+            startSynchronousMotor(e.record);
         } else if (typeCode == 7 && kind >= kKindTorqueVariation && kind <= kKindTorqueRestart) {
             varyTorque(e, kind);
         } else if (typeCode == 8 && kind >= kKindSynchronise) {
@@ -1233,6 +1261,47 @@ struct TransientRun::Parts {
         notes.push_back(FixedNumber(t, 5) + " s: event kind " + std::to_string(kind) + " on element " +
                         std::to_string(typeCode) + "/" + std::to_string(seqno));
         patternStale = true;
+    }
+
+    // Switches a machine on through its start's starter: its load's torque the start's percent
+    // of rated (a load of kinds 1 to 3) and its static friction the start's.
+    void beginStart(size_t k, const TTSEventRec &e, const std::string &what, bool field = false)
+    {
+        Machine &m = machines[k];
+        m.connected = true;
+        MechanicalLoad &load = m.induction.load;
+        const double percent = eventReal(e, 24);
+        if (load.kind >= 1 && load.kind <= 3 && percent > 0.0)
+            load.scale = percent / 100.0;
+        load.stiction = std::max(0.0, static_cast<double>(eventReal(e, 20))) / 100.0;
+        Start st;
+        st.machine = static_cast<int>(k);
+        st.stages = startStages(e, m, what);
+        st.begun = st.stageBegun = t;
+        st.fieldPending = field;
+        m.induction.starter = st.stages.empty() ? StarterStage{} : st.stages.front().starter;
+        std::erase_if(starts, [&](const Start &other) { return other.machine == st.machine; });
+        starts.push_back(st);
+    }
+
+    // A synchronous motor's start: off line and at standstill, its rotor without flux and its
+    // field shorted, it is switched on through its starter and runs up on its damper and field
+    // windings as an induction motor, driving its load; once on line at kFieldSpeed its field
+    // is applied and it pulls into step.
+    void startSynchronousMotor(const TTSEventRec &e)
+    {
+        Machine &m = *syncMachine(eventInt(e, 0));
+        const std::string what = "the start of synchronous machine " + m.name;
+        if (m.connected)
+            throw EngineError(kErrorUnsupported, what + " at " + FixedNumber(t, 5) + " s: it is on line already");
+        double *x = &z[m.stateOffset];
+        for (int s = 1; s < stateCount(m.model); ++s)
+            x[s] = 0.0; // standstill, no flux
+        m.efd = 0.0;
+        m.pm = 0.0;
+        m.drivesLoad = true;
+        beginStart(static_cast<size_t>(&m - machines.data()), e, what, true);
+        updateRates();
     }
 
     // Starts, stops or restarts an induction machine's torque variation.
@@ -1378,6 +1447,18 @@ struct TransientRun::Parts {
             }
             return;
         }
+        if (typeCode == 8 && kind == kKindStart) {
+            const Machine *m = syncMachine(seqno);
+            if (!m)
+                throw EngineError(kErrorNoElement, what + " starts no synchronous machine that was loaded");
+            if (m->model != MachineModel::Subtransient)
+                throw EngineError(kErrorUnsupported, what + ": a classical machine has no damper windings to start on "
+                                                            "(give it the subtransient model)");
+            if (eventInt(e, 16) == kRotorResistance)
+                throw EngineError(kErrorUnsupported, what + ": a synchronous machine's rotor takes no starting resistance");
+            startStages(e, *m, what);
+            return;
+        }
         if (typeCode == 8 && kind >= kKindSynchronise) {
             if (!syncMachine(seqno))
                 throw EngineError(kErrorNoElement, what + " names no synchronous machine that was loaded");
@@ -1463,7 +1544,7 @@ struct TransientRun::Parts {
         case Quantity::MachineSpeedPu: return z[m.stateOffset + 1];
         case Quantity::MachinePPu: return (v * std::conj(i)).real();
         case Quantity::MachineQPu: return (v * std::conj(i)).imag();
-        case Quantity::MachineMechanicalPu: return m.pm;
+        case Quantity::MachineMechanicalPu: return mechanicalPower(m, z[m.stateOffset + 1]);
         case Quantity::MachineFieldVoltagePu: return m.efd;
         case Quantity::MachineAirGapPowerPu: return out.pe;
         case Quantity::MachineTerminalPu: return std::abs(v);
@@ -1579,10 +1660,13 @@ struct TransientRun::Parts {
 
     // The sequence currents into a fault and the voltages at it, from the positive sequence's
     // voltage there and the sequences' connection of its type.
-    FaultSequences faultSequences(const Fault &f) const
+    FaultSequences faultSequences(const Fault &f) const { return faultSequences(f, voltage(f.node)); }
+
+    // The same with the positive sequence's voltage at the fault standing at v1.
+    FaultSequences faultSequences(const Fault &f, Complex v1) const
     {
         FaultSequences q;
-        const Complex v1 = voltage(f.node), i1 = v1 * f.y;
+        const Complex i1 = v1 * f.y;
         q.v[1] = v1, q.i[1] = i1;
         switch (f.type) {
         case 1: // phase a to earth: the three in series
@@ -1674,6 +1758,12 @@ struct TransientRun::Parts {
         case Quantity::FaultPhaseCKa: return ka(phase[2]);
         case Quantity::FaultNeutralKa:
         case Quantity::FaultEarthKa: return ka(3.0 * q.i[0]);
+        case Quantity::FaultSubtransientKa: return faultParts.subtransient;
+        case Quantity::FaultTransientKa: return faultParts.transient;
+        case Quantity::FaultSteadyStateKa: return faultParts.steady;
+        case Quantity::FaultSynchronousShareKa: return faultParts.synchronous;
+        case Quantity::FaultInductionShareKa: return faultParts.induction;
+        case Quantity::FaultNetworkShareKa: return faultParts.network;
         case Quantity::FaultDcAKa: return faultDcComponent(f, 0) * kaPerPu;
         case Quantity::FaultDcBKa: return faultDcComponent(f, 1) * kaPerPu;
         case Quantity::FaultDcCKa: return faultDcComponent(f, 2) * kaPerPu;
@@ -1687,6 +1777,87 @@ struct TransientRun::Parts {
         }
         default: return std::max({ka(phase[0]), ka(phase[1]), ka(phase[2])}); // the total
         }
+    }
+
+    // --- The symmetrical fault current's parts ---------------------------------------------
+
+    // Sources the run holds at their load-flow output as admittances: induction machines passed
+    // without their records and wind turbine generators.
+    static bool heldSource(const Load &l) { return l.typeCode == 7 || l.typeCode == 15; }
+
+    // The network about its present point without its sources: its admittances (faults
+    // included), each load's constant power and current parts as the admittance they have now;
+    // the held sources left out.
+    void passiveNetwork(LinearisedNetwork &net) const
+    {
+        for (const auto &[r, c, y] : networkEntries)
+            net.addAdmittance(r, c, y);
+        for (const Load &l : loads) {
+            if (!l.connected)
+                continue;
+            const Complex v = voltage(l.node);
+            if (heldSource(l))
+                net.addAdmittance(l.node, l.node, -l.y);
+            else if (std::abs(v) > 0.0)
+                net.addAdmittance(l.node, l.node, nonlinearLoadCurrent(l, v) / v);
+        }
+    }
+
+    // The first fault's symmetrical current, in its largest phase, in parts. The decrement: the
+    // network solved with every machine's transient EMFs behind its transient reactances, and
+    // again with its field voltage behind its synchronous reactances, gives the currents I' and
+    // I; the subtransient part is the current less I', the transient I' less I, the steady
+    // state I (a machine without those levels, a classical one, an infeed or an induction
+    // machine, gives its own current in each). The shares: the currents the synchronous
+    // machines, the induction machines and the rest (infeeds, held sources) feed at their
+    // terminals, each carried alone to the fault by the network without sources; they add up,
+    // as phasors, to the fault's current.
+    void computeFaultParts()
+    {
+        faultParts = {};
+        if (faults.empty())
+            return;
+        const Fault &f = faults.front();
+        const std::array<Complex, 3> total = phaseCurrents(faultSequences(f));
+        size_t phase = 0;
+        for (size_t k = 1; k < 3; ++k)
+            if (std::abs(total[k]) > std::abs(total[phase]))
+                phase = k;
+        auto ka = [&](Complex v1) { return std::max(0.0, currentKa(phaseCurrents(faultSequences(f, v1))[phase], f.node)); };
+        enum { Synchronous, Induction, Rest };
+        std::vector<std::pair<int, Complex>> fed[3];
+        for (const Machine &m : machines) {
+            const int group = m.model == MachineModel::Infeed ? Rest : m.typeCode == 8 ? Synchronous : Induction;
+            fed[group].emplace_back(m.node, evaluateMachine(m, &z[m.stateOffset], voltage(m.node)).current);
+        }
+        for (const Load &l : loads)
+            if (l.connected && heldSource(l))
+                fed[l.typeCode == 7 ? Induction : Rest].emplace_back(l.node, -l.y * voltage(l.node));
+        LinearisedNetwork &net = faultNetwork;
+        net.reset(nodeCount);
+        passiveNetwork(net);
+        if (!net.factorise())
+            return;
+        double shares[3];
+        for (int g = 0; g < 3; ++g)
+            shares[g] = ka(net.voltages(fed[g])[f.node]);
+        auto atLevel = [&](EmfLevel level) {
+            net.reset(nodeCount);
+            passiveNetwork(net);
+            std::vector<std::pair<int, Complex>> constant;
+            for (const Machine &m : machines) {
+                const double *states = &z[m.stateOffset];
+                const AffineCurrent a = affineCurrentOf([&](Complex v) { return currentBehind(m, states, v, level); });
+                net.addSourceSlope(m.node, a.slope);
+                constant.emplace_back(m.node, a.constant);
+            }
+            for (const Load &l : loads)
+                if (l.connected && heldSource(l))
+                    net.addAdmittance(l.node, l.node, l.y);
+            return net.factorise() ? ka(net.voltages(constant)[f.node]) : 0.0;
+        };
+        const double whole = ka(voltage(f.node)), transient = atLevel(EmfLevel::Transient), steady = atLevel(EmfLevel::Synchronous);
+        faultParts = {whole - transient, transient - steady, steady, shares[Synchronous], shares[Induction], shares[Rest]};
     }
 
     // --- Flows ------------------------------------------------------------------------------
@@ -1811,6 +1982,8 @@ struct TransientRun::Parts {
         Timer timer{timings.output};
         stepValues.resize(plots.size());
         std::string row = FixedNumber(t, 6);
+        if (wantsFaultParts)
+            computeFaultParts();
         for (size_t k = 0; k < plots.size(); ++k) {
             const double real = quantityValue(plots[k]);
             stepValues[k] = static_cast<float>((real - plots[k].legend.Offset) / plots[k].legend.Multiplier);
@@ -1916,10 +2089,17 @@ struct TransientRun::Parts {
                 minVoltage = std::min(minVoltage, std::abs(voltage(k)));
                 lowestVoltage[k] = std::min(lowestVoltage[k], std::abs(voltage(k)));
             }
+        // A synchronous motor running up, its field not yet applied, has no angle in step.
+        std::set<int> runningUp;
+        for (const Start &st : starts)
+            if (st.fieldPending)
+                runningUp.insert(st.machine);
         double lo = 1e300, hi = -1e300;
-        for (const Machine &m : machines)
-            if (m.typeCode == 8 && m.model != MachineModel::Infeed && m.connected)
+        for (size_t k = 0; k < machines.size(); ++k) {
+            const Machine &m = machines[k];
+            if (m.typeCode == 8 && m.model != MachineModel::Infeed && m.connected && !runningUp.count(static_cast<int>(k)))
                 lo = std::min(lo, z[m.stateOffset]), hi = std::max(hi, z[m.stateOffset]);
+        }
         if (hi >= lo)
             maxSpread = std::max(maxSpread, (hi - lo) * kDeg);
     }
@@ -2111,6 +2291,7 @@ void TransientRun::initialiseVariables()
     p.syncRecords.clear();
     p.loadedSyncMachines.clear();
     p.inductionRecords.clear();
+    p.syncLoads.clear();
     p.inductionInertia.clear();
     p.switches.clear();
     p.faults.clear();
@@ -2133,6 +2314,12 @@ void TransientRun::loadSyncMachine(const TTSSyncMachineRec &r)
         if (std::unique_ptr<MachineController> c = make(r, "synchronous machine " + std::to_string(r.SeqNo) + " (" +
                                                             RecordText(r.KeyName, TsNameWidth) + ")", source->ratingMva))
             d->controllerOf[r.SeqNo] = std::move(c);
+    // A motor's load, which drives it once it is started during the run.
+    d->syncLoads.erase(r.SeqNo);
+    if (r.MechLoad) {
+        double inertia = 0.0;
+        d->syncLoads[r.SeqNo] = mechanicalLoadOf(*r.MechLoad, "synchronous machine " + RecordText(r.KeyName, TsNameWidth), inertia);
+    }
     TTSSyncMachineRec kept = r;
     kept.AvrBlocks = kept.GovernorBlocks = nullptr;
     kept.AvrModels = kept.GovernorModels = nullptr;
@@ -2160,18 +2347,8 @@ void TransientRun::loadIndMachine(const TTSIndMachineRec &r)
                                                      ": its rotor is given by curves, and a curve is missing");
     }
     double loadInertia = 0.0;
-    if (r.MechLoad) {
-        const TTSMechLoadRec &l = *r.MechLoad;
-        data.load.kind = l.Kind;
-        for (int k = 0; k < 5; ++k)
-            data.load.points[k] = l.Coefficients[k];
-        data.load.curve = curvePoints(l.Curve);
-        loadInertia = l.RealVal6;
-        if (l.Kind < 0 || l.Kind > 4 || (l.Kind == 4 && data.load.curve.empty()))
-            throw EngineError(kErrorMachineData, "induction machine " + RecordText(r.KeyName, TsNameWidth) +
-                                                     ": mechanical load kind " + std::to_string(l.Kind) +
-                                                     " has no torque characteristic");
-    }
+    if (r.MechLoad)
+        data.load = mechanicalLoadOf(*r.MechLoad, "induction machine " + RecordText(r.KeyName, TsNameWidth), loadInertia);
     data.h = loadInertia; // the machine's own inertia joins it once its rating is known
     d->inductionRecords[r.SeqNo] = data;
     d->inductionInertia[r.SeqNo] = {r.KeyIntVal3, r.KeyRealVal13};
@@ -2272,6 +2449,8 @@ void TransientRun::initialiseMachines()
             if (!why.empty())
                 throw EngineError(kErrorMachineData, "synchronous machine " + m.name + ": " + why);
             m.model = r.IntVal6 == 1 ? MachineModel::Classical : MachineModel::Subtransient;
+            if (const auto load = p.syncLoads.find(s.seqno); load != p.syncLoads.end())
+                m.induction.load = load->second;
             if (m.model == MachineModel::Classical) {
                 // The reactance option: the block's X1 (on the base power), x'd or x''d.
                 const double x = p.reactanceOption == 1 ? s.x1 / m.toSystem
@@ -2337,6 +2516,7 @@ void TransientRun::loadPlots(const TTSPlotListRec &r)
     Parts &p = *d;
     p.plots.clear();
     p.legends.clear();
+    p.wantsFaultParts = false;
     const double span = r.YMax - r.YMin;
     for (int k = 0; k < r.Count; ++k) {
         Plot plot;
@@ -2348,6 +2528,7 @@ void TransientRun::loadPlots(const TTSPlotListRec &r)
             throw EngineError(kErrorUnsupported, what + ": quantity " + std::to_string(pr.QuantityCode) +
                                                      " of element kind " + std::to_string(pr.TypeCode) + " is not modelled");
         plot.quantity = *q;
+        p.wantsFaultParts = p.wantsFaultParts || (q->quantity >= Quantity::FaultSubtransientKa && q->quantity <= Quantity::FaultNetworkShareKa);
         plot.index = p.plotIndex(*q, pr.TypeCode, pr.SeqNo);
         if (plot.index < 0)
             throw EngineError(kErrorNoElement, what + " names no element of the network");
@@ -2564,7 +2745,7 @@ TTSSyncMachineResultRec *TransientRun::nextSyncMachineResult()
     r.RealVal5 = static_cast<float>(current);
     r.RealVal6 = static_cast<float>(s.angleDeg);
     r.RealVal7 = static_cast<float>((p.z[m.stateOffset] - p.reference()) * kDeg);
-    r.RealVal8 = static_cast<float>(m.pm * m.ratingMva);
+    r.RealVal8 = static_cast<float>(mechanicalPower(m, p.z[m.stateOffset + 1]) * m.ratingMva);
     r.RealVal9 = static_cast<float>(m.model == MachineModel::Subtransient ? m.efd : kNoValue);
     r.RealVal10 = static_cast<float>(out.pe * m.ratingMva);
     r.RealVal11 = static_cast<float>(p.machineEmf(m));

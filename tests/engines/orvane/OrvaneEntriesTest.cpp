@@ -148,7 +148,7 @@ TEST_F(OrvaneEntries_, RefusalsLeaveTheirDocumentedCodes)
          },
          orvane::kErrorUnsupported},
         {"AVR voltage set point", [](CaseRecords &r) { r.events = {machineEvent(1, 7)}; }, orvane::kErrorUnsupported},
-        {"start of a synchronous motor", [](CaseRecords &r) { r.events = {machineEvent(1, 2)}; }, orvane::kErrorUnsupported},
+        {"start of a classical synchronous machine", [](CaseRecords &r) { r.events = {machineEvent(1, 2)}; }, orvane::kErrorUnsupported},
         {"synchronising no machine", [](CaseRecords &r) { r.events = {machineEvent(7, 3)}; }, orvane::kErrorNoElement},
         {"bus section not in the network",
          [](CaseRecords &r) {
@@ -159,9 +159,7 @@ TEST_F(OrvaneEntries_, RefusalsLeaveTheirDocumentedCodes)
          orvane::kErrorNoElement},
         {"plot of a branch not in the network", [](CaseRecords &r) { r.plots = {plot(2, 99, 0)}; }, orvane::kErrorNoElement},
         {"plot past a branch's list", [](CaseRecords &r) { r.plots = {plot(2, 1, 12)}; }, orvane::kErrorUnsupported},
-        {"plot of the fault's sub-transient current", [](CaseRecords &r) { r.plots = {plot(101, 0, 1)}; },
-         orvane::kErrorUnsupported},
-        {"plot of the induction machines' share of a fault", [](CaseRecords &r) { r.plots = {plot(101, 0, 5)}; },
+        {"plot past the symmetrical fault's list", [](CaseRecords &r) { r.plots = {plot(101, 0, 7)}; },
          orvane::kErrorUnsupported},
         {"eleven plots", [](CaseRecords &r) { r.plots.assign(11, plot(1, 1, 0)); }, orvane::kErrorBadSetup},
     };

@@ -55,6 +55,24 @@ double largestSpread(const AngleRows &rows)
     return spread;
 }
 
+// The sets of plot rows written from a time on, in order (an event's time gives two: before and
+// after its switching); a set begins with the first plot's row. The run's code in error.
+using PlotRows = std::vector<std::pair<double, std::map<std::string, double>>>;
+PlotRows plotRows(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn, int32_t &error, double from = 0.0)
+{
+    PlotRows rows;
+    const std::string first = std::to_string(dyn.plots.at(0).typeCode) + "/" + std::to_string(dyn.plots[0].seqno) + "/" +
+                              std::to_string(dyn.plots[0].quantity);
+    error = runCase(mpc, dyn, [&](const CaseRow &row) {
+                if (std::string(row.kind) != "plot" || row.t < from - 1e-6)
+                    return;
+                if (row.id == first)
+                    rows.emplace_back(row.t, std::map<std::string, double>{});
+                rows.back().second[row.id] = row.value;
+            }).error;
+    return rows;
+}
+
 class TransientCases : public ::testing::Test {
 protected:
     vostrel::bench::BenchWorkFolder work{"orvane-test"};
@@ -222,14 +240,9 @@ TEST_F(TransientCases, FaultPeakAndDirectCurrentsFollowTheNetworksTimeConstant)
             "plots": [{"type_code": 100, "seqno": 0, "quantity": 10}, {"type_code": 100, "seqno": 0, "quantity": 11},
                       {"type_code": 100, "seqno": 0, "quantity": 12}, {"type_code": 100, "seqno": 0, "quantity": 13},
                       {"type_code": 100, "seqno": 0, "quantity": 5}]})";
-    std::vector<std::pair<double, std::map<std::string, double>>> rows;
-    ASSERT_EQ(runCase(mpc, parseDynCase(json), [&](const CaseRow &row) {
-                  if (std::string(row.kind) != "plot" || row.t < 0.5 - 1e-9)
-                      return;
-                  if (row.id == "100/0/10")
-                      rows.emplace_back(row.t, std::map<std::string, double>{});
-                  rows.back().second[row.id] = row.value;
-              }).error, 0);
+    int32_t error = -1;
+    const PlotRows rows = plotRows(mpc, parseDynCase(json), error, 0.5);
+    ASSERT_EQ(error, 0);
     ASSERT_GE(rows.size(), 3u);
     // Rows at 0.5 s: before the fault (none) and at its instant.
     ASSERT_NEAR(rows[1].first, 0.5, 1e-9);
@@ -252,6 +265,80 @@ TEST_F(TransientCases, FaultPeakAndDirectCurrentsFollowTheNetworksTimeConstant)
             EXPECT_NEAR(rows[i].second.at(id), at.at(id) * decay, 1e-4) << id << " at " << rows[i].first;
         }
     }
+}
+
+// The symmetrical fault current's decrement and shares at a bolted fault on the terminals of
+// an unloaded detailed machine (ra 0) of smib.m, the infinite busbar feeding it too over the
+// line's j0.2. By hand: the fault holds the terminal at 0, so the quadrature axis stays
+// unexcited and the direct axis follows two linear equations in u = E'q and w = E''q,
+//   T'd0 du/dt = 1 - u - (xd - x'd) w / x''d,   T''d0 dw/dt = u - w x'd / x''d,
+// from u = w = 1, solved in closed form by the eigenvalues of their 2 x 2 matrix. The
+// machine's current is w / x''d, of which w / x''d - u / x'd is subtransient, u / x'd - 1 / xd
+// transient and 1 / xd (its field voltage 1 behind xd) steady, to which the infinite busbar
+// adds a steady 1 / 0.2 in phase (the machine unloaded stands at angle 0). The shares: the
+// machine's w / x''d, the network's 5 pu, no induction machine's. The machine's current also
+// stays within 1 % of the textbook's decrement over the first 1.5 s
+//   (1/x''d - 1/x'd) exp(-t/T''d) + (1/x'd - 1/xd) exp(-t/T'd) + 1/xd,
+// T''d = T''d0 x''d / x'd, T'd = T'd0 x'd / xd.
+TEST_F(TransientCases, FaultCurrentDecrementAndSharesFollowTheMachinesFluxes)
+{
+    vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    mpc.gen[0][1] = 0.0; // unloaded
+    const double xd = 1.8, xdp = 0.3, xdpp = 0.2, td0p = 6.0, td0pp = 0.03, fault = 0.1;
+    const char *json =
+        R"({"frequency_hz": 50, "end_s": 2.1, "step_s": 0.0005, "max_step_s": 0.0005, "output_step_s": 0.01,
+            "machines": [{"id": "G", "gen": 1, "model": "detailed", "h_s": 4, "ra_pu": 0, "xl_pu": 0.15,
+                          "xp_pu": 0.2, "xd_pu": 1.8, "xdp_pu": 0.3, "xdpp_pu": 0.2, "xq_pu": 1.7, "xqp_pu": 0.55, "xqpp_pu": 0.2,
+                          "td0p_s": 6, "td0pp_s": 0.03, "tq0p_s": 0.4, "tq0pp_s": 0.05, "ifd10_pu": 1.0, "ifd12_pu": 1.2},
+                         {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0}],
+            "events": [{"t_s": 0.1, "do": "fault", "bus": 1, "type": 4, "r_ohm": 0, "x_ohm": 0}],
+            "plots": [{"type_code": 101, "seqno": 0, "quantity": 0}, {"type_code": 101, "seqno": 0, "quantity": 1},
+                      {"type_code": 101, "seqno": 0, "quantity": 2}, {"type_code": 101, "seqno": 0, "quantity": 3},
+                      {"type_code": 101, "seqno": 0, "quantity": 4}, {"type_code": 101, "seqno": 0, "quantity": 5},
+                      {"type_code": 101, "seqno": 0, "quantity": 6}]})";
+    int32_t error = -1;
+    const PlotRows rows = plotRows(mpc, parseDynCase(json), error);
+    ASSERT_EQ(error, 0);
+    ASSERT_GT(rows.size(), 200u);
+    // The two equations' closed form: x(t) = x_end + c1 v1 exp(l1 t) + c2 v2 exp(l2 t).
+    const double a00 = -1.0 / td0p, a01 = -(xd - xdp) / (xdpp * td0p), a10 = 1.0 / td0pp, a11 = -xdp / (xdpp * td0pp);
+    const double trace = a00 + a11, det = a00 * a11 - a01 * a10, root = std::sqrt(trace * trace / 4.0 - det);
+    const double l[2] = {trace / 2.0 + root, trace / 2.0 - root};
+    const double v[2][2] = {{-a01, a00 - l[0]}, {-a01, a00 - l[1]}}; // (u, w) of each eigenvector
+    const double uEnd = xdp / xd, wEnd = xdpp / xd, du = 1.0 - uEnd, dw = 1.0 - wEnd;
+    const double vdet = v[0][0] * v[1][1] - v[1][0] * v[0][1];
+    const double c[2] = {(du * v[1][1] - dw * v[1][0]) / vdet, (v[0][0] * dw - v[0][1] * du) / vdet};
+    const double toKa = 100.0 / (std::sqrt(3.0) * 230.0), line = 1.0 / 0.2;
+    const double tdpp = td0pp * xdpp / xdp, tdp = td0p * xdp / xd;
+    int checked = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const auto &[t, p] = rows[k];
+        // Before the fault, and the row before its switching at 0.1 s: no fault, no parts.
+        if (t < fault - 1e-9 || (k + 1 < rows.size() && std::abs(rows[k + 1].first - t) < 1e-9)) {
+            for (const auto &[id, value] : p)
+                EXPECT_EQ(value, 0.0) << id << " at " << t;
+            continue;
+        }
+        const double tau = t - fault;
+        double u = uEnd, w = wEnd;
+        for (int i = 0; i < 2; ++i) {
+            u += c[i] * v[i][0] * std::exp(l[i] * tau);
+            w += c[i] * v[i][1] * std::exp(l[i] * tau);
+        }
+        const double machine = w / xdpp;
+        EXPECT_NEAR(p.at("101/0/0"), (machine + line) * toKa, 2e-4) << t;
+        EXPECT_NEAR(p.at("101/0/1"), (machine - u / xdp) * toKa, 2e-4) << t;
+        EXPECT_NEAR(p.at("101/0/2"), (u / xdp - 1.0 / xd) * toKa, 2e-4) << t;
+        EXPECT_NEAR(p.at("101/0/3"), (1.0 / xd + line) * toKa, 2e-4) << t;
+        EXPECT_NEAR(p.at("101/0/4"), machine * toKa, 2e-4) << t;
+        EXPECT_NEAR(p.at("101/0/5"), 0.0, 1e-9) << t;
+        EXPECT_NEAR(p.at("101/0/6"), line * toKa, 2e-4) << t;
+        const double textbook = (1.0 / xdpp - 1.0 / xdp) * std::exp(-tau / tdpp) + (1.0 / xdp - 1.0 / xd) * std::exp(-tau / tdp) + 1.0 / xd;
+        if (tau <= 1.5)
+            EXPECT_NEAR(p.at("101/0/4") / toKa, textbook, 0.01 * textbook) << t;
+        ++checked;
+    }
+    EXPECT_GT(checked, 200);
 }
 
 // --- Synchronising and the governor's power set point ----------------------------------------
@@ -663,6 +750,191 @@ TEST_F(TransientCases, MotorPlotsFollowItsCircuitThroughTheStart)
     }
     EXPECT_GT(checked, 100);
     EXPECT_GT(plots.rbegin()->second.at("7/10001/0"), 0.9); // it ran up
+}
+
+// The shares of a fault through 0.1 pu at the machine's busbar of smib.m, the hand motor run up
+// at the infinite busbar, at the fault's instant (the states still the pre-fault ones), by hand:
+// the busbar's voltage V1 = (E'/j0.3 + 1/j0.2) / (1/j0.3 + 1/j0.2 + 1/j0.1) with the classical
+// machine's E' at d0 (as for the equal-area case; the infinite busbar keeps the motor from it),
+// the total V1/j0.1, the machine's share (E' - V1)/j0.3. The motor's share is what it draws,
+// 1/Z(s) on 2 MVA, which the infinite busbar supplies beside the line's (1 - V1)/j0.2: with the
+// sources taken out of the network, the motor's and the infeed's currents reach the fault only
+// over the line. The classical machine and the infeed have no decrement: all is steady state.
+TEST_F(TransientCases, FaultSharesFollowTheSourcesThroughTheNetwork)
+{
+    const HandMotor m;
+    const double fault = 3.0;
+    DynCase dyn = motorCase(m, fault + 0.05, "");
+    DynEvent e;
+    e.t = fault, e.what = "fault", e.bus = 1, e.type = 4, e.xOhm = 0.1 * 230.0 * 230.0 / 100.0;
+    dyn.events.push_back(e);
+    for (int q = 0; q < 7; ++q)
+        dyn.plots.push_back({101, 0, q});
+    dyn.plots.push_back({7, 10001, 0});
+    int32_t error = -1;
+    const PlotRows rows = plotRows(vostrel::bench::readMatpowerCase(dataFile("smib.m")), dyn, error, fault);
+    ASSERT_EQ(error, 0);
+    // At the fault's time: before the fault, and at its instant.
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_NEAR(rows[1].first, fault, 1e-6);
+    const auto &p = rows[1].second;
+    double d0 = 0.0;
+    equalAreaClearingTime(d0);
+    const double theta = std::asin(kSmibP * kSmibLine);
+    const Complex v = std::polar(1.0, theta), i = (v - 1.0) / Complex(0.0, kSmibLine);
+    const Complex emf = v + Complex(0.0, kSmibXdp) * i, j(0.0, 1.0);
+    const Complex v1 = (emf / (j * 0.3) + 1.0 / (j * 0.2)) / (1.0 / (j * 0.3) + 1.0 / (j * 0.2) + 1.0 / (j * 0.1));
+    const Complex motor = 1.0 / m.impedance(1.0 - p.at("7/10001/0")) * (2.0 / 100.0);
+    const double toKa = 100.0 / (std::sqrt(3.0) * 230.0);
+    EXPECT_GT(p.at("7/10001/0"), 0.9); // the motor runs
+    EXPECT_NEAR(p.at("101/0/0"), std::abs(v1 / (j * 0.1)) * toKa, 1e-4);
+    EXPECT_NEAR(p.at("101/0/1"), 0.0, 1e-5);
+    EXPECT_NEAR(p.at("101/0/2"), 0.0, 1e-5);
+    EXPECT_NEAR(p.at("101/0/3"), p.at("101/0/0"), 1e-5);
+    EXPECT_NEAR(p.at("101/0/4"), std::abs((emf - v1) / (j * 0.3)) * toKa, 1e-4);
+    EXPECT_NEAR(p.at("101/0/5"), std::abs(motor) * toKa, 1e-5);
+    EXPECT_NEAR(p.at("101/0/6"), std::abs((1.0 - v1) / (j * 0.2) + motor) * toKa, 1e-4);
+}
+
+// --- Synchronous motor start --------------------------------------------------------------------
+
+// The synchronous motor of the two tests below: on its 2 MVA, its rotor alike on both axes.
+struct HandSyncMotor {
+    double x2 = 0.15, x1 = 0.25, x0 = 1.0, t2 = 0.05, t1 = 1.0, h = 0.5, w0 = 2.0 * kPi * 50.0;
+    // Each axis's operational reactance X(p) at p = j w.
+    Complex reactance(double w) const
+    {
+        const Complex p(0.0, w);
+        return x2 + (x1 - x2) / (1.0 + p * t2) + (x0 - x1) / ((1.0 + p * t1) * (1.0 + p * t2));
+    }
+    // The asynchronous torque at slip s (1 pu at the terminal).
+    double torque(double s) const { return (1.0 / reactance(s * w0)).imag(); }
+    static double load(double speed) { return 0.1 + 0.3 * speed; }
+};
+
+// smib.m with the motor out of service at its infinite busbar (gen row 3), started at 0.1 s with
+// the start's own fields (JSON); its rows every millisecond.
+DynCase syncMotorCase(vostrel::bench::MatpowerCase &mpc, const HandSyncMotor &m, double end, const std::string &start)
+{
+    mpc = vostrel::bench::readMatpowerCase(dataFile("smib.m"));
+    mpc.gen.push_back({2, 0, 0, 300, -300, 1, 2, 0, 0, 0});
+    char json[2000];
+    std::snprintf(json, sizeof json,
+                  R"({"frequency_hz": 50, "end_s": %g, "step_s": 0.0005, "max_step_s": 0.0005, "output_step_s": 0.001,
+                      "machines": [{"id": "G", "gen": 1, "model": "classical", "h_s": 5, "xdp_pu": 0.3},
+                                   {"id": "BUS", "gen": 2, "model": "infeed", "x_pu": 0},
+                                   {"id": "SM", "gen": 3, "model": "detailed", "offline": true, "h_s": %g, "ra_pu": 0,
+                                    "xl_pu": 0.1, "xp_pu": 0.12, "xd_pu": %g, "xdp_pu": %g, "xdpp_pu": %g,
+                                    "xq_pu": %g, "xqp_pu": %g, "xqpp_pu": %g, "td0p_s": %g, "td0pp_s": %g, "tq0p_s": %g,
+                                    "tq0pp_s": %g, "ifd10_pu": 1.0, "ifd12_pu": 1.2, "load": [[0, 0.1], [100, 0.4]]}],
+                      "events": [{"t_s": 0.1, "do": "start", "gen": 3 %s}]})",
+                  end, m.h, m.x0, m.x1, m.x2, m.x0, m.x1, m.x2, m.t1, m.t2, m.t1, m.t2, start.c_str());
+    return parseDynCase(json);
+}
+
+// The motor's rows (t -> quantity -> value, after any switching), and the second set of its
+// rows at the start's instant, the motor switched on.
+struct SyncMotorRows {
+    std::map<double, std::map<std::string, double>> at;
+    std::map<std::string, double> switchedOn;
+    int32_t error = -1;
+};
+
+SyncMotorRows syncMotorRows(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn)
+{
+    SyncMotorRows rows;
+    rows.error = runCase(mpc, dyn, [&](const CaseRow &r) {
+                     if (r.id != "SM")
+                         return;
+                     if (std::abs(r.t - 0.1) < 1e-6 && rows.at[r.t].count(r.quantity))
+                         rows.switchedOn[r.quantity] = r.value;
+                     rows.at[r.t][r.quantity] = r.value;
+                 }).error;
+    return rows;
+}
+
+// A 2 MVA synchronous motor at the infinite busbar of smib.m (1 pu), its rotor alike on both
+// axes (ra 0; x'' 0.15, x' 0.25, x 1.0 pu; T''0 0.05 s, T'0 1 s; H 0.5 s), its field shorted,
+// started direct on line at 0.1 s driving a load of 0.1 + 0.3 speed. By hand: with no flux in
+// its rotor it draws 1 / x'' at once; on its damper and field windings it is then an induction
+// motor whose torque at slip s is Im(1 / X(j s w0)), X(p) = x'' + (x' - x'') / (1 + p T''0) +
+// (x - x') / ((1 + p T'0)(1 + p T''0)) each axis's operational reactance, so it runs up to 95 %
+// in the integral of 2H dw / (T - Tl); there its field (1 pu) is applied, and it pulls into step
+// and settles at synchronous speed drawing the load's 0.4 pu, at the angle where
+// sin d = 0.4 x / (E V), generating Q = (E V cos d - V^2) / x.
+TEST_F(TransientCases, SynchronousMotorStartsOnItsDampersAndPullsIntoStep)
+{
+    const HandSyncMotor m;
+    const double target = 0.95, start = 0.1;
+    const int n = 20000;
+    double runUp = 0.0;
+    for (int k = 0; k <= n; ++k) {
+        const double w = target * k / n;
+        ASSERT_GT(m.torque(1.0 - w), HandSyncMotor::load(w)) << w;
+        runUp += 2.0 * m.h / (m.torque(1.0 - w) - HandSyncMotor::load(w)) * (k == 0 || k == n ? 1.0 : k % 2 ? 4.0 : 2.0);
+    }
+    runUp *= target / n / 3.0;
+    ASSERT_GT(runUp, 1.0);
+
+    vostrel::bench::MatpowerCase mpc;
+    const DynCase dyn = syncMotorCase(mpc, m, start + runUp + 10.0, "");
+    const SyncMotorRows rows = syncMotorRows(mpc, dyn);
+    const auto &motor = rows.at;
+    ASSERT_EQ(rows.error, 0);
+    ASSERT_GT(motor.size(), 3000u);
+    EXPECT_NEAR(motor.begin()->second.at("p_mw"), 0.0, 1e-9); // off line until it starts
+    ASSERT_EQ(rows.switchedOn.size(), 4u);
+    EXPECT_NEAR(rows.switchedOn.at("speed_pu"), 0.0, 1e-12);
+    EXPECT_NEAR(std::hypot(rows.switchedOn.at("p_mw"), rows.switchedOn.at("q_mvar")) / 2.0, 1.0 / m.x2, 1e-3);
+    double reached = -1.0;
+    for (const auto &[t, q] : motor)
+        if (reached < 0.0 && q.at("speed_pu") >= target)
+            reached = t - start;
+    EXPECT_NEAR(reached, runUp, 0.02 * runUp);
+    const auto &end = motor.rbegin()->second;
+    const double delta = std::asin(0.4 * m.x0);
+    EXPECT_NEAR(end.at("speed_pu"), 1.0, 1e-5);
+    EXPECT_NEAR(end.at("p_mw"), -0.4 * 2.0, 1e-3);
+    EXPECT_NEAR(end.at("q_mvar"), (std::cos(delta) - 1.0) / m.x0 * 2.0, 1e-3);
+}
+
+// The motor's starters at the instant of the start, by hand: without flux in its rotor the motor
+// is x'' behind its starter, so a stage of voltage ratio k with zs in series on the motor's side
+// draws k^2 / |j x'' + zs| from the 1 pu busbar (star-delta k = 1/sqrt 3; an auto-transformer
+// stage 0.6 with its j0.1; a primary resistance of 2 x the motor's resistance at standstill,
+// Re(j X(j w0))). A start by rotor resistance is refused with code 8.
+TEST_F(TransientCases, SynchronousMotorStartersDrawAtOnceWhatTheirCircuitsSay)
+{
+    const HandSyncMotor m;
+    const double standstillR = (Complex(0.0, 1.0) * m.reactance(m.w0)).real();
+    ASSERT_GT(standstillR, 0.0);
+    struct Case {
+        const char *start;
+        double k;
+        Complex zs;
+    };
+    const Case cases[] = {
+        {"", 1.0, {}},
+        {R"(, "method": 4, "change_over": 1, "value": 1.0)", 1.0 / std::sqrt(3.0), {}},
+        {R"(, "method": 2, "change_over": 1, "x_pu": 0.1, "stages": [[1.0, 0.6]])", 0.6, {0.0, 0.1}},
+        {R"(, "method": 5, "change_over": 1, "value": 1.0, "ratio": 2)", 1.0, {2.0 * standstillR, 0.0}},
+    };
+    for (const Case &c : cases) {
+        vostrel::bench::MatpowerCase mpc;
+        const SyncMotorRows rows = syncMotorRows(mpc, syncMotorCase(mpc, m, 0.15, c.start));
+        ASSERT_EQ(rows.error, 0) << c.start;
+        ASSERT_EQ(rows.switchedOn.size(), 4u) << c.start;
+        const double drawn = std::hypot(rows.switchedOn.at("p_mw"), rows.switchedOn.at("q_mvar")) / 2.0;
+        EXPECT_NEAR(drawn, c.k * c.k / std::abs(Complex(0.0, m.x2) + c.zs), 1e-3) << c.start;
+    }
+    vostrel::bench::MatpowerCase mpc;
+    const DynCase rotor = syncMotorCase(mpc, m, 0.15, R"(, "method": 6, "rotor_ratio": 1, "speed_pct": 50, "steps": 1)");
+    try {
+        syncMotorRows(mpc, rotor);
+        ADD_FAILURE() << "a start by rotor resistance ran";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("LoadEvents failed with error 8"), std::string::npos) << e.what();
+    }
 }
 
 // --- WSCC nine-busbar system -----------------------------------------------------------------
