@@ -12,8 +12,10 @@ namespace orvane {
 
 // The machine's controllers read from its record's model lists (checked against its block
 // records), or null when it has none. Throws EngineCodedError naming the machine, the model's
-// key and the block for a model that cannot run here.
+// key and the block for a model that cannot run here. byClasses: the blocks stepped by their
+// kinds' classes rather than by the step form (ControllerModel::stepByClasses).
 std::unique_ptr<MachineController> MakeSyncMachineControllers(const TTSSyncMachineRec &record,
-                                                               const std::string &machine, double ratingMva);
+                                                               const std::string &machine, double ratingMva,
+                                                               bool byClasses = false);
 
 } // namespace orvane
