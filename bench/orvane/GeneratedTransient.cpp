@@ -123,16 +123,8 @@ Measured run(const std::vector<uint8_t> &block, bool detailed, bool plain, Contr
     static const ModelRecordList exciter(ParseModelCase(kExciter).records), governor(ParseModelCase(kGovernor).records);
     switch (controllers) {
     case Controllers::Held: SetMachineControllerFactory({}); break;
-    case Controllers::Blocks:
-        SetMachineControllerFactory([](const TTSSyncMachineRec &r, const std::string &name, double rating) {
-            return MakeSyncMachineControllers(r, name, rating);
-        });
-        break;
-    case Controllers::Classes:
-        SetMachineControllerFactory([](const TTSSyncMachineRec &r, const std::string &name, double rating) {
-            return MakeSyncMachineControllers(r, name, rating, true);
-        });
-        break;
+    case Controllers::Blocks: SetMachineControllerFactory(MakeSyncMachineControllers); break;
+    case Controllers::Classes: SetMachineControllerFactory(MakeSyncMachineControllersByClasses); break;
     case Controllers::Direct:
         SetMachineControllerFactory([](const TTSSyncMachineRec &, const std::string &, double) {
             return std::make_unique<DirectControllers>();

@@ -297,8 +297,10 @@ TBloxRecCollection Records(const TLfModelList &list)
 
 } // namespace
 
-std::unique_ptr<MachineController> MakeSyncMachineControllers(const TTSSyncMachineRec &r, const std::string &machine,
-                                                               double ratingMva, bool byClasses)
+namespace {
+
+std::unique_ptr<MachineController> MakeControllers(const TTSSyncMachineRec &r, const std::string &machine,
+                                                   double ratingMva, bool byClasses)
 {
     auto set = std::make_unique<SyncMachineControllers>(ratingMva);
     auto read = [&](const TLfModelList *list, const TTSModelBlocksRec *blocks, const char *which, Role role,
@@ -319,6 +321,20 @@ std::unique_ptr<MachineController> MakeSyncMachineControllers(const TTSSyncMachi
     if (set->empty())
         return nullptr;
     return set;
+}
+
+} // namespace
+
+std::unique_ptr<MachineController> MakeSyncMachineControllers(const TTSSyncMachineRec &r, const std::string &machine,
+                                                               double ratingMva)
+{
+    return MakeControllers(r, machine, ratingMva, false);
+}
+
+std::unique_ptr<MachineController> MakeSyncMachineControllersByClasses(const TTSSyncMachineRec &r,
+                                                                        const std::string &machine, double ratingMva)
+{
+    return MakeControllers(r, machine, ratingMva, true);
 }
 
 } // namespace orvane
