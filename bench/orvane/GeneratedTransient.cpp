@@ -76,9 +76,9 @@ public:
     void initialise(const MachineSignals &s, NetworkQuantities &) override
     {
         efd_ = s.efd, pm_ = s.pm;
-        vref_ = s.terminal() + efd_ / kExciterK;
+        vref_ = s.terminal + efd_ / kExciterK;
         pref_ = pm_;
-        lagIn_ = kExciterK * (vref_ - s.terminal());
+        lagIn_ = kExciterK * (vref_ - s.terminal);
         govIn_ = pref_;
     }
     void beginStep(double, double h, double) override
@@ -89,7 +89,7 @@ public:
     }
     double iterate(const MachineSignals &s, double, double &efd, double &pm) override
     {
-        lagIn_ = kExciterK * (vref_ - s.terminal());
+        lagIn_ = kExciterK * (vref_ - s.terminal);
         govIn_ = pref_ + kDroopGain * (1.0 - s.speed);
         const double newEfd = std::clamp((1 - 2 * a_) * efdStart_ + a_ * (lagIn_ + lagInStart_), -5.0, 5.0);
         const double newPm = (1 - 2 * b_) * pmStart_ + b_ * (govIn_ + govInStart_);

@@ -7,10 +7,7 @@
 #include "engines/orvane/OrvaneRecords.h"
 #include "engines/orvane/Quantities.h"
 
-#include <cmath>
-#include <complex>
 #include <functional>
-#include <numbers>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,26 +17,17 @@
 namespace orvane {
 
 // A machine's quantities at the present iterate, per unit on its rating; angles (rad) in the
-// system's frame. What needs a magnitude, an angle or a frequency computes it from these.
+// system's frame.
 struct MachineSignals {
-    std::complex<double> v;       // terminal voltage
-    std::complex<double> i;       // terminal current out of the machine
+    double terminal = 0.0; // terminal voltage magnitude
+    double terminalAngle = 0.0;
+    double current = 0.0; // terminal current magnitude, out of the machine
+    double currentAngle = 0.0;
     double speed = 1.0;
     double rotorAngle = 0.0;
     double p = 0.0, q = 0.0; // terminal output
     double efd = 0.0, pm = 0.0;
-    // Its busbar's voltage angle at the last step's start and that step's length (0: none yet),
-    // and the nominal angular frequency: the busbar's frequency follows from the angle's change.
-    double angleBefore = 0.0, lastStep = 0.0, omega0 = 0.0;
-
-    double terminal() const { return std::abs(v); }
-    // Pu of the nominal frequency.
-    double busFrequency() const
-    {
-        if (lastStep <= 0.0)
-            return 1.0;
-        return 1.0 + std::remainder(std::arg(v) - angleBefore, 2.0 * std::numbers::pi) / (lastStep * omega0);
-    }
+    double busFrequency = 1.0; // its busbar's, pu of the nominal frequency
 };
 
 // The network's quantities at the present iterate as the run's plots read them: what a

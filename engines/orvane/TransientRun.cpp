@@ -780,17 +780,17 @@ struct TransientRun::Parts {
         const Complex i = out.current / m.toSystem;
         const Complex s = v * std::conj(i);
         MachineSignals signals;
-        signals.v = v;
-        signals.i = i;
+        signals.terminal = std::abs(v);
+        signals.terminalAngle = std::arg(v);
+        signals.current = std::abs(i);
+        signals.currentAngle = std::arg(i);
         signals.speed = zz[m.stateOffset + 1];
         signals.rotorAngle = zz[m.stateOffset];
         signals.p = s.real();
         signals.q = s.imag();
         signals.efd = m.efd;
         signals.pm = m.pm;
-        signals.angleBefore = previousAngle.empty() ? 0.0 : previousAngle[m.node];
-        signals.lastStep = lastStep;
-        signals.omega0 = omega0;
+        signals.busFrequency = nodeFrequency(m.node) * 2.0 * std::numbers::pi / omega0;
         return signals;
     }
 

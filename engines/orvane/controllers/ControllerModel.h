@@ -89,11 +89,6 @@ public:
 
     // A block's output at the time reached (an Output block's: its input's).
     double output(int seqNo) const;
-    // Once initialised: a block's place in the step form, and a source's value and a block's
-    // output by it, as setSource and output.
-    uint32_t place(int seqNo) const { return plan_.place(seqNo); }
-    void setSourceAt(uint32_t place, double value) { plan_.setValueAt(place, value); }
-    double outputAt(uint32_t place) const { return plan_.valueAt(place, stepped_); }
     // The block results file: one 256-byte record per block in sequence order, its sequence
     // number, block code, a reserved 0 and its output (R4; -3030.3 without a value).
     std::string resultsFile() const;

@@ -27,7 +27,7 @@ enum StepKind : uint8_t {
     kSecondOrderFilter = 44,
 };
 
-// Each kind's numbers in numbers_: its parameters in the order of its head record, then the
+// Each kind's numbers in data_: its parameters in the order of its head record, then the
 // trapezoidal constants and states the step keeps.
 namespace steplag { enum { Vmin, Vmax, T, K, C1, X1, Size }; }
 namespace stepintegrator { enum { Vmin, Vmax, T, C1, X1, Size }; }
@@ -65,9 +65,7 @@ bool OneInput(uint8_t kind)
 void ControllerPlan::build(std::span<const Block> levelOrder, int blockCount)
 {
     ops_.clear();
-    const size_t n = levelOrder.size();
-    // The outputs at the iterate, then at the step's start, then the kinds' numbers.
-    numbers_.assign(2 * n, 0.0);
+    data_.clear();
     classes_.clear();
     blocks_.clear();
     index_.assign(size_t(blockCount) + 1, 0);
@@ -101,15 +99,14 @@ void ControllerPlan::build(std::span<const Block> levelOrder, int blockCount)
             classes_.push_back(std::move(byClass));
         } else {
             op.kind = kind;
-            op.data = uint32_t(numbers_.size());
-            numbers_.insert(numbers_.end(), b.parameters.begin(), b.parameters.end());
-            numbers_.resize(numbers_.size() + size_t(extra), 0.0);
+            op.data = uint32_t(data_.size());
+            data_.insert(data_.end(), b.parameters.begin(), b.parameters.end());
+            data_.resize(data_.size() + size_t(extra), 0.0);
         }
         ops_.push_back(op);
     }
-    numbers_.shrink_to_fit();
-    y_ = numbers_.data();
-    yPrev_ = y_ + n;
+    y_.assign(ops_.size(), 0.0);
+    yPrev_.assign(ops_.size(), 0.0);
 }
 
 void ControllerPlan::fromClass(size_t k)
@@ -123,7 +120,7 @@ void ControllerPlan::load()
 {
     for (size_t k = 0; k < ops_.size(); ++k) {
         fromClass(k);
-        double *d = numbers_.data() + ops_[k].data;
+        double *d = data_.data() + ops_[k].data;
         // The states start from the steady output.
         switch (ops_[k].kind) {
         case kPID:
@@ -139,10 +136,9 @@ void ControllerPlan::load()
     }
 }
 
-void ControllerPlan::setValue(int seqNo, double value) { setValueAt(index_[size_t(seqNo)], value); }
-
-void ControllerPlan::setValueAt(uint32_t k, double value)
+void ControllerPlan::setValue(int seqNo, double value)
 {
+    const uint32_t k = index_[size_t(seqNo)];
     y_[k] = value;
     if (ops_[k].kind == kByItsClass)
         blocks_[k]->Inputs[0].Value = value;
@@ -160,7 +156,7 @@ void ControllerPlan::beginStep(double t, double h, double maxStep)
 {
     for (size_t k = 0; k < ops_.size(); ++k) {
         const Op &op = ops_[k];
-        double *d = numbers_.data() + op.data;
+        double *d = data_.data() + op.data;
         const double uPrev = yPrev_[op.in[0]];
         switch (op.kind) {
         case kLag: {
@@ -220,7 +216,7 @@ double ControllerPlan::iterate(double time)
     double largest = 0.0;
     for (size_t k = 0; k < ops_.size(); ++k) {
         const Op &op = ops_[k];
-        double *d = numbers_.data() + op.data;
+        double *d = data_.data() + op.data;
         const double u = y_[op.in[0]];
         const double old = y_[k];
         double v = old;
@@ -303,7 +299,7 @@ void ControllerPlan::accept(double h, double hNext, double t)
     const double r = A > 1E-6 ? double(B) / A : 1;
     for (size_t k = 0; k < ops_.size(); ++k) {
         const Op &op = ops_[k];
-        double *d = numbers_.data() + op.data;
+        double *d = data_.data() + op.data;
         switch (op.kind) {
         case kVariableSetPoint: case kFixedSetPoint: case kRateLimiter:
             // Held, not extrapolated.
@@ -339,7 +335,7 @@ void ControllerPlan::reject(double t)
 {
     for (size_t k = 0; k < ops_.size(); ++k) {
         const Op &op = ops_[k];
-        double *d = numbers_.data() + op.data;
+        double *d = data_.data() + op.data;
         switch (op.kind) {
         case kFixedSetPoint:
             continue;

@@ -33,8 +33,6 @@ public:
     };
 
     ControllerPlan() = default;
-    ControllerPlan(const ControllerPlan &) = delete;
-    ControllerPlan &operator=(const ControllerPlan &) = delete;
     // Lays out the blocks, given in level order; seqNo's index is by sequence number.
     void build(std::span<const Block> levelOrder, int blockCount);
     // Takes every block's values from its class, as they stand after initialisation.
@@ -46,10 +44,6 @@ public:
     void setPrevious(int seqNo, double value);
     double value(int seqNo) const { return y_[index_[size_t(seqNo)]]; }
     double previous(int seqNo) const { return yPrev_[index_[size_t(seqNo)]]; }
-    // A block's place in the step form, for the two below: what a step reads and writes.
-    uint32_t place(int seqNo) const { return index_[size_t(seqNo)]; }
-    void setValueAt(uint32_t place, double value);
-    double valueAt(uint32_t place, bool previous) const { return previous ? yPrev_[place] : y_[place]; }
 
     void beginStep(double t, double h, double maxStep);
     // Every block at the step's end time; returns the largest change of an output. Throws
@@ -74,10 +68,8 @@ private:
     void fromClass(size_t k);
 
     std::vector<Op> ops_;
-    // Each block's output at the iterate and at the step's start, then the kinds' numbers, in
-    // one array; y_ and yPrev_ point into it.
-    std::vector<double> numbers_;
-    double *y_ = nullptr, *yPrev_ = nullptr;
+    std::vector<double> y_, yPrev_; // each block's output at the iterate and at the step's start
+    std::vector<double> data_;
     std::vector<ByClass> classes_;
     std::vector<uint32_t> index_; // by sequence number: the place in level order
     std::vector<TbMain *> blocks_; // by place

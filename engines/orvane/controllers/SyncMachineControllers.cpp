@@ -20,17 +20,17 @@ namespace {
 double MachineValue(MachineQuantity q, const MachineSignals &s)
 {
     switch (q) {
-    case MachineQuantity::Terminal: return s.terminal();
-    case MachineQuantity::TerminalAngle: return std::arg(s.v);
-    case MachineQuantity::Current: return std::abs(s.i);
-    case MachineQuantity::CurrentAngle: return std::arg(s.i);
+    case MachineQuantity::Terminal: return s.terminal;
+    case MachineQuantity::TerminalAngle: return s.terminalAngle;
+    case MachineQuantity::Current: return s.current;
+    case MachineQuantity::CurrentAngle: return s.currentAngle;
     case MachineQuantity::P: return s.p;
     case MachineQuantity::Q: return s.q;
     case MachineQuantity::Speed: return s.speed;
     case MachineQuantity::RotorAngle: return s.rotorAngle;
     case MachineQuantity::Mechanical: return s.pm;
     case MachineQuantity::FieldVoltage: return s.efd;
-    case MachineQuantity::BusFrequency: return s.busFrequency();
+    case MachineQuantity::BusFrequency: return s.busFrequency;
     case MachineQuantity::None: break;
     }
     return 0.0;
@@ -51,7 +51,6 @@ const char *SensedName(SignalSource source)
 // at their places in the network.
 struct Reading {
     int seqNo = 0;
-    uint32_t place = 0; // the block's in the step form
     const SignalMeaning *meaning = nullptr;
     SensedReading sensed;
     int typeCode = 0, elementSeqNo = 0; // the sensed element
@@ -100,7 +99,7 @@ public:
                 if (b.signal != OutputMechanicalPower && b.signal != OutputFieldVoltage)
                     throw m.model->error(b.seqNo, "this engine drives no output signal " + std::to_string(b.signal) +
                                                       " of a synchronous machine");
-                m.outputs.push_back({b.seqNo, 0, b.signal == OutputFieldVoltage});
+                m.outputs.push_back(b);
             }
             if (b.kind == 14 || b.kind == 15)
                 throw m.model->error(b.seqNo, "a synchronous machine's record passes no value for this block");
@@ -132,10 +131,10 @@ public:
                 continue;
             ControllerModel *m = held.model.get();
             for (const Reading &r : held.readings)
-                m->setSourceAt(r.place, r.value(s, *network_));
+                m->setSource(r.seqNo, r.value(s, *network_));
             largest = std::max(largest, m->iterate(time));
-            for (const Driven &d : held.outputs)
-                (d.fieldVoltage ? efd : pm) = m->outputAt(d.place);
+            for (const ControllerModel::SignalBlock &b : held.outputs)
+                (b.signal == OutputFieldVoltage ? efd : pm) = m->output(b.seqNo);
         }
         return largest;
     }
@@ -211,18 +210,12 @@ public:
     }
 
 private:
-    // An Output block and what it drives.
-    struct Driven {
-        int seqNo;
-        uint32_t place; // in the step form
-        bool fieldVoltage;
-    };
     struct Model {
         std::unique_ptr<ControllerModel> model;
         Role role;
         bool held; // off or under manual control: its output stays where it is
         std::vector<Reading> readings;
-        std::vector<Driven> outputs;
+        std::vector<ControllerModel::SignalBlock> outputs;
     };
 
     // An input signal's reading: refused when the run does not give it, or when it reads a
@@ -284,18 +277,9 @@ private:
         ControllerModel &model = *m.model;
         for (const Reading &r : m.readings)
             model.setSource(r.seqNo, r.value(s, *network_));
-        for (const Driven &d : m.outputs)
-            model.setInitialOutput(d.seqNo, d.fieldVoltage ? s.efd : s.pm);
+        for (const ControllerModel::SignalBlock &b : m.outputs)
+            model.setInitialOutput(b.seqNo, b.signal == OutputFieldVoltage ? s.efd : s.pm);
         model.initialise();
-        // What a step reads and writes, laid out anew beside the step form just made.
-        std::vector<Reading> readings(m.readings);
-        for (Reading &r : readings)
-            r.place = model.place(r.seqNo);
-        std::vector<Driven> outputs(m.outputs);
-        for (Driven &d : outputs)
-            d.place = model.place(d.seqNo);
-        m.readings = std::move(readings);
-        m.outputs = std::move(outputs);
     }
 
     NetworkQuantities *network_ = nullptr;
