@@ -81,6 +81,7 @@ public:
         lagIn_ = kExciterK * (vref_ - s.terminal);
         govIn_ = pref_;
     }
+    bool readsAngles() const override { return false; }
     void beginStep(double, double h, double) override
     {
         a_ = h / (h + 2 * kExciterT);

@@ -51,6 +51,9 @@ public:
     // steps.
     virtual void initialise(const MachineSignals &s, NetworkQuantities &network) = 0;
     virtual void beginStep(double t, double h, double maxStep) = 0;
+    // Whether a step's signals must carry the angles, the current's magnitude and the busbar's
+    // frequency (else only the magnitudes, speed and powers are set).
+    virtual bool readsAngles() const { return true; }
     // One evaluation at the step's end time from the present iterate: sets the quantities the
     // controllers drive and returns the largest change of a block's output.
     virtual double iterate(const MachineSignals &s, double time, double &efd, double &pm) = 0;

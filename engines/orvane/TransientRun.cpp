@@ -773,7 +773,9 @@ struct TransientRun::Parts {
     }
 
     // A machine's quantities at an iterate, for its controllers.
-    MachineSignals machineSignals(const Machine &m, const std::vector<double> &zz) const
+    // The angles, the current's magnitude and the busbar's frequency only where a controller
+    // reads them (full).
+    MachineSignals machineSignals(const Machine &m, const std::vector<double> &zz, bool full = true) const
     {
         const Complex v(zz[2 * m.node], zz[2 * m.node + 1]);
         const MachineOutput out = evaluateMachine(m, &zz[m.stateOffset], v);
@@ -781,16 +783,18 @@ struct TransientRun::Parts {
         const Complex s = v * std::conj(i);
         MachineSignals signals;
         signals.terminal = std::abs(v);
-        signals.terminalAngle = std::arg(v);
-        signals.current = std::abs(i);
-        signals.currentAngle = std::arg(i);
+        if (full) {
+            signals.terminalAngle = std::arg(v);
+            signals.current = std::abs(i);
+            signals.currentAngle = std::arg(i);
+            signals.busFrequency = nodeFrequency(m.node) * 2.0 * std::numbers::pi / omega0;
+        }
         signals.speed = zz[m.stateOffset + 1];
         signals.rotorAngle = zz[m.stateOffset];
         signals.p = s.real();
         signals.q = s.imag();
         signals.efd = m.efd;
         signals.pm = m.pm;
-        signals.busFrequency = nodeFrequency(m.node) * 2.0 * std::numbers::pi / omega0;
         return signals;
     }
 
@@ -834,7 +838,8 @@ struct TransientRun::Parts {
         double largest = 0.0;
         for (Controlled &c : controlled) {
             Machine &m = machines[c.machine];
-            largest = std::max(largest, c.controller->iterate(machineSignals(m, zz), time, m.efd, m.pm));
+            largest = std::max(largest,
+                               c.controller->iterate(machineSignals(m, zz, c.controller->readsAngles()), time, m.efd, m.pm));
         }
         return largest;
     }

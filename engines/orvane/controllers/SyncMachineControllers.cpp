@@ -93,8 +93,12 @@ public:
     {
         Model m{std::move(model), role, false, {}, {}};
         for (const ControllerModel::SignalBlock &b : m.model->signalBlocks()) {
-            if (b.kind == 10)
+            if (b.kind == 10) {
                 m.readings.push_back(reading(*m.model, b, sensed));
+                const MachineQuantity q = m.readings.back().meaning->machine;
+                readsAngles_ = readsAngles_ || q == MachineQuantity::TerminalAngle || q == MachineQuantity::Current ||
+                               q == MachineQuantity::CurrentAngle || q == MachineQuantity::BusFrequency;
+            }
             if (b.kind == 11) {
                 if (b.signal != OutputMechanicalPower && b.signal != OutputFieldVoltage)
                     throw m.model->error(b.seqNo, "this engine drives no output signal " + std::to_string(b.signal) +
@@ -107,6 +111,7 @@ public:
         models_.push_back(std::move(m));
     }
     bool empty() const { return models_.empty(); }
+    bool readsAngles() const override { return readsAngles_; }
 
     void initialise(const MachineSignals &s, NetworkQuantities &network) override
     {
@@ -283,6 +288,7 @@ private:
     }
 
     NetworkQuantities *network_ = nullptr;
+    bool readsAngles_ = false;
     double ratingMva_;
     std::vector<Model> models_;
 };
