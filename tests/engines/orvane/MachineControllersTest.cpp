@@ -212,4 +212,21 @@ TEST_F(MachineControllers, AModelReadingASignalTheEngineDoesNotGiveIsRefused)
     }
 }
 
+// A block plot names a block of the machine's models: the governor has 8, the AVR none.
+TEST_F(MachineControllers, APlotOfABlockTheModelsLackIsRefused)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(controllerFile("droop.m"));
+    for (int code : {2009, 1001}) {
+        SCOPED_TRACE(code);
+        DynCase dyn = readDynCase(controllerFile("droop.dyn.json"));
+        dyn.plots.push_back({8, 1, code});
+        try {
+            runCase(mpc, dyn, [](const CaseRow &) {});
+            ADD_FAILURE() << "not refused";
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "LoadPlotParameters failed with error 7");
+        }
+    }
+}
+
 } // namespace

@@ -2,8 +2,10 @@
 // closed-form responses (README.md there), and its refusals naming element, key and block.
 
 #include "bench/orvane/ModelCase.h"
+#include "blox/core/BloxSignal.h"
 #include "blox/core/RecObj.h"
 #include "engines/orvane/OrvaneRecords.h"
+#include "engines/orvane/Signals.h"
 #include "engines/orvane/controllers/ControllerModel.h"
 #include "engines/orvane/controllers/SyncMachineControllers.h"
 #include "tests/support/SourcePaths.h"
@@ -283,6 +285,27 @@ TEST(ControllerModel, SignalsTheMachineCannotGiveAreRefused)
             EXPECT_NE(text.find(c.expected), std::string::npos) << text;
         }
     }
+}
+
+// The engine's dictionary gives every entry of the model editor's signal table, one each, and
+// the own machine's quantities only to the signals its models are offered.
+TEST(ControllerModel, SignalDictionaryCoversTheSignalTable)
+{
+    const TBloxSignal *lists[] = {&InputSignals(), &OutputSignals(), &TargetSignals(), &ControlInputSignals()};
+    size_t entries = 0;
+    for (uint8_t category = 0; category < 4; ++category) {
+        const TBloxSignal &list = *lists[category];
+        for (int k = 0; k < list.Count(); ++k) {
+            const TBloxSignalEntry &e = list.GetItem(k);
+            SCOPED_TRACE(std::to_string(category) + "/" + std::to_string(e.Number));
+            const orvane::SignalMeaning *m = orvane::FindSignal(orvane::SignalCategory(category), e.Number);
+            ASSERT_NE(m, nullptr);
+            if (m->machine != orvane::MachineQuantity::None && category == 0)
+                EXPECT_TRUE(SignalOffered(e, 0) || SignalOffered(e, 1));
+            ++entries;
+        }
+    }
+    EXPECT_EQ(entries, orvane::SignalDictionary().size());
 }
 
 } // namespace
