@@ -70,22 +70,10 @@ constexpr const char *kGovernor = R"({"key": "GOV", "sim_type": 1, "blocks": [
     {"kind": "Gain", "inputs": [3], "K": 20}, {"kind": "VariableSetPoint"}, {"kind": "SmallSummer", "inputs": [5, 4]},
     {"kind": "Lag", "inputs": [6], "K": 1, "T": 0.5}, {"kind": "Output", "signal": 1, "inputs": [7]}]})";
 
-struct ModelRecords {
-    std::vector<uint8_t> bytes;
-    TLfModelList list{};
-    explicit ModelRecords(const char *json)
-    {
-        const ModelCase model = ParseModelCase(json);
-        for (int k = 0; k < model.records.Count(); ++k)
-            bytes.insert(bytes.end(), model.records.Item(k).Data(), model.records.Item(k).Data() + LfModelRecordSize);
-        list = {model.records.Count(), reinterpret_cast<uint8_t(*)[LfModelRecordSize]>(bytes.data())};
-    }
-};
-
 // The plain way: the same exciter and governor written out, one Tustin lag each per machine.
 class DirectControllers : public MachineController {
 public:
-    void initialise(const MachineSignals &s) override
+    void initialise(const MachineSignals &s, NetworkQuantities &) override
     {
         efd_ = s.efd, pm_ = s.pm;
         vref_ = s.terminal + efd_ / kExciterK;
@@ -93,6 +81,7 @@ public:
         lagIn_ = kExciterK * (vref_ - s.terminal);
         govIn_ = pref_;
     }
+    bool readsAngles() const override { return false; }
     void beginStep(double, double h, double) override
     {
         a_ = h / (h + 2 * kExciterT);
@@ -113,6 +102,7 @@ public:
     void reject(double) override { efd_ = efdStart_, pm_ = pmStart_, lagIn_ = lagInStart_, govIn_ = govInStart_; }
     bool takesEvent(int) const override { return false; }
     void event(int, double, const MachineSignals &) override {}
+    std::optional<double> blockOutput(int, int) const override { return std::nullopt; }
     std::vector<std::pair<std::string, std::string>> resultFiles(int) const override { return {}; }
 
 private:
@@ -121,7 +111,7 @@ private:
     double a_ = 0, b_ = 0, efdStart_ = 0, pmStart_ = 0, lagInStart_ = 0, govInStart_ = 0;
 };
 
-enum class Controllers { Held, Blocks, Direct };
+enum class Controllers { Held, Blocks, Classes, Direct };
 
 struct Measured {
     double initialise = 0.0, stepping = 0.0, machines = 0.0;
@@ -132,10 +122,11 @@ struct Measured {
 Measured run(const std::vector<uint8_t> &block, bool detailed, bool plain, Controllers controllers = Controllers::Held,
              bool faultParts = false)
 {
-    static const ModelRecords exciter(kExciter), governor(kGovernor);
+    static const ModelRecordList exciter(ParseModelCase(kExciter).records), governor(ParseModelCase(kGovernor).records);
     switch (controllers) {
     case Controllers::Held: SetMachineControllerFactory({}); break;
     case Controllers::Blocks: SetMachineControllerFactory(MakeSyncMachineControllers); break;
+    case Controllers::Classes: SetMachineControllerFactory(MakeSyncMachineControllersByClasses); break;
     case Controllers::Direct:
         SetMachineControllerFactory([](const TTSSyncMachineRec &, const std::string &, double) {
             return std::make_unique<DirectControllers>();
@@ -194,7 +185,7 @@ Measured run(const std::vector<uint8_t> &block, bool detailed, bool plain, Contr
 void print(const char *way, const Measured &m)
 {
     const RunTimings &t = m.timings;
-    std::printf("    %-6s initialise %8.3f s  stepping %8.3f s (factors %8.3f s, iterations %8.3f s)  "
+    std::printf("    %-7s initialise %8.3f s  stepping %8.3f s (factors %8.3f s, iterations %8.3f s)  "
                 "%ld steps, %.2f Newton iterations per step, %ld factorisations, %ld reductions, "
                 "%.2f simulated s per wall s\n",
                 way, m.initialise, m.stepping, t.factorisation, t.iterations, t.steps,
@@ -222,22 +213,28 @@ void measureGenerated(int busbars)
         print("plain", run(block, detailed, true));
         print("parts", run(block, detailed, false, Controllers::Held, true));
     }
-    // Every detailed machine with the example exciter and a droop governor: as block models, held
-    // at their initial outputs, and written out directly.
+    // Every detailed machine with the example exciter and a droop governor: as block models in
+    // their step form and stepped by the kinds' classes, held at their initial outputs, and
+    // written out directly.
     std::printf("  detailed machines with an exciter and a droop governor each\n");
     const Measured held = run(block, true, false, Controllers::Held);
     const Measured blocks = run(block, true, false, Controllers::Blocks);
+    const Measured classes = run(block, true, false, Controllers::Classes);
     const Measured direct = run(block, true, false, Controllers::Direct);
     print("held", held);
     print("blocks", blocks);
+    print("classes", classes);
     print("direct", direct);
-    const double steps = std::max<long>(1, blocks.timings.steps);
-    std::printf("    models read %.3f s for %zu machines (held: %.3f s); controllers per step: blocks %.1f us, direct "
-                "%.1f us over the held run's %.1f us (blocks %.0f %% of the step)\n",
-                blocks.machines, c.sources.size(), held.machines, 1e6 * (blocks.stepping - held.stepping) / steps,
-                1e6 * (direct.stepping - held.stepping) / std::max<long>(1, direct.timings.steps),
+    auto perStep = [&](const Measured &m) {
+        return 1e6 * (m.stepping - held.stepping) / std::max<long>(1, m.timings.steps);
+    };
+    std::printf("    models read %.3f s for %zu machines (held: %.3f s); controllers per step: blocks %.1f us, "
+                "classes %.1f us, direct %.1f us over the held run's %.1f us (blocks %.0f %% of the step, classes "
+                "%.0f %%)\n",
+                blocks.machines, c.sources.size(), held.machines, perStep(blocks), perStep(classes), perStep(direct),
                 1e6 * held.stepping / std::max<long>(1, held.timings.steps),
-                100.0 * (blocks.stepping - held.stepping) / std::max(blocks.stepping, 1e-12));
+                100.0 * (blocks.stepping - held.stepping) / std::max(blocks.stepping, 1e-12),
+                100.0 * (classes.stepping - held.stepping) / std::max(classes.stepping, 1e-12));
 }
 
 } // namespace orvane::bench

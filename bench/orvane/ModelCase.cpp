@@ -122,7 +122,8 @@ ModelCase ParseModelCase(const std::string &json)
             Refuse("block " + std::to_string(seq) + ": blocks are numbered 1, 2, ... in order");
         seqs.insert(seq);
     }
-    m.records.Add(HeaderRecord(int(blocks.size()), m.simType, m.key));
+    m.blocks = int(blocks.size());
+    m.records.Add(HeaderRecord(m.blocks, m.simType, m.key));
     for (int k = 0; k < blocks.size(); ++k) {
         const QJsonObject b = blocks[k].toObject();
         const int seq = k + 1;
@@ -192,6 +193,13 @@ ModelCase ParseModelCase(const std::string &json)
     return m;
 }
 
+ModelRecordList::ModelRecordList(const TBloxRecCollection &records)
+{
+    for (int k = 0; k < records.Count(); ++k)
+        bytes.insert(bytes.end(), records.Item(k).Data(), records.Item(k).Data() + LfModelRecordSize);
+    list = {records.Count(), reinterpret_cast<uint8_t(*)[LfModelRecordSize]>(bytes.data())};
+}
+
 ModelCase ReadModelCase(const std::string &path)
 {
     QFile file(QString::fromStdString(path));
@@ -200,9 +208,10 @@ ModelCase ReadModelCase(const std::string &path)
     return ParseModelCase(file.readAll().toStdString());
 }
 
-std::vector<ModelRow> RunModelCase(const ModelCase &m)
+std::vector<ModelRow> RunModelCase(const ModelCase &m, const ModelRunOptions &options)
 {
     ControllerModel model("the model", m.records);
+    model.stepByClasses(options.byClasses);
     // Every source is driven; an Output starts where the file says, or from its inputs.
     std::vector<std::pair<int, const TimeFunction *>> sources;
     for (const ControllerModel::SignalBlock &s : model.signalBlocks()) {
@@ -234,6 +243,13 @@ std::vector<ModelRow> RunModelCase(const ModelCase &m)
     constexpr double Tolerance = 1e-10;
     for (long n = 0; n < steps; ++n) {
         const double t = n * m.step, next = (n + 1) * m.step;
+        if (options.refuseEvery > 0 && n % options.refuseEvery == 0) {
+            model.beginStep(t, 2 * m.step, m.step);
+            driveAt(t + 2 * m.step);
+            model.iterate(t + 2 * m.step);
+            model.iterate(t + 2 * m.step);
+            model.reject(t);
+        }
         model.beginStep(t, m.step, m.step);
         driveAt(next);
         int it = 0;

@@ -5,6 +5,7 @@
 // gives the form.
 
 #include "blox/core/laColls.h"
+#include "engines/orvane/OrvaneRecords.h"
 
 #include <map>
 #include <stdexcept>
@@ -20,9 +21,20 @@ struct ModelCase {
     int simType = 0;
     std::string key = "BENCH";
     double step = 0.001, end = 1.0, outputStep = 0.0;
+    int blocks = 0;
     TBloxRecCollection records;
     std::map<int, TimeFunction> drive; // by block
     std::map<int, double> initial;     // Output blocks' values at t = 0
+};
+
+// A model's records as a study passes them to the engine: one list of 128-byte records that a
+// machine's record points at.
+struct ModelRecordList {
+    std::vector<uint8_t> bytes;
+    TLfModelList list{};
+    explicit ModelRecordList(const TBloxRecCollection &records);
+    ModelRecordList(const ModelRecordList &) = delete;
+    ModelRecordList &operator=(const ModelRecordList &) = delete;
 };
 
 // Throws std::runtime_error naming the block for an unknown kind or parameter, a missing or
@@ -40,8 +52,15 @@ struct ModelRow {
     double value = 0.0;
 };
 
+// How a model case is stepped: by its step form or by its blocks' classes; and every so many
+// steps, a step of twice the length tried and refused first.
+struct ModelRunOptions {
+    bool byClasses = false;
+    int refuseEvery = 0;
+};
+
 // Runs the model from t = 0 to the end: the outputs of every block at 0 (after initialisation)
 // and at each output step. Throws the model's EngineCodedError on a refusal.
-std::vector<ModelRow> RunModelCase(const ModelCase &model);
+std::vector<ModelRow> RunModelCase(const ModelCase &model, const ModelRunOptions &options = {});
 
 } // namespace orvane::bench

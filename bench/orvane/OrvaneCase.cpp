@@ -73,11 +73,11 @@ std::vector<std::pair<double, double>> pairs(const QJsonObject &o, const char *k
 DynMachine readMachine(const QJsonObject &o, const std::string &entry)
 {
     static const std::set<QString> classicalKeys = {"id", "gen", "model", "mva", "h_s", "xdp_pu", "xdpp_pu", "ra_pu", "offline",
-                                                    "avr", "governor"};
+                                                    "avr", "governor", "sensed"};
     static const std::set<QString> detailedKeys = {"id",     "gen",     "model",    "mva",      "h_s",      "ra_pu",
                                                    "xl_pu",  "xp_pu",   "xd_pu",    "xdp_pu",   "xdpp_pu",  "xq_pu",
                                                    "xqp_pu", "xqpp_pu", "td0p_s",   "td0pp_s",  "tq0p_s",   "tq0pp_s",
-                                                   "ifd10_pu", "ifd12_pu", "offline", "avr", "governor", "load"};
+                                                   "ifd10_pu", "ifd12_pu", "offline", "avr", "governor", "load", "sensed"};
     static const std::set<QString> infeedKeys = {"id", "gen", "model", "mva", "x_pu"};
     DynMachine m;
     m.id = o.value("id").toString().toStdString();
@@ -90,6 +90,21 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
     m.offline = o.value("offline").toBool(false);
     m.avr = o.value("avr").toString().toStdString();
     m.governor = o.value("governor").toString().toStdString();
+    if (o.contains(QLatin1String("sensed"))) {
+        const QJsonObject sensed = o.value("sensed").toObject();
+        checkKeys(sensed, {"busbar", "branch", "machine"}, named + " sensed");
+        m.sensedBusbar = static_cast<int>(optional(sensed, "busbar", 0.0, named));
+        auto element = [&](const char *key) -> std::pair<int, int> {
+            const QJsonArray pair = sensed.value(QLatin1String(key)).toArray();
+            if (!sensed.contains(QLatin1String(key)))
+                return {0, 0};
+            if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
+                refuse(named, std::string("\"sensed\" \"") + key + "\" takes [type code, sequence number]");
+            return {pair[0].toInt(), pair[1].toInt()};
+        };
+        m.sensedBranch = element("branch");
+        m.sensedMachine = element("machine");
+    }
     if (m.model == "classical") {
         checkKeys(o, classicalKeys, named);
         m.h = need(o, "h_s", named);
@@ -471,16 +486,15 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
         auto models = [&](const std::string &path) -> TLfModelList * {
             if (path.empty())
                 return nullptr;
-            const ModelCase controller = ReadModelCase(path);
-            std::vector<uint8_t> &bytes = b.modelBytes.emplace_back();
-            for (int k = 0; k < controller.records.Count(); ++k)
-                bytes.insert(bytes.end(), controller.records.Item(k).Data(),
-                             controller.records.Item(k).Data() + LfModelRecordSize);
-            return &b.modelLists.emplace_back(TLfModelList{controller.records.Count(),
-                                                           reinterpret_cast<uint8_t(*)[LfModelRecordSize]>(bytes.data())});
+            return &b.modelLists.emplace_back(ReadModelCase(path).records).list;
         };
         r.AvrModels = models(m.avr);
         r.GovernorModels = models(m.governor);
+        for (TTSSensedSignalsRec *sensed : {&r.AvrSensed, &r.GovernorSensed}) {
+            sensed->Busbar = m.sensedBusbar;
+            sensed->BranchTypeCode = m.sensedBranch.first, sensed->BranchSeqNo = m.sensedBranch.second;
+            sensed->MachineTypeCode = m.sensedMachine.first, sensed->MachineSeqNo = m.sensedMachine.second;
+        }
         b.machines.push_back(r);
     }
     const std::set<int> buses(b.busNumbers.begin(), b.busNumbers.end());
@@ -708,6 +722,23 @@ CaseRecords caseRecords(const vostrel::bench::MatpowerCase &mpc, const DynCase &
         r.RangeMin = 0.0f, r.RangeMax = 1.0f;
         b.plots.push_back(r);
     }
+    // Then each block of the machines' models (AVR before governor), as block plots, while the
+    // run's plots have room.
+    for (const DynMachine &m : dyn.machines) {
+        const std::pair<const std::string *, int> models[] = {{&m.avr, 0}, {&m.governor, 1}};
+        for (const auto &[path, model] : models) {
+            if (path->empty())
+                continue;
+            const int blocks = ReadModelCase(*path).blocks;
+            for (int ordinal = 1; ordinal <= blocks && b.plots.size() < size_t(TsMaxPlots); ++ordinal) {
+                TTSPlotRec r{};
+                r.SeqNo = m.gen, r.TypeCode = 8, r.QuantityCode = 1000 * (model + 1) + ordinal;
+                setText(r.Label, TsPlotLabelWidth, m.id + (model ? ".governor." : ".avr.") + std::to_string(ordinal));
+                r.RangeMin = 0.0f, r.RangeMax = 1.0f;
+                b.plots.push_back(r);
+            }
+        }
+    }
     return b;
 }
 
@@ -777,8 +808,11 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
 
     std::function<void(const CaseRow &)> sink = row;
     auto writeRows = [&](double t) {
-        for (size_t k = 0; k < b.plots.size(); ++k)
-            sink({t, "plot", RecordText(b.plots[k].Label, TsPlotLabelWidth), "value", values->Values[k]});
+        for (size_t k = 0; k < b.plots.size(); ++k) {
+            const bool block = b.plots[k].TypeCode == 8 && b.plots[k].QuantityCode > 1000;
+            sink({t, block ? "block" : "plot", RecordText(b.plots[k].Label, TsPlotLabelWidth), block ? "output" : "value",
+                  values->Values[k]});
+        }
         TTSSyncMachineResultRec *m = nullptr;
         for (e.GetSyncMachineResult(&m, &error); m && !error; e.GetSyncMachineResult(&m, &error)) {
             const std::string &id = b.machineIds.at(m->SeqNo);

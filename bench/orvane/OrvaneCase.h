@@ -4,6 +4,7 @@
 // transient engine's entries take, and run through those entries in the study's order. A
 // benchmark and test tool, not a program feature; README.md beside it gives the file's form.
 
+#include "bench/orvane/ModelCase.h"
 #include "bench/vostrel/MatpowerCase.h"
 #include "engines/orvane/Orvane.h"
 #include "tests/support/EngineLibrary.h"
@@ -35,6 +36,10 @@ struct DynMachine {
     // A detailed machine's mechanical load, (speed %, torque pu), which drives it as a motor once
     // a "start" event starts it; empty: none.
     std::vector<std::pair<double, double>> load;
+    // The elements both models sense: a busbar (its number), a branch and a machine (type code and
+    // sequence number); 0 where none.
+    int sensedBusbar = 0;
+    std::pair<int, int> sensedBranch{0, 0}, sensedMachine{0, 0};
 };
 
 // An induction motor, off until its start.
@@ -116,8 +121,7 @@ struct CaseRecords {
     std::map<int, std::string> machineIds; // gen row, or a motor's sequence number -> id
     std::vector<int> busNumbers;
     // The machines' controller models: their records and the lists the machine records point at.
-    std::list<std::vector<uint8_t>> modelBytes;
-    std::list<TLfModelList> modelLists;
+    std::list<ModelRecordList> modelLists;
     CaseRecords() = default;
     CaseRecords(const CaseRecords &) = delete;
     CaseRecords(CaseRecords &&other) noexcept { *this = std::move(other); }
@@ -128,7 +132,7 @@ struct CaseRecords {
         machines = std::move(other.machines), switches = std::move(other.switches), events = std::move(other.events);
         plots = std::move(other.plots), eventCurves = std::move(other.eventCurves);
         machineIds = std::move(other.machineIds), busNumbers = std::move(other.busNumbers);
-        modelBytes = std::move(other.modelBytes), modelLists = std::move(other.modelLists);
+        modelLists = std::move(other.modelLists);
         setup.OutputTimes = outputTimes.empty() ? nullptr : outputTimes.data();
         return *this;
     }

@@ -5,29 +5,55 @@
 // library that evaluates the block models installs the factory that makes them.
 
 #include "engines/orvane/OrvaneRecords.h"
+#include "engines/orvane/Quantities.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace orvane {
 
-// A machine's quantities at the present iterate, per unit on its rating.
+// A machine's quantities at the present iterate, per unit on its rating; angles (rad) in the
+// system's frame.
 struct MachineSignals {
     double terminal = 0.0; // terminal voltage magnitude
+    double terminalAngle = 0.0;
+    double current = 0.0; // terminal current magnitude, out of the machine
+    double currentAngle = 0.0;
     double speed = 1.0;
+    double rotorAngle = 0.0;
     double p = 0.0, q = 0.0; // terminal output
     double efd = 0.0, pm = 0.0;
+    double busFrequency = 1.0; // its busbar's, pu of the nominal frequency
+};
+
+// The network's quantities at the present iterate as the run's plots read them: what a
+// controller's sensed busbar, branch or machine gives.
+class NetworkQuantities {
+public:
+    virtual ~NetworkQuantities() = default;
+    // The place of an element's quantity, the element named as a plot names it (type code,
+    // sequence number); -1 when the network has no such element.
+    virtual int find(int typeCode, int seqNo, const PlotQuantity &q) = 0;
+    virtual double value(int place) const = 0;
+    virtual double baseMva() const = 0;
+    virtual double nominalHz() const = 0;
 };
 
 class MachineController {
 public:
     virtual ~MachineController() = default;
     // Settles the blocks on the machine's initial state; the outputs start at its efd and pm.
-    virtual void initialise(const MachineSignals &s) = 0;
+    // The sensed elements' quantities are read from the network, which outlives the run's
+    // steps.
+    virtual void initialise(const MachineSignals &s, NetworkQuantities &network) = 0;
     virtual void beginStep(double t, double h, double maxStep) = 0;
+    // Whether a step's signals must carry the angles, the current's magnitude and the busbar's
+    // frequency (else only the magnitudes, speed and powers are set).
+    virtual bool readsAngles() const { return true; }
     // One evaluation at the step's end time from the present iterate: sets the quantities the
     // controllers drive and returns the largest change of a block's output.
     virtual double iterate(const MachineSignals &s, double time, double &efd, double &pm) = 0;
@@ -43,6 +69,9 @@ public:
     // taken.
     virtual bool takesEvent(int kind) const = 0;
     virtual void event(int kind, double value, const MachineSignals &s) = 0;
+    // The output of a block at the time reached: model 0 the AVR, 1 the governor, the block by
+    // its ordinal; nullopt when the machine has no such block.
+    virtual std::optional<double> blockOutput(int model, int ordinal) const = 0;
     // Each model's block results file: its name (the model's key, the machine's sequence
     // number, ".UFL") and its bytes.
     virtual std::vector<std::pair<std::string, std::string>> resultFiles(int seqNo) const = 0;

@@ -28,6 +28,8 @@ enum class Quantity {
     MachineTerminalAngleDeg,
     MachineEmfPu,            // the EMF behind the model's reactance
     MachineCurrentPu,
+    // The output of a block of the machine's AVR (plot codes 1001 on) or governor (2001 on).
+    MachineControllerBlock,
     // At an element's end (a branch's, a winding's busbar end, a shunt's), into the element.
     EndCurrentKa,
     EndCurrentAngleDeg,
@@ -185,8 +187,17 @@ inline std::optional<QuantityGroup> QuantityGroupOf(int typeCode)
     }
 }
 
+// A synchronous machine's controller block plot: the model (0 its AVR, 1 its governor) and the
+// block's ordinal in it, from the plot's quantity code (1000 x (model + 1) + ordinal).
+inline constexpr int ControllerBlockCodes = 1000;
+inline int ControllerBlockModel(int code) { return code / ControllerBlockCodes - 1; }
+inline int ControllerBlockOrdinal(int code) { return code % ControllerBlockCodes; }
+
 inline std::optional<PlotQuantity> QuantityOf(int typeCode, int code)
 {
+    if (typeCode == 8 && code > ControllerBlockCodes && code < 3 * ControllerBlockCodes &&
+        ControllerBlockOrdinal(code) > 0)
+        return PlotQuantity{PlotElement::SyncMachine, Quantity::MachineControllerBlock};
     const std::optional<QuantityGroup> group = QuantityGroupOf(typeCode);
     if (!group || code < 0 || code >= static_cast<int>(group->list.size()) ||
         group->list[code].quantity == Quantity::NotComputed)

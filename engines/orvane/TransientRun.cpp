@@ -804,20 +804,54 @@ struct TransientRun::Parts {
     }
 
     // A machine's quantities at an iterate, for its controllers.
-    MachineSignals machineSignals(const Machine &m, const std::vector<double> &zz) const
+    // The angles, the current's magnitude and the busbar's frequency only where a controller
+    // reads them (full).
+    MachineSignals machineSignals(const Machine &m, const std::vector<double> &zz, bool full = true) const
     {
         const Complex v(zz[2 * m.node], zz[2 * m.node + 1]);
         const MachineOutput out = evaluateMachine(m, &zz[m.stateOffset], v);
-        const Complex s = v * std::conj(out.current) / m.toSystem;
+        const Complex i = out.current / m.toSystem;
+        const Complex s = v * std::conj(i);
         MachineSignals signals;
         signals.terminal = std::abs(v);
+        if (full) {
+            signals.terminalAngle = std::arg(v);
+            signals.current = std::abs(i);
+            signals.currentAngle = std::arg(i);
+            signals.busFrequency = nodeFrequency(m.node) * 2.0 * std::numbers::pi / omega0;
+        }
         signals.speed = zz[m.stateOffset + 1];
+        signals.rotorAngle = zz[m.stateOffset];
         signals.p = s.real();
         signals.q = s.imag();
         signals.efd = m.efd;
         signals.pm = m.pm;
         return signals;
     }
+
+    // The quantities of the network the controllers sense, read as plots read them.
+    class SensedQuantities : public NetworkQuantities {
+    public:
+        explicit SensedQuantities(const Parts &p) : p_(p) {}
+        int find(int typeCode, int seqNo, const PlotQuantity &q) override
+        {
+            Plot plot;
+            plot.quantity = q;
+            plot.index = p_.plotIndex(q, typeCode, seqNo);
+            if (plot.index < 0)
+                return -1;
+            places_.push_back(plot);
+            return static_cast<int>(places_.size()) - 1;
+        }
+        double value(int place) const override { return p_.quantityValue(places_[size_t(place)]); }
+        double baseMva() const override { return p_.block.baseMva; }
+        double nominalHz() const override { return p_.omega0 / (2.0 * std::numbers::pi); }
+
+    private:
+        const Parts &p_;
+        std::vector<Plot> places_;
+    };
+    SensedQuantities sensed{*this};
 
     // The controllers back at the step's start: their blocks and what they drive.
     void controllersBack()
@@ -835,7 +869,8 @@ struct TransientRun::Parts {
         double largest = 0.0;
         for (Controlled &c : controlled) {
             Machine &m = machines[c.machine];
-            largest = std::max(largest, c.controller->iterate(machineSignals(m, zz), time, m.efd, m.pm));
+            largest = std::max(largest,
+                               c.controller->iterate(machineSignals(m, zz, c.controller->readsAngles()), time, m.efd, m.pm));
         }
         return largest;
     }
@@ -1552,6 +1587,10 @@ struct TransientRun::Parts {
         case Quantity::MachineTerminalAngleDeg: return std::arg(v) * kDeg;
         case Quantity::MachineEmfPu: return machineEmf(m);
         case Quantity::MachineCurrentPu: return std::abs(i);
+        case Quantity::MachineControllerBlock: {
+            const int code = p.record.QuantityCode;
+            return controllerOf.at(m.seqno)->blockOutput(ControllerBlockModel(code), ControllerBlockOrdinal(code)).value_or(0.0);
+        }
         default: return 0.0;
         }
     }
@@ -2491,7 +2530,7 @@ void TransientRun::initialiseMachines()
         const auto c = p.controllerOf.find(m.seqno);
         if (m.typeCode != 8 || !m.connected || c == p.controllerOf.end())
             continue;
-        c->second->initialise(p.machineSignals(m, p.z));
+        c->second->initialise(p.machineSignals(m, p.z), p.sensed);
         p.controlled.push_back({k, c->second.get(), m.efd, m.pm});
     }
     p.updateRates();
@@ -2532,6 +2571,15 @@ void TransientRun::loadPlots(const TTSPlotListRec &r)
         plot.index = p.plotIndex(*q, pr.TypeCode, pr.SeqNo);
         if (plot.index < 0)
             throw EngineError(kErrorNoElement, what + " names no element of the network");
+        if (q->quantity == Quantity::MachineControllerBlock) {
+            const auto c = p.controllerOf.find(pr.SeqNo);
+            if (c == p.controllerOf.end() ||
+                !c->second->blockOutput(ControllerBlockModel(pr.QuantityCode), ControllerBlockOrdinal(pr.QuantityCode)))
+                throw EngineError(kErrorNoElement, what + ": the machine's " +
+                                                       (ControllerBlockModel(pr.QuantityCode) ? "governor" : "AVR") +
+                                                       " model has no block " +
+                                                       std::to_string(ControllerBlockOrdinal(pr.QuantityCode)));
+        }
         // The plot's range onto the common axis: real = axis x multiplier + offset.
         plot.legend.Multiplier = span != 0.0 ? static_cast<float>((pr.RangeMax - pr.RangeMin) / span) : 1.0f;
         if (plot.legend.Multiplier == 0.0f)

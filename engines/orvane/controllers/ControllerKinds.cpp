@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace orvane::controllers {
@@ -73,28 +74,11 @@ public:
 
     void ReadBodyRecord(TRecObj &ARec) override
     {
-        ARec.ResetCursor();
-        QString tag;
-        int32_t type = 0;
-        ARec.GetBase(tag, type);
-        int input = 0;
-        size_t value = 0;
-        for (const KindField &f : FKind.fields) {
-            if (f.type == Real) {
-                double v = 0;
-                ARec.GetR4(v);
-                FValues[value++] = v;
-                continue;
-            }
-            int32_t v = 0;
-            ARec.GetI4(v);
-            if (f.type == Integer) {
-                FValues[value++] = v;
-                continue;
-            }
-            TBInput &slot = Inputs[size_t(++input)];
-            slot.SourceSeqNo = v;
-            if (v != NoSourceBlock)
+        std::vector<int32_t> sources;
+        ReadKindFields(FKind, ARec, sources, FValues);
+        for (size_t k = 0; k < sources.size(); ++k) {
+            Inputs[k + 1].SourceSeqNo = sources[k];
+            if (sources[k] != NoSourceBlock)
                 SetNoInputs(noInputs() + 1);
         }
     }
@@ -670,6 +654,38 @@ TBlockConstructor MakerOf(const EvaluatedKind &AKind)
 } // namespace
 
 std::span<const EvaluatedKind> EvaluatedKinds() { return Kinds; }
+
+std::string MessageNumber(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+void ReadKindFields(const EvaluatedKind &kind, TRecObj &record, std::vector<int32_t> &sources,
+                    std::vector<double> &values)
+{
+    record.ResetCursor();
+    QString tag;
+    int32_t type = 0;
+    record.GetBase(tag, type);
+    sources.clear();
+    values.clear();
+    for (const KindField &f : kind.fields) {
+        if (f.type == FieldType::Real) {
+            double v = 0;
+            record.GetR4(v);
+            values.push_back(v);
+            continue;
+        }
+        int32_t v = 0;
+        record.GetI4(v);
+        if (f.type == FieldType::Integer)
+            values.push_back(v);
+        else
+            sources.push_back(v);
+    }
+}
 
 const EvaluatedKind *FindEvaluatedKind(std::string_view name)
 {

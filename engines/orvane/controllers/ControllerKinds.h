@@ -7,7 +7,11 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+class TRecObj;
 
 namespace orvane::controllers {
 
@@ -32,6 +36,14 @@ struct EvaluatedKind {
 std::span<const EvaluatedKind> EvaluatedKinds();
 const EvaluatedKind *FindEvaluatedKind(std::string_view name);
 const EvaluatedKind *FindEvaluatedKind(uint8_t bCode);
+
+// A head record's fields by the kind's table: the sources in input order, the other fields'
+// values in table order.
+void ReadKindFields(const EvaluatedKind &kind, TRecObj &record, std::vector<int32_t> &sources,
+                    std::vector<double> &values);
+
+// A value in a message: six significant digits.
+std::string MessageNumber(double v);
 
 // The marker a summer's head record carries after its three sources.
 inline constexpr int32_t SummerMarker = 43981;

@@ -56,13 +56,6 @@ std::string KindName(uint8_t bCode)
     return index < 0 ? "code " + std::to_string(bCode) : BlockKindRows()[size_t(index)].Name;
 }
 
-std::string Number(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
-}
-
 } // namespace
 
 struct ControllerModel::Blocks {
@@ -122,6 +115,14 @@ ControllerModel::ControllerModel(std::string element, const TBloxRecCollection &
             throw EngineCodedError(kErrorController, element_ + ", model " + key_ + ", block " +
                                                          std::to_string(seqNo) + " (" + KindName(bCode) +
                                                          "): this engine does not evaluate blocks of this kind");
+        ControllerPlan::Block planned;
+        // A delay keeps its samples in its class; the step form takes the other kinds here.
+        if (const controllers::EvaluatedKind *kind = controllers::FindEvaluatedKind(bCode); kind && bCode != 22) {
+            TRecObj fields = record;
+            std::vector<int32_t> sources;
+            controllers::ReadKindFields(*kind, fields, sources, planned.parameters);
+            planned.flat = true;
+        }
         std::unique_ptr<TbMain> b = CreateBlockFromBloxRecord(type, record, seqNo, uint8_t(simType_), nullptr);
         if (!b || !boxes.texts.empty())
             throw EngineCodedError(kErrorController, element_ + ", model " + key_ + ", block " + std::to_string(seqNo) +
@@ -137,6 +138,8 @@ ControllerModel::ControllerModel(std::string element, const TBloxRecCollection &
                                                          " (" + KindName(bCode) + "): its end record is missing");
         ++i;
         tsCodes_.push_back(type);
+        planned.block = b.get();
+        planned_.push_back(std::move(planned));
         blocks_->all.Insert(std::move(b));
         if (!boxes.texts.empty())
             throw error(seqNo, boxes.texts.front());
@@ -192,6 +195,10 @@ void ControllerModel::checkBlockRecords(const TTSModelBlocksRec &records) const
 
 void ControllerModel::setSource(int seqNo, double value)
 {
+    if (initialised_) {
+        plan_.setValue(seqNo, value);
+        return;
+    }
     TbMain *b = block(seqNo);
     if (!b)
         throw error(0, "no block " + std::to_string(seqNo));
@@ -215,6 +222,7 @@ void ControllerModel::reset()
     for (const auto &b : blocks_->all)
         b->ClearValues();
     stepped_ = false;
+    initialised_ = false;
 }
 
 void ControllerModel::setSetPoints(double value)
@@ -224,6 +232,10 @@ void ControllerModel::setSetPoints(double value)
             TBInput &out = b->Inputs[0];
             out.Value = out.PrevValue = value;
             out.Known = true;
+            if (initialised_) {
+                plan_.setValue(b->SeqNo, value);
+                plan_.setPrevious(b->SeqNo, value);
+            }
         }
 }
 
@@ -286,16 +298,6 @@ void ControllerModel::assignLevels()
     for (const auto &b : all)
         order_.push_back(b.get());
     std::stable_sort(order_.begin(), order_.end(), [](const TbMain *a, const TbMain *b) { return a->Level < b->Level; });
-    links_.clear();
-    linkEnd_.clear();
-    for (TbMain *b : order_) {
-        for (int k = 1; k <= MaxBlockInputs; ++k) {
-            TBInput &in = b->Inputs[size_t(k)];
-            if (in.SourceSeqNo != NoSourceBlock)
-                links_.push_back({&in, &block(std::abs(in.SourceSeqNo))->Inputs[0]});
-        }
-        linkEnd_.push_back(static_cast<uint32_t>(links_.size()));
-    }
 }
 
 void ControllerModel::initialise()
@@ -363,8 +365,8 @@ void ControllerModel::initialise()
                 continue;
             const double mismatch = b->OutputMismatch();
             if (!(std::abs(mismatch) <= b->Tolerance))
-                throw error(b->SeqNo, "it does not start in steady state: its output differs by " + Number(mismatch) +
-                                          " from the value its inputs give (tolerance " + Number(b->Tolerance) + ")");
+                throw error(b->SeqNo, "it does not start in steady state: its output differs by " + controllers::MessageNumber(mismatch) +
+                                          " from the value its inputs give (tolerance " + controllers::MessageNumber(b->Tolerance) + ")");
         }
         for (TbMain *b : order_) {
             current = b->SeqNo;
@@ -372,6 +374,16 @@ void ControllerModel::initialise()
             for (TBInput &slot : b->Inputs)
                 slot.PrevValue = slot.Value;
         }
+        std::vector<ControllerPlan::Block> levelOrder;
+        for (TbMain *b : order_) {
+            levelOrder.push_back(planned_[size_t(b->SeqNo) - 1]);
+            levelOrder.back().flat = levelOrder.back().flat && !byClasses_;
+        }
+        plan_.build(levelOrder, blockCount());
+        plan_.load();
+        initialised_ = true;
+    } catch (const ControllerPlan::Failure &f) {
+        throw error(f.seqNo, f.why);
     } catch (const EngineCodedError &) {
         throw;
     } catch (const std::exception &e) {
@@ -384,52 +396,31 @@ void ControllerModel::initialise()
 void ControllerModel::beginStep(double t, double h, double maxStep)
 {
     stepped_ = false;
-    uint32_t link = 0;
-    for (size_t k = 0; k < order_.size(); ++k) {
-        for (; link < linkEnd_[k]; ++link)
-            links_[link].input->PrevValue = links_[link].output->PrevValue;
-        order_[k]->SetTrapConstants(t, h, 0.0, maxStep);
-    }
+    plan_.beginStep(t, h, maxStep);
 }
 
 double ControllerModel::iterate(double time)
 {
-    double largest = 0.0;
-    int current = 0;
     try {
-        uint32_t link = 0;
-        for (size_t k = 0; k < order_.size(); ++k) {
-            TbMain *b = order_[k];
-            for (; link < linkEnd_[k]; ++link) {
-                links_[link].input->Value = links_[link].output->Value;
-                links_[link].input->Known = true;
-            }
-            current = b->SeqNo;
-            bool changed = false;
-            b->CalculateOutputUsingTrapEquation(changed, time);
-            if (!std::isfinite(b->Inputs[0].Value))
-                throw error(b->SeqNo, "its output is not a number at " + Number(time) + " s");
-            largest = std::max(largest, b->ReportError());
-        }
-    } catch (const EngineCodedError &) {
-        throw;
-    } catch (const std::exception &e) {
-        throw error(current, MessageOf(e).toStdString() + " at " + Number(time) + " s");
+        return plan_.iterate(time);
+    } catch (const ControllerPlan::Failure &f) {
+        throw error(f.seqNo, f.why);
     }
-    return largest;
 }
 
 void ControllerModel::accept(double h, double hNext, double t)
 {
-    for (TbMain *b : order_)
-        b->BlockStoreOldStates(static_cast<float>(h), static_cast<float>(hNext), static_cast<float>(t));
+    try {
+        plan_.accept(h, hNext, t);
+    } catch (const ControllerPlan::Failure &f) {
+        throw error(f.seqNo, f.why);
+    }
     stepped_ = true;
 }
 
 void ControllerModel::reject(double t)
 {
-    for (TbMain *b : order_)
-        b->StepBack(static_cast<float>(t));
+    plan_.reject(t);
     stepped_ = false;
 }
 
@@ -440,6 +431,8 @@ double ControllerModel::output(int seqNo) const
         return 0.0;
     // Once a step is taken the output holds its prediction for the next; the value reached is
     // the old one.
+    if (initialised_)
+        return stepped_ ? plan_.previous(seqNo) : plan_.value(seqNo);
     return stepped_ ? b->Inputs[0].PrevValue : b->Inputs[0].Value;
 }
 

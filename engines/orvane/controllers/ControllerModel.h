@@ -5,6 +5,7 @@
 // failure is an EngineCodedError whose text names the element, the model's key and the block.
 
 #include "engines/common/EngineError.h"
+#include "engines/orvane/controllers/ControllerPlan.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,11 @@ public:
     // steady state within its tolerance, and sets the kinds' states.
     void initialise();
 
+    // Every block stepped by its kind's class, as the block editor evaluates it, instead of the
+    // step form: the plain way, beside which the step form is measured and checked. Takes
+    // effect at the next initialisation.
+    void stepByClasses(bool byClasses) { byClasses_ = byClasses; }
+
     // A step of h from time t: called once per step before its iterations; maxStep is the
     // longest step the run may take.
     void beginStep(double t, double h, double maxStep);
@@ -105,14 +111,12 @@ private:
     std::unique_ptr<Blocks> blocks_;
     std::vector<TbMain *> order_; // level order
     std::vector<TbMain *> bySeq_; // by sequence number
-    // The connections into each block of the level order, as its input and its source's
-    // output, laid out once the levels are known: what a step passes along.
-    struct Link {
-        TBInput *input;
-        const TBInput *output;
-    };
-    std::vector<Link> links_;
-    std::vector<uint32_t> linkEnd_; // each block's links end here, in level order
+    // Each block's parameters from its head record, by sequence number, for the step form.
+    std::vector<ControllerPlan::Block> planned_;
+    // The step form, laid out at each initialisation.
+    ControllerPlan plan_;
+    bool initialised_ = false;
+    bool byClasses_ = false;
     std::vector<SignalBlock> signals_;
     std::vector<int32_t> tsCodes_;
     bool stepped_ = false; // accepted: the outputs hold their predictions

@@ -15,5 +15,9 @@ namespace orvane {
 // key and the block for a model that cannot run here.
 std::unique_ptr<MachineController> MakeSyncMachineControllers(const TTSSyncMachineRec &record,
                                                                const std::string &machine, double ratingMva);
+// The same with the blocks stepped by their kinds' classes rather than by the step form
+// (ControllerModel::stepByClasses): the plain way the benchmark measures beside it.
+std::unique_ptr<MachineController> MakeSyncMachineControllersByClasses(const TTSSyncMachineRec &record,
+                                                                        const std::string &machine, double ratingMva);
 
 } // namespace orvane

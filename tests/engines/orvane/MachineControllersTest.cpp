@@ -35,7 +35,12 @@ TEST_F(MachineControllers, DroopGovernorSettlesAtTheDroopSpeed)
     const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(controllerFile("droop.m"));
     const DynCase dyn = readDynCase(controllerFile("droop.dyn.json"));
     double speed = 0.0, p = 0.0, lastT = -1.0, before = 0.0;
+    std::map<std::string, double> blocks; // the governor's block plots at the end
     const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
+        if (std::string(r.kind) == "block") {
+            EXPECT_STREQ(r.quantity, "output");
+            blocks[r.id] = r.value;
+        }
         if (std::string(r.kind) != "machine")
             return;
         if (std::string(r.quantity) == "speed_pu") {
@@ -51,6 +56,11 @@ TEST_F(MachineControllers, DroopGovernorSettlesAtTheDroopSpeed)
     EXPECT_LT(before, 1e-7) << "the governor does not start in steady state";
     EXPECT_NEAR(speed, 1.01, 1e-4);
     EXPECT_NEAR(p, 50.0, 1e-3);
+    // Its blocks plotted at each output: the speed, the droop's -0.2, the turbine's 0.5.
+    ASSERT_EQ(blocks.size(), 8u);
+    EXPECT_NEAR(blocks["G1.governor.1"], 1.01, 1e-4);
+    EXPECT_NEAR(blocks["G1.governor.4"], -0.2, 2e-3);
+    EXPECT_NEAR(blocks["G1.governor.8"], 0.5, 2e-4);
 
     // The model's key, the machine's sequence number, ".UFL": one record per block, its
     // sequence number, block code and output.
@@ -76,6 +86,37 @@ TEST_F(MachineControllers, DroopGovernorSettlesAtTheDroopSpeed)
         EXPECT_EQ(seqNo, e.seqNo);
         EXPECT_EQ(code, e.bCode);
         EXPECT_NEAR(output, e.output, 2e-4);
+    }
+}
+
+// The droop governor reading the speed as the sensed machine's (the machine itself) or as the
+// frequency of the sensed busbar (the machine's own): in steady state either is the machine's
+// speed, so the case settles at 1 - R ΔP = 1.01 as with the machine's own speed signal.
+TEST_F(MachineControllers, SensedSignalsFeedTheGovernor)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(controllerFile("droop.m"));
+    const struct {
+        const char *file;
+        int busbar;
+        std::pair<int, int> machine;
+    } cases[] = {{"droop_sensed_governor.model.json", 0, {8, 1}}, {"droop_busbar_governor.model.json", 1, {0, 0}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        DynCase dyn = readDynCase(controllerFile("droop.dyn.json"));
+        dyn.machines[0].governor = controllerFile(c.file);
+        dyn.machines[0].sensedBusbar = c.busbar;
+        dyn.machines[0].sensedMachine = c.machine;
+        double speed = 0.0, before = 0.0;
+        const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
+            if (std::string(r.kind) == "machine" && std::string(r.quantity) == "speed_pu") {
+                speed = r.value;
+                if (r.t < 0.99)
+                    before = std::max(before, std::abs(r.value - 1.0));
+            }
+        });
+        ASSERT_EQ(outcome.error, 0);
+        EXPECT_LT(before, 1e-7) << "the governor does not start in steady state";
+        EXPECT_NEAR(speed, 1.01, 1e-4);
     }
 }
 
@@ -168,6 +209,23 @@ TEST_F(MachineControllers, AModelReadingASignalTheEngineDoesNotGiveIsRefused)
         ADD_FAILURE() << "not refused";
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "LoadSyncMachineData failed with error 15");
+    }
+}
+
+// A block plot names a block of the machine's models: the governor has 8, the AVR none.
+TEST_F(MachineControllers, APlotOfABlockTheModelsLackIsRefused)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(controllerFile("droop.m"));
+    for (int code : {2009, 1001}) {
+        SCOPED_TRACE(code);
+        DynCase dyn = readDynCase(controllerFile("droop.dyn.json"));
+        dyn.plots.push_back({8, 1, code});
+        try {
+            runCase(mpc, dyn, [](const CaseRow &) {});
+            ADD_FAILURE() << "not refused";
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "LoadPlotParameters failed with error 7");
+        }
     }
 }
 

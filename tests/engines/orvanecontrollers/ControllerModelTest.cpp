@@ -2,9 +2,12 @@
 // closed-form responses (README.md there), and its refusals naming element, key and block.
 
 #include "bench/orvane/ModelCase.h"
+#include "blox/core/BloxSignal.h"
 #include "blox/core/RecObj.h"
 #include "engines/orvane/OrvaneRecords.h"
+#include "engines/orvane/Signals.h"
 #include "engines/orvane/controllers/ControllerModel.h"
+#include "engines/orvane/controllers/SyncMachineControllers.h"
 #include "tests/support/SourcePaths.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +114,30 @@ TEST(ControllerModel, FollowsTheClosedFormResponses)
     }
 }
 
+// The step form walks the blocks' records in flat arrays; the kinds' classes step the same models
+// as the block editor does. Both agree to the last bit on every case, with refused steps
+// between: a summer closing a loop, limits reached, a set point, a delay stepped by its class.
+TEST(ControllerModel, StepFormAgreesWithTheKindsClasses)
+{
+    const char *files[] = {"exciter_lag.model.json", "lag_step.model.json",   "integrator_ramp.model.json",
+                           "lag_feedback.model.json", "pi_windup.model.json", "rate_limiter.model.json",
+                           "delay_ramp.model.json",  "second_order.model.json", "droop_governor.model.json"};
+    for (const char *file : files) {
+        SCOPED_TRACE(file);
+        ModelCase model = orvane::bench::ReadModelCase(CasePath(file));
+        if (model.drive.empty()) { // the governor of a machine: its speed falls 1 % at 0.2 s
+            model.drive[1] = {{0.0, 1.0}, {0.2, 1.0}, {0.2, 0.99}, {1.0, 0.99}};
+            model.initial[8] = 0.5;
+        }
+        const std::vector<ModelRow> flat = orvane::bench::RunModelCase(model, {false, 7});
+        const std::vector<ModelRow> byClasses = orvane::bench::RunModelCase(model, {true, 7});
+        ASSERT_GT(flat.size(), 50u);
+        ASSERT_EQ(flat.size(), byClasses.size());
+        for (size_t k = 0; k < flat.size(); ++k)
+            ASSERT_EQ(flat[k].value, byClasses[k].value) << "t = " << flat[k].t << ", block " << flat[k].seqNo;
+    }
+}
+
 // A model written by the reader, its records then changed to show a refusal.
 struct Refusal {
     const char *what;
@@ -140,6 +167,9 @@ TEST(ControllerModel, RefusesNamingElementKeyAndBlock)
          R"([{"kind": "VariableSetPoint"}, {"kind": "Lag", "inputs": [1], "K": 1, "T": 1, "Vmin": -1, "Vmax": 1},
              {"kind": "Output", "signal": 2, "inputs": [2]}])",
          nullptr, "block 2 (Lag): Output greater than limits"},
+        {"a lag whose step divides by zero",
+         R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Lag", "inputs": [1], "K": 1, "T": -0.0005}])", nullptr,
+         "block 2 (Lag): its output is not a number at 0.001 s"},
         {"an input from a block the model lacks",
          R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Lag", "inputs": [1]}])",
          [](TBloxRecCollection &r) { r.Item(3).WriteI4(8, 9); }, "block 2 (Lag): input 1 comes from block 9"},
@@ -213,6 +243,69 @@ TEST(ControllerModel, BlockRecordsMustAgreeWithTheList)
         EXPECT_NE(std::string(e.what()).find("synchronous machine 1 AVR, model BENCH, block 4 (Lag)"), std::string::npos)
             << e.what();
     }
+}
+
+// A machine's model reading a signal the run cannot give it is refused when the machine is
+// loaded, naming the machine, the model's key and the block: a sensed element its record does
+// not name, a quantity the engine does not compute, a signal of another element's models.
+TEST(ControllerModel, SignalsTheMachineCannotGiveAreRefused)
+{
+    const struct {
+        int signal;
+        TTSSensedSignalsRec sensed;
+        const char *expected;
+    } cases[] = {
+        {72, {}, "block 1 (InputSignal): the input signal 72 (real power) reads the sensed branch, which the machine's "
+                 "record does not name"},
+        {69, {0, 2, 2, 0, 0}, "reads the sensed busbar, which the machine's record does not name"},
+        {113, {3, 0, 0, 0, 0}, "reads the sensed machine, which the machine's record does not name"},
+        {114, {0, 0, 0, 1, 8}, "this engine gives no value for the input signal 114 (terminal current magnitude) of the "
+                               "sensed machine (type 8)"},
+        {51, {}, "this engine gives no value for the input signal 51 (direct-axis current)"},
+        {96, {}, "the input signal 96 (machine side voltage magnitude) to a synchronous machine's model"},
+        {300, {}, "the input signal 300 is not a signal of the table"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.signal);
+        const ModelCase model = orvane::bench::ParseModelCase(
+            R"({"key": "GOV", "sim_type": 1, "blocks": [{"kind": "InputSignal", "signal": )" + std::to_string(c.signal) +
+            R"(}, {"kind": "Lag", "inputs": [1]}, {"kind": "Output", "signal": 1, "inputs": [2]}]})");
+        const orvane::bench::ModelRecordList list(model.records);
+        TTSSyncMachineRec record{};
+        record.SeqNo = 1;
+        record.GovernorModels = const_cast<TLfModelList *>(&list.list);
+        record.GovernorSensed = c.sensed;
+        try {
+            orvane::MakeSyncMachineControllers(record, "synchronous machine 1 (G1)", 100.0);
+            ADD_FAILURE() << "not refused";
+        } catch (const EngineCodedError &e) {
+            EXPECT_EQ(e.code(), orvane::kErrorController);
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("synchronous machine 1 (G1) governor, model GOV, block 1 (InputSignal)", 0), 0u) << text;
+            EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+        }
+    }
+}
+
+// The engine's dictionary gives every entry of the model editor's signal table, one each, and
+// the own machine's quantities only to the signals its models are offered.
+TEST(ControllerModel, SignalDictionaryCoversTheSignalTable)
+{
+    const TBloxSignal *lists[] = {&InputSignals(), &OutputSignals(), &TargetSignals(), &ControlInputSignals()};
+    size_t entries = 0;
+    for (uint8_t category = 0; category < 4; ++category) {
+        const TBloxSignal &list = *lists[category];
+        for (int k = 0; k < list.Count(); ++k) {
+            const TBloxSignalEntry &e = list.GetItem(k);
+            SCOPED_TRACE(std::to_string(category) + "/" + std::to_string(e.Number));
+            const orvane::SignalMeaning *m = orvane::FindSignal(orvane::SignalCategory(category), e.Number);
+            ASSERT_NE(m, nullptr);
+            if (m->machine != orvane::MachineQuantity::None && category == 0)
+                EXPECT_TRUE(SignalOffered(e, 0) || SignalOffered(e, 1));
+            ++entries;
+        }
+    }
+    EXPECT_EQ(entries, orvane::SignalDictionary().size());
 }
 
 } // namespace

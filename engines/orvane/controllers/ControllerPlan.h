@@ -1,0 +1,78 @@
+#pragma once
+// A controller model's step form: its blocks in level order as a flat list of operations over
+// one array of outputs, each kind's parameters, trapezoidal constants and states side by side in
+// one array of numbers. It is laid out from the model's records (each block's kind, its head
+// record's parameters and its sources) once the blocks are initialised, and takes over from the
+// blocks for stepping, so that a step walks a few contiguous arrays and calls nothing. A block
+// of a kind it does not know is stepped by its own class, its values passed in and out.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TbMain;
+
+namespace orvane {
+
+class ControllerPlan {
+public:
+    // A block as the plan reads it: its class (for its initial values and for the kinds the plan
+    // steps through it), its kind's parameters from its head record in the order of the kind's
+    // table of fields (empty when the plan does not step the kind itself).
+    struct Block {
+        TbMain *block = nullptr;
+        std::vector<double> parameters;
+        bool flat = false; // the plan steps the kind itself
+    };
+    // A step's failure: the block (its sequence number) and why.
+    struct Failure {
+        int seqNo = 0;
+        std::string why;
+    };
+
+    ControllerPlan() = default;
+    // Lays out the blocks, given in level order; seqNo's index is by sequence number.
+    void build(std::span<const Block> levelOrder, int blockCount);
+    // Takes every block's values from its class, as they stand after initialisation.
+    void load();
+
+    bool empty() const { return ops_.empty(); }
+    // The source's or set point's value from now on.
+    void setValue(int seqNo, double value);
+    void setPrevious(int seqNo, double value);
+    double value(int seqNo) const { return y_[index_[size_t(seqNo)]]; }
+    double previous(int seqNo) const { return yPrev_[index_[size_t(seqNo)]]; }
+
+    void beginStep(double t, double h, double maxStep);
+    // Every block at the step's end time; returns the largest change of an output. Throws
+    // Failure for an output that is not a number or a class that fails.
+    double iterate(double time);
+    void accept(double h, double hNext, double t);
+    void reject(double t);
+
+private:
+    struct Op {
+        uint8_t kind = 0;     // the kind's registry code; 0 stepped by its class
+        uint8_t inputs = 0;   // connected inputs
+        uint8_t sign = 0;     // bit k: input k subtracted (summers)
+        uint32_t data = 0;    // the kind's numbers in data_, or the class's place in classes_
+        uint32_t in[3] = {0, 0, 0}; // the sources' places in y_
+    };
+    // A block stepped by its class: its connected input slots and their sources' places.
+    struct ByClass {
+        std::vector<std::pair<int, uint32_t>> links;
+    };
+
+    void fromClass(size_t k);
+
+    std::vector<Op> ops_;
+    std::vector<double> y_, yPrev_; // each block's output at the iterate and at the step's start
+    std::vector<double> data_;
+    std::vector<ByClass> classes_;
+    std::vector<uint32_t> index_; // by sequence number: the place in level order
+    std::vector<TbMain *> blocks_; // by place
+};
+
+} // namespace orvane
