@@ -1,6 +1,7 @@
 #include "arcflash/FrmArcFlashFaultSummaryPrint.h"
 
 #include "arcflash/FrmArcFlashFault.h"
+#include "platform/charts/Chart.h"
 #include "platform/reports/QuickRep.h"
 #include "tests/support/ArcFlashFaultsFixture.h"
 #include "tests/support/FixturePrintSystem.h"
@@ -18,12 +19,13 @@ namespace {
 
 class SummaryPrintTest : public ArcFlashFaultsTest {
 protected:
-  std::unique_ptr<TFrm_ArcFlashFaultSummaryPrint> Load(TArcFlashFault &fault, bool severalDevices = false) {
+  // The window's chart goes to the form unless withChart is false.
+  std::unique_ptr<TFrm_ArcFlashFaultSummaryPrint> Load(TArcFlashFault &fault, bool severalDevices = false, bool withChart = true) {
     Window = std::make_unique<TFrm_ArcFlashFaultSummary_Main>(nullptr);
     Window->ShowFault(fault, "Eastfield", "Arc flash 1", "Base");
     auto form = List->Edition() >= 2 ? std::make_unique<TFrm_ArcFlashFaultSummaryPrint_2015>()
                                      : std::make_unique<TFrm_ArcFlashFaultSummaryPrint>();
-    form->LoadReport("Arc Flash Hazard Detail", "Network Name:", *Window, false, severalDevices, Window->CreditText(),
+    form->LoadReport("Arc Flash Hazard Detail", "Network Name:", *Window, withChart ? Window->Chart() : nullptr, false, severalDevices, Window->CreditText(),
                      "Arc flash 1", "Study Name:", "Base", "Data State Name:", "Eastfield");
     return form;
   }
@@ -92,11 +94,13 @@ TEST_F(SummaryPrintTest, MarkerBandEditionAndNoChart) {
   EXPECT_TRUE(marked->BandPrints("SymbolsExplanationText"));
   EXPECT_TRUE(marked->Label("QRMemo_SymbolsExplanation")->Caption.startsWith("* "));
   List->SetEdition(3);
-  auto later = Load(fault);
+  auto later = Load(fault, false, false);
   EXPECT_EQ(later->Shape("QRShape_ProhibitedVert"), nullptr);
   EXPECT_EQ(later->Label("QRLabel_HazardRiskCategory_val"), nullptr);
   EXPECT_DOUBLE_EQ(later->Band("NFPAResults")->Height, 112 * 0.75);
-  EXPECT_EQ(later->ArcFlashSummaryReport().findChild<QObject *>("QRHRCChart"), nullptr);
+  EXPECT_EQ(later->QRHRCChart().SeriesCount(), 0);
+  EXPECT_FALSE(later->CrossLinesShown());
+  EXPECT_EQ(later->Label("QRLabel_CrossLineExplanation")->Caption, "");
   EXPECT_TRUE(later->BandPrints("WorkingDistanceIncidentEnergyDetail"));
   later->ArcFlashSummaryReport().Prepare();
 }
