@@ -437,7 +437,7 @@ void TFrm_ArcFlashFaultSummary::BuildDetailPage() {
     for (int c = 0; c < 4; ++c)
       Grid_HRCWorkingDistances->setItem(r, c, new QTableWidgetItem);
   Grid_HRCWorkingDistances->verticalHeader()->setDefaultSectionSize(22);
-  Grid_HRCWorkingDistances->setFixedHeight(6 * 22 + 4);
+  Grid_HRCWorkingDistances->setFixedSize(46 + 90 + 86 + 86 + 4, 6 * 22 + 4);
   Lab_TableLegend = new QLabel(DetailTableLegend, Gb_HRCWorkingDistances);
   Lab_TableLegend->setObjectName(QStringLiteral("Lab_TableLegend"));
   Lab_TableLegend->setWordWrap(true);
@@ -445,7 +445,7 @@ void TFrm_ArcFlashFaultSummary::BuildDetailPage() {
   table->addWidget(Grid_HRCWorkingDistances);
   table->addWidget(Lab_TableLegend);
   table->addStretch(1);
-  Gb_HRCWorkingDistances->setFixedWidth(330);
+  Gb_HRCWorkingDistances->setFixedWidth(340);
 
   Gb_Calculator = new QGroupBox(QStringLiteral("Calculate Working Distance / Incident Energy"), Tab_Detail);
   Gb_Calculator->setObjectName(QStringLiteral("Gb_Calculator"));
@@ -635,10 +635,10 @@ void TFrm_ArcFlashFaultSummary::FillCategoryTable() {
     for (int c = 2; c < 4; ++c)
       Grid_HRCWorkingDistances->item(k + 1, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
-  Grid_HRCWorkingDistances->setColumnWidth(0, 50);
+  Grid_HRCWorkingDistances->setColumnWidth(0, 46);
   Grid_HRCWorkingDistances->setColumnWidth(1, 90);
-  Grid_HRCWorkingDistances->setColumnWidth(2, 85);
-  Grid_HRCWorkingDistances->setColumnWidth(3, 85);
+  Grid_HRCWorkingDistances->setColumnWidth(2, 86);
+  Grid_HRCWorkingDistances->setColumnWidth(3, 86);
 }
 
 void TFrm_ArcFlashFaultSummary::ApplyEditionRows() {

@@ -48,8 +48,8 @@ constexpr double PrintChartNarrow = 640, PrintChartWide = 1040;
 // The working distances table: the columns' lefts and widths, the step a black-and-white printer
 // moves the texts left by, the headings' top and the rows' height.
 constexpr double PrintTableLeft = 660;
-constexpr std::array<double, 4> PrintTableColumns = {660, 706, 820, 926};
-constexpr std::array<double, 4> PrintTableWidths = {40, 110, 100, 110};
+constexpr std::array<double, 4> PrintTableColumns = {660, 714, 820, 926};
+constexpr std::array<double, 4> PrintTableWidths = {50, 104, 100, 110};
 constexpr double PrintTableMonoShift = 36;
 constexpr double PrintTableHeadingTop = 120, PrintTableRowHeight = 20;
 constexpr std::array<const char *, 4> PrintTableCells = {"Colour", "Level", "Energy", "Distance"};
@@ -187,8 +187,9 @@ void TFrm_ArcFlashFaultSummaryPrint::BuildHeader() {
 }
 
 void TFrm_ArcFlashFaultSummaryPrint::BuildDetail() {
-  TQRBand *detail = PrintNewBand(FReport.get(), "DetailBand", rbChild, 238);
-  detail->ParentBand = Band(QStringLiteral("PageHeaderBand"));
+  // The body follows the title as the report's summary, so that a band that no longer fits on the
+  // page starts the next one.
+  TQRBand *detail = PrintNewBand(FReport.get(), "DetailBand", rbSummary, 238);
   const auto box = [detail](const char *name, const QString &title, double x, double w) {
     PrintNewShape(detail, QLatin1String(name), qrsRectangle, PrintPx(x, 2, w, 232));
     PrintNewLabel(detail, QLatin1String(name) + QStringLiteral("_Title"), PrintPx(x + 6, 6, w - 12, 16), title, true);
@@ -343,8 +344,10 @@ void TFrm_ArcFlashFaultSummaryPrint::CopyChart(const TChart &AChart) {
   for (auto [from, to] : {std::pair{&AChart.BottomAxis(), &FChart->BottomAxis()}, std::pair{&AChart.LeftAxis(), &FChart->LeftAxis()}}) {
     to->Title = from->Title;
     to->GridVisible = from->GridVisible;
-    to->Automatic = false;
-    to->SetMinMax(from->Minimum(), from->Maximum());
+    // An automatic axis fits the copied points when the printed chart is drawn.
+    to->Automatic = from->Automatic;
+    if (!from->Automatic)
+      to->SetMinMax(from->Minimum(), from->Maximum());
   }
   for (int i = 0; i < AChart.SeriesCount(); ++i) {
     const TLineSeries &from = *AChart.Series(i);
@@ -406,7 +409,7 @@ void TFrm_ArcFlashFaultSummaryPrint::LoadReport(const QString &ATitle, const QSt
   for (const auto &[name, text] : heads)
     Label(QLatin1String(name))->Caption = text;
   for (const auto &[report, window] : PrintCopiedRows)
-    for (const QString suffix : {QString(), QStringLiteral("_val")}) {
+    for (const QString &suffix : {QString(), QStringLiteral("_val")}) {
       TQRLabel *target = Label(QStringLiteral("QRLabel_") + QLatin1String(report) + suffix);
       QLabel *source = AWindow.Label(QStringLiteral("Lab_") + QLatin1String(window) + suffix);
       if (target && source)

@@ -2,6 +2,7 @@
 
 #include "components/foundation/ColourConversions.h"
 #include "components/foundation/qvPanels.h"
+#include "foundation/ProgramSettings.h"
 #include "platform/charts/Chart.h"
 #include "platform/charts/ChartAxis.h"
 #include "platform/charts/ChartSeries.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,10 +36,16 @@ class FrmArcFlashFaultTest : public ArcFlashFaultsTest {
 protected:
   void SetUp() override {
     ArcFlashFaultsTest::SetUp();
+    // The chart in the graph options' defaults: a white background and axes 2 pixels wide.
+    FSavedGraph = {ProgramSettings.GraphBgColour, ProgramSettings.GraphAxisWidth};
+    ProgramSettings.GraphBgColour = 0xFFFFFF;
+    ProgramSettings.GraphAxisWidth = 2;
     Owned = std::make_unique<TFrm_ArcFlashFaultSummary_Main>(nullptr);
   }
   void TearDown() override {
     Owned.reset();
+    ProgramSettings.GraphBgColour = FSavedGraph.first;
+    ProgramSettings.GraphAxisWidth = FSavedGraph.second;
     ArcFlashFaultsTest::TearDown();
   }
   void Show(TArcFlashFault &fault) { Window().ShowFault(fault, "Eastfield", "Arc flash 1", "Base"); }
@@ -45,6 +53,7 @@ protected:
   QString Hint(const char *name) { return Window().Label(QLatin1String(name))->toolTip(); }
   TFrm_ArcFlashFaultSummary_Main &Window() { return *Owned; }
   std::unique_ptr<TFrm_ArcFlashFaultSummary_Main> Owned;
+  std::pair<qint32, qint32> FSavedGraph;
 };
 
 } // namespace
@@ -97,6 +106,7 @@ TEST_F(FrmArcFlashFaultTest, TheEditionDecidesTheRowsShown) {
 // approach for a moveable conductor below 750 V is 10 ft (3048 mm), beyond the boundary, so it
 // lies at the diagram's end and the boundary at 1490 / 3048 × 600 = 293.
 TEST_F(FrmArcFlashFaultTest, TheCalculatorAndTheDiagramOfAWorkedCase) {
+  List->SetEdition(1);
   TArcFlashFault &fault = AddLowVoltageFault();
   Show(fault);
   Window().Ed_WorkingDistance->setText("610");
@@ -114,6 +124,8 @@ TEST_F(FrmArcFlashFaultTest, TheCalculatorAndTheDiagramOfAWorkedCase) {
   QDir().mkpath(sourcepaths::RenderDir());
   Window().resize(1100, 720);
   EXPECT_TRUE(Window().grab().save(QDir(sourcepaths::RenderDir()).filePath("ArcFlashFaultSummary.png")));
+  Window().PageControl1->setCurrentWidget(Window().Tab_Detail);
+  EXPECT_TRUE(Window().grab().save(QDir(sourcepaths::RenderDir()).filePath("ArcFlashFaultSummaryDetail.png")));
 }
 
 // An arcing run that did not clear: every "FNC" value reads "* Fault Not Cleared *", and the
@@ -182,9 +194,10 @@ TEST_F(FrmArcFlashFaultTest, TheEnergyChartAndCategoryTableFollowTheModel) {
   } cases[] = {{false, 1.0, 1.0, 180, "E (J/cm²)", "D (mm)"}, {true, 1 / 25.4, 1 / 4.184, 50, "E (cal/cm²)", "D (in.)"}};
   for (const auto &c : cases) {
     List->SetEdition(1);
+    TArcFlashFault &fault = AddLowVoltageFault(c.Imperial ? "US" : "SI");
     List->SetDisplayUnits(c.Imperial);
     TFrm_ArcFlashFaultSummary_Main window(nullptr);
-    window.ShowFault(AddLowVoltageFault(c.Imperial ? "US" : "SI"), "N", "S", "D");
+    window.ShowFault(fault, "N", "S", "D");
     ASSERT_NE(window.Chart(), nullptr);
     const TChart &chart = *window.Chart();
     EXPECT_EQ(chart.Title, QStringLiteral("Incident Energy at Distance (for \"%1\")").arg(c.Imperial ? "US" : "SI"));
@@ -258,8 +271,8 @@ TEST_F(FrmArcFlashFaultTest, TheToolBarAndTheStatusHint) {
   Show(AddFault("SWGR-2", 13.8, 153, 910, {true, 0.5, 20}, {true, 0.5, 19}, {true, 0.6, 16}));
   QStringList texts;
   for (QAction *action : Window().ToolBar1->actions())
-    if (!action->isSeparator())
-      texts << action->text();
+    if (auto *button = qobject_cast<QToolButton *>(Window().ToolBar1->widgetForAction(action)); button && !action->isSeparator())
+      texts << button->text();
   EXPECT_EQ(texts, QStringList({"Configure Study Options", "Print...", "Print Preview...", "Select Printer", "Help"}));
   QLabel *reduced = Window().Label("Lab_CurrentRA_val");
   QEvent enter(QEvent::Enter);
