@@ -132,8 +132,11 @@ TFrm_ArcFlashFault::~TFrm_ArcFlashFault() { ReleaseCallingForm(); }
 
 void TFrm_ArcFlashFault::SetCallingForm(QWidget *AForm) {
   FCallingForm = AForm;
-  if (AForm)
-    AForm->setEnabled(false);
+  if (!AForm)
+    return;
+  AForm->setEnabled(false);
+  // Disabling a form disables the windows it owns as well, this one among them.
+  setEnabled(true);
 }
 
 void TFrm_ArcFlashFault::ReleaseCallingForm() {

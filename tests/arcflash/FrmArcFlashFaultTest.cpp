@@ -159,6 +159,12 @@ TEST_F(FrmArcFlashFaultTest, TheFaultViewHoldsItsCallerUntilClosed) {
   EXPECT_TRUE(view.But_OK->isHidden());
   view.But_Cancel->click();
   EXPECT_TRUE(caller.isEnabled());
+  // A view the caller owns stays usable while the caller waits.
+  TFrm_ArcFlashFaultView owned(&caller);
+  owned.ShowFault(&caller, fault);
+  EXPECT_FALSE(caller.isEnabled());
+  EXPECT_TRUE(owned.isEnabled());
+  EXPECT_TRUE(owned.But_Cancel->isEnabled());
 }
 
 namespace {

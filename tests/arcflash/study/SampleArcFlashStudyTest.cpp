@@ -206,6 +206,7 @@ TEST_F(SampleArcFlashStudyTest, EveryBusbarRunsAndSubALvMatchesTheHandWorkedCase
         return;
       // The results window's two commands lead the tool bar; the chart's curve passes through
       // the working distance's energy.
+      EXPECT_TRUE(detail->Ed_WorkingDistance->isEnabled()) << "the detail window is usable over its disabled caller";
       for (QAction *action : detail->ToolBar1->actions().mid(0, 2))
         leading << action->objectName();
       if (const TChart *chart = detail->Chart())
