@@ -205,7 +205,24 @@ void ShowArcFlashFaultView(QWidget *ACallingForm, const TArcFlashFault &AFault) 
 
 TArcFlashBoundaryDiagramPanel::TArcFlashBoundaryDiagramPanel(QWidget *AParent) : QWidget(AParent) {
   setObjectName(QStringLiteral("Pnl_BoundaryDiagram"));
-  setMinimumSize(LineStart + ArcFlashDiagramLength + 60, 110);
+  setMinimumSize(LineStart + ArcFlashDiagramLength + 40 + LegendWidth, 110);
+}
+
+void TArcFlashBoundaryDiagramPanel::SetLegend(const std::array<QString, 4> &ACaptions, int AHeight) {
+  FCaptions = ACaptions;
+  FLegendHeight = AHeight;
+  update();
+}
+
+QRect TArcFlashBoundaryDiagramPanel::LegendRect() const {
+  int longest = 0;
+  for (int k = 0; k < 4; ++k)
+    if (FShown[size_t(k)])
+      longest = std::max(longest, fontMetrics().horizontalAdvance(FCaptions[size_t(k)]));
+  // A key, its name and the caption beside it.
+  const int needed = 8 + 44 + 6 + longest + 8;
+  const int width = std::max(LegendWidth, needed);
+  return {this->width() - 4 - width, 4, width, FLegendHeight};
 }
 
 void TArcFlashBoundaryDiagramPanel::SetBoundaries(const std::array<double, 4> &AMm, const std::array<QString, 4> &ATexts,
@@ -241,6 +258,25 @@ void TArcFlashBoundaryDiagramPanel::paintEvent(QPaintEvent *) {
     painter.fillRect(box, colour);
     painter.setPen(Qt::black);
     painter.drawText(box, Qt::AlignCenter, text);
+  }
+  // The legend: the key's name on its colour, and the caption.
+  static const char *const keys[] = {"AFPB", "LAB", "RAB", "PAB"};
+  const QRect legend = LegendRect();
+  painter.setPen(QPen(Qt::gray, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(legend.adjusted(0, 0, -1, -1));
+  int y = legend.top() + 4;
+  for (int k = 0; k < 4; ++k) {
+    if (!FShown[size_t(k)])
+      continue;
+    const QColor colour = ColourToQColor(TFrm_ArcFlashFaultSummary::BoundaryColours[size_t(k)]);
+    const QRect key(legend.left() + 8, y, 44, 15);
+    painter.fillRect(key, colour);
+    painter.setPen(Qt::black);
+    painter.drawText(key, Qt::AlignCenter, QLatin1String(keys[k]));
+    painter.drawText(QRect(key.right() + 6, y, legend.right() - key.right() - 10, 15), Qt::AlignLeft | Qt::AlignVCenter,
+                     FCaptions[size_t(k)]);
+    y += 19;
   }
 }
 
@@ -725,6 +761,7 @@ void TFrm_ArcFlashFaultSummary::SetValues() {
                                         DetailBlanked(f.DisplayRestricted().TextUnit), DetailBlanked(f.DisplayProhibited().TextUnit)};
   const TArcFlashEditionRows rows = TArcFlashEditionRows::ForEdition(f.Owner().Edition());
   Pnl_BoundaryDiagram->SetBoundaries(mm, texts, {true, true, true, rows.ShowProhibited});
+  Pnl_BoundaryDiagram->SetLegend({DetailCommon(33), DetailCommon(34), DetailCommon(35), DetailCommon(36)}, rows.LegendHeight);
   for (const char *name : {"Lab_ClearanceTimeBF_val", "Lab_ClearanceTimeA_val", "Lab_ClearanceTimeRA_val",
                            "Lab_IncidentEnergy_val", "Lab_FlashProtectionBoundary_val"})
     MarkNotCleared(Label(QLatin1String(name)));

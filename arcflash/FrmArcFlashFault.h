@@ -90,9 +90,15 @@ public:
   // is not drawn.
   void SetBoundaries(const std::array<double, 4> &AMm, const std::array<QString, 4> &ATexts,
                      const std::array<bool, 4> &AShown);
+  // The legend: a key per shown boundary with its caption, in a container of the height given.
+  void SetLegend(const std::array<QString, 4> &ACaptions, int AHeight);
   const TArcFlashBoundaryLayout &Layout() const { return FLayout; }
+  // The legend's container: at the panel's right, widened to the left when the longest caption
+  // would overrun it.
+  QRect LegendRect() const;
   // The x of a line in the panel, where the line starts at the equipment's edge.
-  static constexpr int LineStart = 60;
+  static constexpr int LineStart = 80;
+  static constexpr int LegendWidth = 230;
 
 protected:
   void paintEvent(QPaintEvent *AEvent) override;
@@ -101,6 +107,8 @@ private:
   TArcFlashBoundaryLayout FLayout;
   std::array<QString, 4> FTexts;
   std::array<bool, 4> FShown{true, true, true, true};
+  std::array<QString, 4> FCaptions;
+  int FLegendHeight = 80;
 };
 
 // Everything worked out for one location: parameters, the three protection results, the IEEE

@@ -99,6 +99,7 @@ TEST_F(FrmArcFlashFaultTest, TheEditionDecidesTheRowsShown) {
     for (size_t k = 0; k < 4; ++k)
       EXPECT_EQ(window.findChild<QWidget *>(QLatin1String(rows[k]))->y(), c.Tops[k]) << rows[k] << " edition " << c.Edition;
     EXPECT_EQ(window.Pnl_BoundaryDiagram->Layout().Drawn(TArcFlashBoundaryLayout::Prohibited), c.Shown);
+    EXPECT_EQ(window.Pnl_BoundaryDiagram->LegendRect().height(), c.Shown ? 80 : 61);
   }
 }
 
