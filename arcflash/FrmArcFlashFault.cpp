@@ -406,7 +406,8 @@ void TFrm_ArcFlashFaultSummary::BuildParametersPage() {
   AddRow(ieee, QStringLiteral("ClearanceTimeRA"), DetailColon(DetailCommon(21)));
   AddRow(ieee, QStringLiteral("IncidentEnergy"), QString());
   AddRow(ieee, QStringLiteral("FlashProtectionBoundary"), QString());
-  AddRow(ieee, QStringLiteral("LeeMethodUsed"), DetailColon(DetailCommon(51)));
+  AddRow(ieee, QStringLiteral("LeeMethodUsed"), DetailColon(DetailCommon(51)))
+      .first->setToolTip(FillArcFlashMessage(DetailCommon(62), {QStringLiteral("Has "), QStringLiteral("been "), QStringLiteral("?")}));
   QGroupBox *nfpa = group(QStringLiteral("NFPA 70E Results"));
   AddRow(nfpa, QStringLiteral("LimitedApproachBoundary"), DetailColon(DetailMessageText(DetailElementContext, 13)));
   auto *moveable = new QLabel(nfpa);

@@ -66,6 +66,7 @@ TEST_F(FrmArcFlashFaultTest, TheLeeMethodShowsYesWithItsHint) {
   Show(lee);
   EXPECT_EQ(Text("Lab_LeeMethodUsed_val"), "Yes");
   EXPECT_EQ(Hint("Lab_LeeMethodUsed_val"), "the Lee method was used");
+  EXPECT_EQ(Hint("Lab_LeeMethodUsed"), "Has the Lee method been used?");
   EXPECT_EQ(Hint("Lab_IncidentEnergy_val"), GetArcFlashCommonMessage(1, 87));
   EXPECT_EQ(Hint("Lab_FlashProtectionBoundary_val"), GetArcFlashCommonMessage(1, 87));
 }
