@@ -6,6 +6,7 @@
 #include "platform/reports/QuickRep.h"
 #include "tests/support/ArcFlashFaultsFixture.h"
 #include "tests/support/FixturePrintSystem.h"
+#include "tests/support/ReportPageRender.h"
 #include "tests/support/SourcePaths.h"
 #include "platform/reports/QRPrinter.h"
 
@@ -106,23 +107,6 @@ TEST_F(SummaryPrintTest, MarkerBandEditionAndNoChart) {
   later->ArcFlashSummaryReport().Prepare();
 }
 
-namespace {
-
-// A report's page drawn at 1.5 pixels a point, to look at.
-void RenderPage(TQuickRep &report, int page, const QString &name) {
-  const QSizeF points = report.PageSizePoints();
-  QImage image(int(points.width() * 1.5), int(points.height() * 1.5), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.scale(1.5, 1.5);
-  report.QRPrinter()->DrawPage(painter, page);
-  painter.end();
-  QDir().mkpath(sourcepaths::RenderDir());
-  EXPECT_TRUE(image.save(QDir(sourcepaths::RenderDir()).filePath(name)));
-}
-
-} // namespace
-
 // The energy band of edition 1: the window's chart copied series by series with the calculator's
 // cross lines and their explanation, and the working distances table of the window (the level
 // distances worked by hand: 610 × (18.632 / E_k)^(1 / 1.473) mm). Without colour the level lines
@@ -155,7 +139,7 @@ TEST_F(SummaryPrintTest, TheEnergyBandCopiesTheChartAndTheTable) {
   TQuickRep &report = form->ArcFlashSummaryReport();
   report.Prepare();
   ASSERT_EQ(report.QRPrinter()->PageCount(), 2) << "the energy band does not fit beneath the diagram";
-  RenderPage(report, 2, "ArcFlashFaultSummaryPrintEnergy.png");
+  EXPECT_TRUE(SaveReportPage(report, 2, "ArcFlashFaultSummaryPrintEnergy.png"));
 
   form->ApplyColours(false);
   EXPECT_FALSE(printed.LegendVisible);
@@ -166,7 +150,7 @@ TEST_F(SummaryPrintTest, TheEnergyBandCopiesTheChartAndTheTable) {
   EXPECT_EQ(printed.Series(5)->LinePen.style(), Qt::DashLine);
   EXPECT_DOUBLE_EQ(form->Label("QRLabel_HRCLevel1")->Geometry.left(), levelLeft - 36 * 0.75);
   report.Prepare();
-  RenderPage(report, 2, "ArcFlashFaultSummaryPrintEnergyMono.png");
+  EXPECT_TRUE(SaveReportPage(report, 2, "ArcFlashFaultSummaryPrintEnergyMono.png"));
 
   // The later editions' form has no table.
   List->SetEdition(3);
