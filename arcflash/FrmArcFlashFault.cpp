@@ -6,8 +6,14 @@
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "arcflash/common/ArcFlashRoutines.h"
 #include "components/foundation/ColourConversions.h"
+#include "components/foundation/qvPanels.h"
+#include "components/reports/FrmPrinter.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
+#include "platform/charts/Chart.h"
+#include "platform/charts/ChartAxis.h"
+#include "platform/charts/ChartSeries.h"
+#include "protection/models/charts/KavroLineChart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,16 +21,22 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -57,6 +69,15 @@ QString DetailWrapped(const QString &text, int width) {
   return lines.join(QLatin1Char('\n'));
 }
 
+// The energy chart: the left axis's top in each unit system, the curve's points, and how far
+// beyond the boundary energy's distance (or the working distance's energy, when smaller) it runs.
+constexpr double DetailChartMaxJoules = 180;
+constexpr double DetailChartMaxCalories = 50;
+constexpr int DetailCurvePoints = 94;
+constexpr double DetailCurveReach = 1.1;
+constexpr double DetailCurveEnergyJoules = 5.0;
+const QString DetailTableLegend = QStringLiteral("E = incident energy; D = working distance at which it occurs");
+
 void DetailWhiteOnRed(QLabel *label) {
   label->setAutoFillBackground(true);
   label->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: red; font-weight: normal; }"));
@@ -68,6 +89,25 @@ TArcFlashEditionRows TArcFlashEditionRows::ForEdition(int AEdition) {
   if (AEdition >= 2)
     return {false, false, {17, 17, 40, 57}, 61};
   return {};
+}
+
+void DrawArcFlashCrossLines(QPainter &APainter, const TChart &AChart, double ADistance, double AEnergy,
+                            const QColor &AColour) {
+  if (!(ADistance > 0))
+    return;
+  const TChartAxis &bottom = AChart.BottomAxis();
+  const TChartAxis &left = AChart.LeftAxis();
+  APainter.save();
+  APainter.setPen(QPen(AColour, 1, Qt::SolidLine));
+  if (AEnergy <= left.Maximum()) {
+    const int y = left.CalcPosPoint(AEnergy);
+    APainter.drawLine(bottom.CalcPosPoint(bottom.Minimum()), y, bottom.CalcPosPoint(bottom.Maximum()), y);
+  }
+  if (ADistance <= bottom.Maximum()) {
+    const int x = bottom.CalcPosPoint(ADistance);
+    APainter.drawLine(x, left.CalcPosPoint(left.Minimum()), x, left.CalcPosPoint(left.Maximum()));
+  }
+  APainter.restore();
 }
 
 // --- The base ---
@@ -92,8 +132,11 @@ TFrm_ArcFlashFault::~TFrm_ArcFlashFault() { ReleaseCallingForm(); }
 
 void TFrm_ArcFlashFault::SetCallingForm(QWidget *AForm) {
   FCallingForm = AForm;
-  if (AForm)
-    AForm->setEnabled(false);
+  if (!AForm)
+    return;
+  AForm->setEnabled(false);
+  // Disabling a form disables the windows it owns as well, this one among them.
+  setEnabled(true);
 }
 
 void TFrm_ArcFlashFault::ReleaseCallingForm() {
@@ -162,7 +205,24 @@ void ShowArcFlashFaultView(QWidget *ACallingForm, const TArcFlashFault &AFault) 
 
 TArcFlashBoundaryDiagramPanel::TArcFlashBoundaryDiagramPanel(QWidget *AParent) : QWidget(AParent) {
   setObjectName(QStringLiteral("Pnl_BoundaryDiagram"));
-  setMinimumSize(LineStart + ArcFlashDiagramLength + 60, 110);
+  setMinimumSize(LineStart + ArcFlashDiagramLength + 40 + LegendWidth, 110);
+}
+
+void TArcFlashBoundaryDiagramPanel::SetLegend(const std::array<QString, 4> &ACaptions, int AHeight) {
+  FCaptions = ACaptions;
+  FLegendHeight = AHeight;
+  update();
+}
+
+QRect TArcFlashBoundaryDiagramPanel::LegendRect() const {
+  int longest = 0;
+  for (int k = 0; k < 4; ++k)
+    if (FShown[size_t(k)])
+      longest = std::max(longest, fontMetrics().horizontalAdvance(FCaptions[size_t(k)]));
+  // A key, its name and the caption beside it.
+  const int needed = 8 + 44 + 6 + longest + 8;
+  const int width = std::max(LegendWidth, needed);
+  return {this->width() - 4 - width, 4, width, FLegendHeight};
 }
 
 void TArcFlashBoundaryDiagramPanel::SetBoundaries(const std::array<double, 4> &AMm, const std::array<QString, 4> &ATexts,
@@ -199,6 +259,25 @@ void TArcFlashBoundaryDiagramPanel::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::black);
     painter.drawText(box, Qt::AlignCenter, text);
   }
+  // The legend: the key's name on its colour, and the caption.
+  static const char *const keys[] = {"AFPB", "LAB", "RAB", "PAB"};
+  const QRect legend = LegendRect();
+  painter.setPen(QPen(Qt::gray, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(legend.adjusted(0, 0, -1, -1));
+  int y = legend.top() + 4;
+  for (int k = 0; k < 4; ++k) {
+    if (!FShown[size_t(k)])
+      continue;
+    const QColor colour = ColourToQColor(TFrm_ArcFlashFaultSummary::BoundaryColours[size_t(k)]);
+    const QRect key(legend.left() + 8, y, 44, 15);
+    painter.fillRect(key, colour);
+    painter.setPen(Qt::black);
+    painter.drawText(key, Qt::AlignCenter, QLatin1String(keys[k]));
+    painter.drawText(QRect(key.right() + 6, y, legend.right() - key.right() - 10, 15), Qt::AlignLeft | Qt::AlignVCenter,
+                     FCaptions[size_t(k)]);
+    y += 19;
+  }
 }
 
 // --- The detail window ---
@@ -211,9 +290,34 @@ TFrm_ArcFlashFaultSummary::TFrm_ArcFlashFaultSummary(QWidget *AOwner) : TFrm_Arc
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   BuildParametersPage();
   BuildDetailPage();
+  Lab_Hint = new QLabel(this);
+  Lab_Hint->setObjectName(QStringLiteral("Lab_Hint"));
+  Lab_Hint->setFrameShape(QFrame::StyledPanel);
+  Lab_Hint->setMinimumHeight(Lab_Hint->fontMetrics().height() + 6);
   layout()->addWidget(ToolBar1);
   layout()->addWidget(PageControl1);
   layout()->addWidget(Pnl_Bottom);
+  layout()->addWidget(Lab_Hint);
+  // Every control's hint shows in the status label while the mouse is over it.
+  for (QWidget *child : findChildren<QWidget *>())
+    child->installEventFilter(this);
+}
+
+bool TFrm_ArcFlashFaultSummary::event(QEvent *AEvent) {
+  if (AEvent->type() == QEvent::StatusTip) {
+    Lab_Hint->setText(static_cast<QStatusTipEvent *>(AEvent)->tip());
+    return true;
+  }
+  return TFrm_ArcFlashFault::event(AEvent);
+}
+
+bool TFrm_ArcFlashFaultSummary::eventFilter(QObject *AWatched, QEvent *AEvent) {
+  auto *widget = qobject_cast<QWidget *>(AWatched);
+  if (widget && AEvent->type() == QEvent::Enter)
+    Lab_Hint->setText(widget->toolTip());
+  else if (widget && AEvent->type() == QEvent::Leave)
+    Lab_Hint->clear();
+  return TFrm_ArcFlashFault::eventFilter(AWatched, AEvent);
 }
 
 TFrm_ArcFlashFaultSummary::~TFrm_ArcFlashFaultSummary() = default;
@@ -239,14 +343,40 @@ void TFrm_ArcFlashFaultSummary::BuildToolBar() {
     // The warning label is the results window's: it prints with the label options there.
     const QString command = preview ? QStringLiteral("actPrintPreviewLabel") : QStringLiteral("actPrintLabel");
     connect(label, &QAction::triggered, this, [this, command] {
-      if (QAction *results = parentWidget() ? parentWidget()->findChild<QAction *>(command) : nullptr)
+      if (QAction *results = ResultsCommand(command))
         results->trigger();
     });
     button->setMenu(menu);
     ToolBar1->addWidget(button);
   };
+  // The results window's own commands come first; the window adds them once it knows its caller.
+  auto *options = ToolBar1->addAction(QStringLiteral("Configure Study Options"));
+  options->setObjectName(QStringLiteral("actConfigureOptions"));
+  connect(options, &QAction::triggered, this, [this] { ConfigureStudyOptions(); });
+  ToolBar1->addSeparator();
   popup("TBut_Print", QStringLiteral("Print..."), false);
   popup("TBut_PrintPreview", QStringLiteral("Print Preview..."), true);
+  auto *printer = ToolBar1->addAction(QStringLiteral("Select Printer"));
+  printer->setObjectName(QStringLiteral("TBut_SelectPrinter"));
+  connect(printer, &QAction::triggered, this, [] { ShowSelectPrinter(); });
+  ToolBar1->addSeparator();
+  auto *help = ToolBar1->addAction(QStringLiteral("Help"));
+  help->setObjectName(QStringLiteral("TBut_Help"));
+  connect(help, &QAction::triggered, this, [this] {
+    if (QAction *results = ResultsCommand(QStringLiteral("TBut_Help")))
+      results->trigger();
+  });
+}
+
+QAction *TFrm_ArcFlashFaultSummary::ResultsCommand(const QString &AName) const {
+  auto *results = qobject_cast<TFrm_ArcFlashResult *>(parentWidget());
+  return results ? results->findChild<QAction *>(AName) : nullptr;
+}
+
+void TFrm_ArcFlashFaultSummary::ConfigureStudyOptions() {
+  if (QAction *results = ResultsCommand(QStringLiteral("actConfigureOptions")))
+    results->trigger();
+  Refresh();
 }
 
 void TFrm_ArcFlashFaultSummary::BuildParametersPage() {
@@ -276,7 +406,8 @@ void TFrm_ArcFlashFaultSummary::BuildParametersPage() {
   AddRow(ieee, QStringLiteral("ClearanceTimeRA"), DetailColon(DetailCommon(21)));
   AddRow(ieee, QStringLiteral("IncidentEnergy"), QString());
   AddRow(ieee, QStringLiteral("FlashProtectionBoundary"), QString());
-  AddRow(ieee, QStringLiteral("LeeMethodUsed"), DetailColon(DetailCommon(51)));
+  AddRow(ieee, QStringLiteral("LeeMethodUsed"), DetailColon(DetailCommon(51)))
+      .first->setToolTip(FillArcFlashMessage(DetailCommon(62), {QStringLiteral("Has "), QStringLiteral("been "), QStringLiteral("?")}));
   QGroupBox *nfpa = group(QStringLiteral("NFPA 70E Results"));
   AddRow(nfpa, QStringLiteral("LimitedApproachBoundary"), DetailColon(DetailMessageText(DetailElementContext, 13)));
   auto *moveable = new QLabel(nfpa);
@@ -320,6 +451,42 @@ void TFrm_ArcFlashFaultSummary::BuildDetailPage() {
   Tab_Detail = new QWidget(PageControl1);
   Tab_Detail->setObjectName(QStringLiteral("Tab_Detail"));
   PageControl1->addTab(Tab_Detail, QStringLiteral("Working Distance / Incident Energy Detail"));
+  Pnl_Chart = new QWidget(Tab_Detail);
+  Pnl_Chart->setObjectName(QStringLiteral("Pnl_Chart"));
+  Pnl_Chart->setMinimumSize(480, 300);
+  Gb_HRCWorkingDistances = new QGroupBox(QStringLiteral("Working Distances"), Tab_Detail);
+  Gb_HRCWorkingDistances->setObjectName(QStringLiteral("Gb_HRCWorkingDistances"));
+  auto *table = new QVBoxLayout(Gb_HRCWorkingDistances);
+  Lab_TableExplanation = new QLabel(
+      QStringLiteral("The following is a list of Hazard / Risk Category (HRC) levels as defined by NFPA 70E. Each HRC "
+                     "represents a certain level of Incident Energy. Alongside each HRC is the Working Distance at which "
+                     "one would experience the corresponding Incident Energy."),
+      Gb_HRCWorkingDistances);
+  Lab_TableExplanation->setObjectName(QStringLiteral("Lab_TableExplanation"));
+  Lab_TableExplanation->setWordWrap(true);
+  Grid_HRCWorkingDistances = new QTableWidget(6, 4, Gb_HRCWorkingDistances);
+  Grid_HRCWorkingDistances->setObjectName(QStringLiteral("Grid_HRCWorkingDistances"));
+  Grid_HRCWorkingDistances->horizontalHeader()->hide();
+  Grid_HRCWorkingDistances->verticalHeader()->hide();
+  Grid_HRCWorkingDistances->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid_HRCWorkingDistances->setSelectionMode(QAbstractItemView::NoSelection);
+  Grid_HRCWorkingDistances->setFocusPolicy(Qt::NoFocus);
+  Grid_HRCWorkingDistances->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Grid_HRCWorkingDistances->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 4; ++c)
+      Grid_HRCWorkingDistances->setItem(r, c, new QTableWidgetItem);
+  Grid_HRCWorkingDistances->verticalHeader()->setDefaultSectionSize(22);
+  Grid_HRCWorkingDistances->setFixedSize(46 + 90 + 86 + 86 + 4, 6 * 22 + 4);
+  Lab_TableLegend = new QLabel(DetailTableLegend, Gb_HRCWorkingDistances);
+  Lab_TableLegend->setObjectName(QStringLiteral("Lab_TableLegend"));
+  Lab_TableLegend->setWordWrap(true);
+  table->addWidget(Lab_TableExplanation);
+  table->addWidget(Grid_HRCWorkingDistances);
+  table->addWidget(Lab_TableLegend);
+  table->addStretch(1);
+  Gb_HRCWorkingDistances->setFixedWidth(340);
+
   Gb_Calculator = new QGroupBox(QStringLiteral("Calculate Working Distance / Incident Energy"), Tab_Detail);
   Gb_Calculator->setObjectName(QStringLiteral("Gb_Calculator"));
   auto *grid = new QGridLayout(Gb_Calculator);
@@ -341,16 +508,35 @@ void TFrm_ArcFlashFaultSummary::BuildDetailPage() {
   grid->addWidget(Ed_WorkingDistance, 0, 1);
   grid->addWidget(energy, 1, 0);
   grid->addWidget(Ed_IncidentEnergy, 1, 1);
-  grid->addWidget(Lab_CaseDescription, 2, 0, 1, 2);
-  grid->addWidget(explanation, 3, 0, 1, 2);
+  grid->addWidget(Lab_CaseDescription, 0, 2, 2, 1);
+  grid->addWidget(explanation, 2, 0, 1, 3);
+  grid->setColumnStretch(2, 1);
   Lab_NotCleared = new QLabel(Tab_Detail);
   Lab_NotCleared->setObjectName(QStringLiteral("Lab_NotCleared"));
   Lab_NotCleared->setAlignment(Qt::AlignCenter);
-  auto *page = new QVBoxLayout(Tab_Detail);
-  page->addWidget(Gb_Calculator);
-  page->addWidget(Lab_NotCleared, 1);
+  auto *page = new QGridLayout(Tab_Detail);
+  page->addWidget(Pnl_Chart, 0, 0);
+  page->addWidget(Gb_HRCWorkingDistances, 0, 1);
+  page->addWidget(Gb_Calculator, 1, 0, 1, 2);
+  page->addWidget(Lab_NotCleared, 0, 0, 2, 2);
+  page->setRowStretch(0, 1);
+  page->setColumnStretch(0, 1);
+  Fader = new TqvFader(this);
+  Fader->StartColour = ColourToRGBValue(clBtnFace);
+  Fader->EndColour = clRed;
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageChanged(); });
   connect(Ed_WorkingDistance, &QLineEdit::textEdited, this, &TFrm_ArcFlashFaultSummary::Ed_WorkingDistanceChange);
   connect(Ed_IncidentEnergy, &QLineEdit::textEdited, this, &TFrm_ArcFlashFaultSummary::Ed_IncidentEnergyChange);
+}
+
+void TFrm_ArcFlashFaultSummary::PageChanged() {
+  Fader->SetControl(nullptr);
+  Lab_NotCleared->setAutoFillBackground(false);
+  Lab_NotCleared->setPalette(QPalette());
+  if (PageControl1->currentWidget() == Tab_Detail && !FCleared) {
+    Fader->SetControl(Lab_NotCleared);
+    Fader->Start();
+  }
 }
 
 void TFrm_ArcFlashFaultSummary::ShowFault(TArcFlashFault &AFault, const QString &ANetworkName, const QString &AStudyName,
@@ -360,20 +546,139 @@ void TFrm_ArcFlashFaultSummary::ShowFault(TArcFlashFault &AFault, const QString 
   FStudyName = AStudyName;
   FDataStateName = ADataStateName;
   FCleared = AFault.DisplayIncidentEnergy().Text != DetailNotClearedText;
+  // The results window's two commands lead the tool bar.
+  QAction *first = ToolBar1->actions().value(0);
+  for (const char *name : {"actShowPPETable", "actPublishWarningLabelInWord"})
+    if (QAction *command = ResultsCommand(QLatin1String(name)); command && !ToolBar1->actions().contains(command))
+      ToolBar1->insertAction(first, command);
   const QString quotedID = DoubleQuoteStr(AFault.BusbarID());
   if (FCleared) {
+    SetUpChart();
     Label(QStringLiteral("Lab_CalcExplanation"))
         ->setText(FillArcFlashMessage(DetailCommon(93), {AFault.BusbarID()}) + QLatin1Char(' ') + FillArcFlashMessage(DetailCommon(94), {AFault.BusbarID()}));
+    Gb_HRCWorkingDistances->setTitle(QStringLiteral("Working Distances (for ") + quotedID + QLatin1Char(')'));
     Gb_Calculator->setTitle(QStringLiteral("Calculate Working Distance / Incident Energy (for ") + quotedID +
                             QLatin1Char(')'));
   } else {
     Lab_NotCleared->setText(DetailWrapped(DetailCommon(97), DetailNotClearedWrap));
   }
+  Pnl_Chart->setVisible(FCleared);
+  Gb_HRCWorkingDistances->setVisible(FCleared && AFault.Owner().Edition() <= 1);
   Gb_Calculator->setVisible(FCleared);
   Lab_NotCleared->setVisible(!FCleared);
   Refresh();
   ApplyEditionRows();
   PageControl1->setCurrentWidget(Tab_Parameters);
+}
+
+bool TFrm_ArcFlashFaultSummary::CategoryTableShown() const { return !Gb_HRCWorkingDistances->isHidden(); }
+
+double TFrm_ArcFlashFaultSummary::CalculatorDistance() const {
+  bool ok = false;
+  const double value = Ed_WorkingDistance->text().trimmed().toDouble(&ok);
+  return ok ? value : 0;
+}
+
+double TFrm_ArcFlashFaultSummary::CalculatorEnergy() const {
+  bool ok = false;
+  const double value = Ed_IncidentEnergy->text().trimmed().toDouble(&ok);
+  return ok ? value : 0;
+}
+
+void TFrm_ArcFlashFaultSummary::SetUpChart() {
+  if (!FChart) {
+    FChart = CreateChart(Pnl_Chart);
+    FChart->setObjectName(QStringLiteral("HRCChart"));
+    FChart->LegendVisible = true;
+    FChart->LegendAtBottom = true;
+    FChart->LegendSymbolWidth = 50;
+    FChart->LegendFrameVisible = false;
+    FChart->FrameVisible = false;
+    FChart->LeftAxis().GridVisible = false;
+    FChart->BottomAxis().GridVisible = false;
+    FChart->BottomAxis().Automatic = true;
+    FChart->LeftAxis().Automatic = false;
+    // The calculator's cross lines go over whatever the chart draws after its series.
+    const std::function<void(QPainter &)> drawn = FChart->OnAfterDraw;
+    FChart->OnAfterDraw = [this, drawn](QPainter &painter) {
+      if (drawn)
+        drawn(painter);
+      DrawArcFlashCrossLines(painter, *FChart, CalculatorDistance(), CalculatorEnergy(), ColourToQColor(clSilver));
+    };
+  }
+  FChart->Title = DetailCommon(74) + QStringLiteral(" (for ") + DoubleQuoteStr(FFault->BusbarID()) + QLatin1Char(')');
+}
+
+void TFrm_ArcFlashFaultSummary::DrawCurve() {
+  if (!FChart)
+    return;
+  TArcFlashFault &f = *FFault;
+  FChart->RemoveAllSeries();
+  FChart->BottomAxis().Title = DetailCommon(FSI ? 71 : 77);
+  FChart->LeftAxis().Title = DetailCommon(FSI ? 72 : 73);
+  FChart->LeftAxis().SetMinMax(0, FSI ? DetailChartMaxJoules : DetailChartMaxCalories);
+  const double distanceScale = FSI ? 1.0 : MmToInches;
+  const double energyScale = FSI ? 1.0 : JoulesToCalories;
+  const double reachMm = DetailCurveReach * f.DistanceForEnergy(std::min(f.IncidentEnergy().Joules, DetailCurveEnergyJoules));
+  // The curve passes through the working distance's energy and the categories' distances.
+  std::vector<QPointF> points;
+  for (int i = 1; i <= DetailCurvePoints; ++i) {
+    const double mm = reachMm * i / DetailCurvePoints;
+    points.emplace_back(mm * distanceScale, f.IncidentEnergyAt(mm) * energyScale);
+  }
+  points.emplace_back(f.DisplayWorkingDistance().Value, f.DisplayIncidentEnergy().Value);
+  for (int k = 0; k < 5; ++k) {
+    const TArcFlashHRCWorkingDistance &level = f.Levels().GetItem(k);
+    if (level.DisplayDistance.Value > 0)
+      points.emplace_back(level.DisplayDistance.Value, level.DisplayEnergy.Value);
+  }
+  std::stable_sort(points.begin(), points.end(), [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+  auto curve = std::make_unique<TLineSeries>(FChart);
+  curve->Title = DetailCommon(98);
+  curve->LinePen = QPen(Qt::black, 1, Qt::SolidLine);
+  curve->ShowInLegend = false;
+  for (const QPointF &p : points)
+    if (p.x() > 0 && p.y() >= 0)
+      curve->AddXY(p.x(), p.y());
+  FChart->AddSeries(std::move(curve));
+  if (f.Owner().Edition() <= 1) {
+    const double reach = reachMm * distanceScale;
+    for (int k = 0; k < 5; ++k) {
+      const TArcFlashHRCWorkingDistance &level = f.Levels().GetItem(k);
+      auto line = std::make_unique<TLineSeries>(FChart);
+      line->Title = level.Label;
+      line->LinePen = QPen(ColourToQColor(ArcFlashLevelColours[size_t(k)]), 1, Qt::DashLine);
+      for (const double x : {0.0, 0.9 * reach, reach})
+        line->AddXY(x, level.DisplayEnergy.Value);
+      FChart->AddSeries(std::move(line));
+    }
+  }
+  FChart->update();
+}
+
+void TFrm_ArcFlashFaultSummary::FillCategoryTable() {
+  const QString energyUnit = DetailCommon(FSI ? 14 : 15);
+  const QString distanceUnit = DetailCommon(FSI ? 75 : 76);
+  const QString headings[] = {QStringLiteral("Colour"), QStringLiteral("Level"), QStringLiteral("E (") + energyUnit + QLatin1Char(')'),
+                              QStringLiteral("D (") + distanceUnit + QLatin1Char(')')};
+  for (int c = 0; c < 4; ++c) {
+    QTableWidgetItem *heading = Grid_HRCWorkingDistances->item(0, c);
+    heading->setText(headings[c]);
+    heading->setBackground(Grid_HRCWorkingDistances->palette().button());
+  }
+  for (int k = 0; k < 5; ++k) {
+    const TArcFlashHRCWorkingDistance &level = FFault->Levels().GetItem(k);
+    Grid_HRCWorkingDistances->item(k + 1, 0)->setBackground(ColourToQColor(ArcFlashLevelColours[size_t(k)]));
+    Grid_HRCWorkingDistances->item(k + 1, 1)->setText(level.Label);
+    Grid_HRCWorkingDistances->item(k + 1, 2)->setText(level.DisplayEnergy.Text);
+    Grid_HRCWorkingDistances->item(k + 1, 3)->setText(level.DisplayDistance.Text);
+    for (int c = 2; c < 4; ++c)
+      Grid_HRCWorkingDistances->item(k + 1, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  Grid_HRCWorkingDistances->setColumnWidth(0, 46);
+  Grid_HRCWorkingDistances->setColumnWidth(1, 90);
+  Grid_HRCWorkingDistances->setColumnWidth(2, 86);
+  Grid_HRCWorkingDistances->setColumnWidth(3, 86);
 }
 
 void TFrm_ArcFlashFaultSummary::ApplyEditionRows() {
@@ -402,6 +707,8 @@ void TFrm_ArcFlashFaultSummary::Refresh() {
   if (FCleared) {
     Ed_WorkingDistance->setText(FFault->DisplayWorkingDistance().Text);
     Ed_WorkingDistanceChange();
+    FillCategoryTable();
+    DrawCurve();
   }
   SetHints();
 }
@@ -455,6 +762,7 @@ void TFrm_ArcFlashFaultSummary::SetValues() {
                                         DetailBlanked(f.DisplayRestricted().TextUnit), DetailBlanked(f.DisplayProhibited().TextUnit)};
   const TArcFlashEditionRows rows = TArcFlashEditionRows::ForEdition(f.Owner().Edition());
   Pnl_BoundaryDiagram->SetBoundaries(mm, texts, {true, true, true, rows.ShowProhibited});
+  Pnl_BoundaryDiagram->SetLegend({DetailCommon(33), DetailCommon(34), DetailCommon(35), DetailCommon(36)}, rows.LegendHeight);
   for (const char *name : {"Lab_ClearanceTimeBF_val", "Lab_ClearanceTimeA_val", "Lab_ClearanceTimeRA_val",
                            "Lab_IncidentEnergy_val", "Lab_FlashProtectionBoundary_val"})
     MarkNotCleared(Label(QLatin1String(name)));
@@ -552,6 +860,8 @@ void TFrm_ArcFlashFaultSummary::Ed_WorkingDistanceChange() {
   FCalculating = true;
   Ed_IncidentEnergy->setText(QString::number(FSI ? joules : joules * JoulesToCalories, 'f', 2));
   FCalculating = false;
+  if (FChart)
+    FChart->update();
 }
 
 void TFrm_ArcFlashFaultSummary::Ed_IncidentEnergyChange() {
@@ -565,6 +875,8 @@ void TFrm_ArcFlashFaultSummary::Ed_IncidentEnergyChange() {
   FCalculating = true;
   Ed_WorkingDistance->setText(FSI ? QString::number(mm, 'f', 1) : QString::number(mm * MmToInches, 'f', 2));
   FCalculating = false;
+  if (FChart)
+    FChart->update();
 }
 
 // --- The results window's detail window ---
@@ -576,6 +888,8 @@ QString TFrm_ArcFlashFaultSummary_Main::CreditText() const {
 }
 
 void TFrm_ArcFlashFaultSummary_Main::PrintDetailForm(bool APreview) { PrintArcFlashFaultSummary(*this, APreview); }
+
+TChart *TFrm_ArcFlashFaultSummary_Main::CreateChart(QWidget *APanel) { return new TKavroLineChart(APanel); }
 
 void ShowArcFlashFaultSummary(QWidget *ACallingForm, TArcFlashFault &AFault, const QString &ANetworkName,
                               const QString &AStudyName, const QString &ADataStateName) {

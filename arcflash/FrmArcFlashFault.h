@@ -14,10 +14,14 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPlainTextEdit;
 class QTabWidget;
+class QTableWidget;
 class QToolBar;
 class TArcFlashFault;
+class TChart;
+class TqvFader;
 
 KAVRO_EXCEPTION(EFrm_ArcFlashFaultSummary, Exception)
 
@@ -31,6 +35,16 @@ struct TArcFlashEditionRows {
   int LegendHeight = 80;
   static TArcFlashEditionRows ForEdition(int AEdition);
 };
+
+// The colours of hazard/risk category levels 0 to 4 (Windows colour values): blue, fuchsia,
+// lime, grey and red.
+inline constexpr std::array<int, 5> ArcFlashLevelColours = {0xFF0000, 0xFF00FF, 0x00FF00, 0x808080, 0x0000FF};
+
+// The calculator's cross lines on an energy chart: at the energy across the distance axis when
+// it lies within the energy axis, and at the distance across the energy axis when it lies
+// within the distance axis; nothing for a distance of 0 or below.
+void DrawArcFlashCrossLines(QPainter &APainter, const TChart &AChart, double ADistance, double AEnergy,
+                            const QColor &AColour);
 
 // The base of the two windows of one fault location: a tool window with Cancel and OK that
 // disables the form it was called from until it closes.
@@ -76,9 +90,15 @@ public:
   // is not drawn.
   void SetBoundaries(const std::array<double, 4> &AMm, const std::array<QString, 4> &ATexts,
                      const std::array<bool, 4> &AShown);
+  // The legend: a key per shown boundary with its caption, in a container of the height given.
+  void SetLegend(const std::array<QString, 4> &ACaptions, int AHeight);
   const TArcFlashBoundaryLayout &Layout() const { return FLayout; }
+  // The legend's container: at the panel's right, widened to the left when the longest caption
+  // would overrun it.
+  QRect LegendRect() const;
   // The x of a line in the panel, where the line starts at the equipment's edge.
-  static constexpr int LineStart = 60;
+  static constexpr int LineStart = 80;
+  static constexpr int LegendWidth = 230;
 
 protected:
   void paintEvent(QPaintEvent *AEvent) override;
@@ -87,6 +107,8 @@ private:
   TArcFlashBoundaryLayout FLayout;
   std::array<QString, 4> FTexts;
   std::array<bool, 4> FShown{true, true, true, true};
+  std::array<QString, 4> FCaptions;
+  int FLegendHeight = 80;
 };
 
 // Everything worked out for one location: parameters, the three protection results, the IEEE
@@ -131,6 +153,26 @@ public:
   QLineEdit *Ed_IncidentEnergy = nullptr;
   QLabel *Lab_CaseDescription = nullptr;
   QLabel *Lab_NotCleared = nullptr;
+  QWidget *Pnl_Chart = nullptr;
+  QGroupBox *Gb_HRCWorkingDistances = nullptr;
+  QLabel *Lab_TableExplanation = nullptr;
+  QLabel *Lab_TableLegend = nullptr;
+  // Row 0 holds the headings, rows 1 to 5 the category levels: colour, level, energy, distance.
+  QTableWidget *Grid_HRCWorkingDistances = nullptr;
+  // The application's current hint.
+  QLabel *Lab_Hint = nullptr;
+  // Fades the not-cleared message in while the detail page shows.
+  TqvFader *Fader = nullptr;
+
+  // The energy chart of a cleared location; none before the window shows one.
+  TChart *Chart() const { return FChart; }
+  // Whether the category table shows beside the chart (a cleared location of edition 1 or
+  // earlier).
+  bool CategoryTableShown() const;
+  // The calculator's values, 0 when an edit holds no number.
+  double CalculatorDistance() const;
+  double CalculatorEnergy() const;
+  bool SI() const { return FSI; }
 
 public slots:
   void Ed_WorkingDistanceChange();
@@ -139,11 +181,22 @@ public slots:
 protected:
   // The two print forms: the detail form, previewed or printed.
   virtual void PrintDetailForm(bool APreview) = 0;
+  // The energy chart, made on the panel; the window draws its curve.
+  virtual TChart *CreateChart(QWidget *APanel) = 0;
+  bool event(QEvent *AEvent) override;
+  bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
   void BuildParametersPage();
   void BuildDetailPage();
   void BuildToolBar();
+  // A command of the results window the window was called from, by name; none elsewhere.
+  QAction *ResultsCommand(const QString &AName) const;
+  void ConfigureStudyOptions();
+  void SetUpChart();
+  void DrawCurve();
+  void FillCategoryTable();
+  void PageChanged();
   void SetUnitCaptions();
   void SetValues();
   void SetHints();
@@ -159,6 +212,7 @@ private:
   bool FCalculating = false;
   QString FNetworkName, FStudyName, FDataStateName;
   QGroupBox *Gb_Calculator = nullptr;
+  TChart *FChart = nullptr;
 };
 
 // The detail window of a location of the results window.
@@ -170,6 +224,7 @@ public:
 
 protected:
   void PrintDetailForm(bool APreview) override;
+  TChart *CreateChart(QWidget *APanel) override;
 };
 
 // Fills the detail window of the location and shows it modally over the results window; any

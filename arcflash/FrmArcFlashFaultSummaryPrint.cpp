@@ -8,12 +8,18 @@
 #include "components/reports/FrmPrinter.h"
 #include "components/reports/KavroReportForm.h"
 #include "foundation/MessageTable.h"
+#include "platform/charts/Chart.h"
+#include "platform/charts/ChartAxis.h"
+#include "platform/charts/ChartSeries.h"
 #include "platform/reports/QuickRep.h"
 
 #include <QDate>
 #include <QLabel>
 #include <QPainter>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 
 #include <array>
 
@@ -34,6 +40,19 @@ constexpr std::array<const char *, 4> PrintLegendTexts = {"Flash Protection Boun
 const std::array<QColor, 4> PrintBoundaryColours = {QColor(0xFF, 0x97, 0x97), QColor(0xA6, 0xCA, 0xF0), QColor(0xFF, 0xE9, 0x83),
                                             QColor(0xFD, 0x77, 0xFF)};
 const QColor PrintSilverGrey(0xC0, 0xC0, 0xC0);
+const QColor PrintCrossLineGrey(0x80, 0x80, 0x80);
+// The printed chart's box in the energy band (pixels): as wide as the band beside the working
+// distances table, or the whole band without it.
+constexpr double PrintChartLeft = 6, PrintChartTop = 4, PrintChartHeight = 400;
+constexpr double PrintChartNarrow = 640, PrintChartWide = 1040;
+// The working distances table: the columns' lefts and widths, the step a black-and-white printer
+// moves the texts left by, the headings' top and the rows' height.
+constexpr double PrintTableLeft = 660;
+constexpr std::array<double, 4> PrintTableColumns = {660, 714, 820, 926};
+constexpr std::array<double, 4> PrintTableWidths = {50, 104, 100, 110};
+constexpr double PrintTableMonoShift = 36;
+constexpr double PrintTableHeadingTop = 120, PrintTableRowHeight = 20;
+constexpr std::array<const char *, 4> PrintTableCells = {"Colour", "Level", "Energy", "Distance"};
 const QString PrintNotClearedShown = QStringLiteral("* Fault Not Cleared *");
 
 // The window's labels whose captions the report copies: the report's name after "QRLabel_", the
@@ -168,8 +187,9 @@ void TFrm_ArcFlashFaultSummaryPrint::BuildHeader() {
 }
 
 void TFrm_ArcFlashFaultSummaryPrint::BuildDetail() {
-  TQRBand *detail = PrintNewBand(FReport.get(), "DetailBand", rbChild, 238);
-  detail->ParentBand = Band(QStringLiteral("PageHeaderBand"));
+  // The body follows the title as the report's summary, so that a band that no longer fits on the
+  // page starts the next one.
+  TQRBand *detail = PrintNewBand(FReport.get(), "DetailBand", rbSummary, 238);
   const auto box = [detail](const char *name, const QString &title, double x, double w) {
     PrintNewShape(detail, QLatin1String(name), qrsRectangle, PrintPx(x, 2, w, 232));
     PrintNewLabel(detail, QLatin1String(name) + QStringLiteral("_Title"), PrintPx(x + 6, 6, w - 12, 16), title, true);
@@ -254,10 +274,128 @@ void TFrm_ArcFlashFaultSummaryPrint::BuildEnergyBand() {
   TQRLabel *explanation = PrintNewLabel(energy, QStringLiteral("QRLabel_CrossLineExplanation"),
                                    PrintPx(6, 410, FEdition.WorkingDistances ? 640 : 1040, 36));
   explanation->WordWrap = true;
+  FChart = std::make_unique<TChart>();
+  FChart->setObjectName(QStringLiteral("QRHRCChart"));
+  FChart->FrameVisible = false;
+  FChart->LegendFrameVisible = false;
+  FChart->LegendAtBottom = true;
+  FChart->OnAfterDraw = [this](QPainter &painter) {
+    DrawSeriesMarks(painter);
+    if (CrossLinesShown())
+      DrawArcFlashCrossLines(painter, *FChart, FCrossDistance, FCrossEnergy, PrintCrossLineGrey);
+  };
+  energy->OnPrint = [this](QPainter &painter, const QRectF &band) { PrintChart(painter, band); };
+  if (FEdition.WorkingDistances)
+    BuildWorkingDistances(energy);
+}
+
+void TFrm_ArcFlashFaultSummaryPrint::BuildWorkingDistances(TQRBand *ABand) {
+  const double width = PrintTableColumns[3] + PrintTableWidths[3] - PrintTableLeft;
+  PrintNewLabel(ABand, QStringLiteral("QRLabel_HRCTitle"), PrintPx(PrintTableLeft, 4, width, 16), {}, true);
+  TQRLabel *explanation = PrintNewLabel(ABand, QStringLiteral("QRLabel_HRCExplanation"), PrintPx(PrintTableLeft, 24, width, 90));
+  explanation->WordWrap = true;
+  explanation->Alignment = Qt::AlignLeft | Qt::AlignTop;
+  for (size_t c = 0; c < 4; ++c) {
+    const QString cell = QLatin1String(PrintTableCells[c]);
+    PrintNewLabel(ABand, QStringLiteral("QRLabel_HRCHeading") + cell,
+                  PrintPx(PrintTableColumns[c], PrintTableHeadingTop, PrintTableWidths[c], 16), {}, true);
+    for (int row = 1; row <= 5; ++row) {
+      const QRectF box = PrintPx(PrintTableColumns[c], PrintTableHeadingTop + row * PrintTableRowHeight, PrintTableWidths[c], 16);
+      if (c == 0)
+        PrintNewShape(ABand, QStringLiteral("QRShape_HRCColour%1").arg(row), qrsRectangle, box);
+      else
+        PrintNewLabel(ABand, QStringLiteral("QRLabel_HRC%1%2").arg(cell).arg(row), box)->Alignment =
+            (c == 1 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    }
+  }
+  TQRLabel *legend = PrintNewLabel(ABand, QStringLiteral("QRLabel_HRCLegend"),
+                                   PrintPx(PrintTableLeft, PrintTableHeadingTop + 6 * PrintTableRowHeight + 4, width, 32));
+  legend->WordWrap = true;
+}
+
+void TFrm_ArcFlashFaultSummaryPrint::LoadWorkingDistances(TFrm_ArcFlashFaultSummary &AWindow) {
+  FTableShown = FEdition.WorkingDistances && AWindow.CategoryTableShown();
+  if (!FEdition.WorkingDistances)
+    return;
+  for (TQRPrintable *item : Band(QStringLiteral("WorkingDistanceIncidentEnergyDetail"))->findChildren<TQRPrintable *>())
+    if (item->objectName().contains(QLatin1String("HRC")))
+      item->Enabled = FTableShown;
+  if (!FTableShown)
+    return;
+  Label(QStringLiteral("QRLabel_HRCTitle"))->Caption = AWindow.Gb_HRCWorkingDistances->title();
+  Label(QStringLiteral("QRLabel_HRCExplanation"))->Caption = AWindow.Lab_TableExplanation->text();
+  Label(QStringLiteral("QRLabel_HRCLegend"))->Caption = AWindow.Lab_TableLegend->text();
+  const QTableWidget &grid = *AWindow.Grid_HRCWorkingDistances;
+  for (size_t c = 0; c < 4; ++c) {
+    const QString cell = QLatin1String(PrintTableCells[c]);
+    Label(QStringLiteral("QRLabel_HRCHeading") + cell)->Caption = grid.item(0, int(c))->text();
+    for (int row = 1; row <= 5; ++row)
+      if (c == 0)
+        Shape(QStringLiteral("QRShape_HRCColour%1").arg(row))->Brush = grid.item(row, 0)->background();
+      else
+        Label(QStringLiteral("QRLabel_HRC%1%2").arg(cell).arg(row))->Caption = grid.item(row, int(c))->text();
+  }
+}
+
+void TFrm_ArcFlashFaultSummaryPrint::CopyChart(const TChart &AChart) {
+  FChart->RemoveAllSeries();
+  FSeriesColours.clear();
+  FChart->Title = AChart.Title;
+  for (auto [from, to] : {std::pair{&AChart.BottomAxis(), &FChart->BottomAxis()}, std::pair{&AChart.LeftAxis(), &FChart->LeftAxis()}}) {
+    to->Title = from->Title;
+    to->GridVisible = from->GridVisible;
+    // An automatic axis fits the copied points when the printed chart is drawn.
+    to->Automatic = from->Automatic;
+    if (!from->Automatic)
+      to->SetMinMax(from->Minimum(), from->Maximum());
+  }
+  for (int i = 0; i < AChart.SeriesCount(); ++i) {
+    const TLineSeries &from = *AChart.Series(i);
+    auto to = std::make_unique<TLineSeries>(FChart.get());
+    to->Title = from.Title;
+    to->LinePen = from.LinePen;
+    to->ShowInLegend = from.ShowInLegend;
+    FSeriesColours.push_back(from.LinePen.color());
+    for (int k = 0; k < from.Count(); ++k)
+      to->AddXY(from.XValue(k), from.YValue(k));
+    FChart->AddSeries(std::move(to));
+  }
+}
+
+void TFrm_ArcFlashFaultSummaryPrint::DrawSeriesMarks(QPainter &APainter) const {
+  // Without colour the series after the curve are told apart by their titles at their second point.
+  if (FColour)
+    return;
+  APainter.save();
+  QFont font = APainter.font();
+  font.setPointSize(7);
+  APainter.setFont(font);
+  for (int i = 1; i < FChart->SeriesCount(); ++i) {
+    const TLineSeries &series = *FChart->Series(i);
+    if (series.Count() < 2)
+      continue;
+    APainter.setPen(series.LinePen.color());
+    const QString title = series.Title;
+    const int width = APainter.fontMetrics().horizontalAdvance(title);
+    APainter.drawText(series.CalcXPos(1) - width / 2, series.CalcYPos(1) - 3, title);
+  }
+  APainter.restore();
+}
+
+void TFrm_ArcFlashFaultSummaryPrint::PrintChart(QPainter &APainter, const QRectF &ABand) const {
+  if (!FChartGiven)
+    return;
+  const double width = FEdition.WorkingDistances ? PrintChartNarrow : PrintChartWide;
+  APainter.save();
+  APainter.translate(ABand.topLeft() + PrintPx(PrintChartLeft, PrintChartTop, 0, 0).topLeft());
+  APainter.scale(PrintPixelsToPoints, PrintPixelsToPoints);
+  FChart->Draw(APainter, QRect(0, 0, int(width), int(PrintChartHeight)));
+  APainter.restore();
 }
 
 void TFrm_ArcFlashFaultSummaryPrint::LoadReport(const QString &ATitle, const QString &ANetworkHeading,
-                                                TFrm_ArcFlashFaultSummary &AWindow, bool ACurrentLimiting,
+                                                TFrm_ArcFlashFaultSummary &AWindow, const TChart *AChart,
+                                                bool ACurrentLimiting,
                                                 bool ASeveralDevices, const QString &ACredit, const QString &AStudyName,
                                                 const QString &AStudyHeading, const QString &ADataStateName,
                                                 const QString &ADataStateHeading, const QString &ANetworkName) {
@@ -271,7 +409,7 @@ void TFrm_ArcFlashFaultSummaryPrint::LoadReport(const QString &ATitle, const QSt
   for (const auto &[name, text] : heads)
     Label(QLatin1String(name))->Caption = text;
   for (const auto &[report, window] : PrintCopiedRows)
-    for (const QString suffix : {QString(), QStringLiteral("_val")}) {
+    for (const QString &suffix : {QString(), QStringLiteral("_val")}) {
       TQRLabel *target = Label(QStringLiteral("QRLabel_") + QLatin1String(report) + suffix);
       QLabel *source = AWindow.Label(QStringLiteral("Lab_") + QLatin1String(window) + suffix);
       if (target && source)
@@ -288,6 +426,22 @@ void TFrm_ArcFlashFaultSummaryPrint::LoadReport(const QString &ATitle, const QSt
   FSymbolsShown = !symbols.isEmpty();
   Label(QStringLiteral("QRMemo_SymbolsExplanation"))->Caption = symbols.join(QLatin1Char('\n'));
   Band(QStringLiteral("WorkingDistanceIncidentEnergyDetail"))->Enabled = AWindow.Cleared();
+  FChartGiven = AChart != nullptr;
+  FCrossDistance = AWindow.CalculatorDistance();
+  FCrossEnergy = AWindow.CalculatorEnergy();
+  if (AChart)
+    CopyChart(*AChart);
+  else {
+    FChart->RemoveAllSeries();
+    FSeriesColours.clear();
+  }
+  const TArcFlashFault &f = AWindow.Fault();
+  Label(QStringLiteral("QRLabel_CrossLineExplanation"))->Caption =
+      CrossLinesShown() ? FillArcFlashMessage(PrintCommon(96), {AWindow.Ed_IncidentEnergy->text().trimmed(), PrintCommon(AWindow.SI() ? 14 : 15),
+                                                                AWindow.Ed_WorkingDistance->text().trimmed(),
+                                                                PrintCommon(AWindow.SI() ? 75 : 76), f.BusbarID()})
+                        : QString();
+  LoadWorkingDistances(AWindow);
   PlaceDiagram(AWindow);
   ApplyColours(PrinterSupportsColour());
 }
@@ -334,6 +488,23 @@ void TFrm_ArcFlashFaultSummaryPrint::ApplyColours(bool AColour) {
       distance->Caption += suffixes[k];
     Label(QStringLiteral("QRLabel_KeyLetter%1").arg(QLatin1String(PrintKeyLetters[k])))->Enabled = !AColour;
   }
+  // The chart's legend shows only in colour; without colour the series after the curve are silver,
+  // in their own pen style and width, and the colour column of the table is left out.
+  FChart->LegendVisible = AColour;
+  for (int i = 1; i < FChart->SeriesCount(); ++i)
+    FChart->Series(i)->LinePen.setColor(AColour ? FSeriesColours.at(size_t(i)) : PrintSilverGrey);
+  if (FEdition.WorkingDistances) {
+    Label(QStringLiteral("QRLabel_HRCHeadingColour"))->Enabled = AColour && FTableShown;
+    for (int row = 1; row <= 5; ++row)
+      Shape(QStringLiteral("QRShape_HRCColour%1").arg(row))->Enabled = AColour && FTableShown;
+    for (size_t c = 1; c < 4; ++c) {
+      const double left = (PrintTableColumns[c] - (AColour ? 0 : PrintTableMonoShift)) * PrintPixelsToPoints;
+      const QString cell = QLatin1String(PrintTableCells[c]);
+      Label(QStringLiteral("QRLabel_HRCHeading") + cell)->Geometry.moveLeft(left);
+      for (int row = 1; row <= 5; ++row)
+        Label(QStringLiteral("QRLabel_HRC%1%2").arg(cell).arg(row))->Geometry.moveLeft(left);
+    }
+  }
   // Warnings stand out only where the printer can show red.
   for (TQRLabel *label : FReport->findChildren<TQRLabel *>()) {
     const QString trimmed = label->Caption.trimmed();
@@ -362,7 +533,8 @@ void PrintArcFlashFaultSummary(TFrm_ArcFlashFaultSummary &AWindow, bool APreview
   const int edition = AWindow.Fault().Owner().Edition();
   std::unique_ptr<TFrm_ArcFlashFaultSummaryPrint> form =
       edition >= 2 ? std::make_unique<TFrm_ArcFlashFaultSummaryPrint_2015>() : std::make_unique<TFrm_ArcFlashFaultSummaryPrint>();
-  form->LoadReport(AWindow.windowTitle(), QStringLiteral("Network Name:"), AWindow, AWindow.CurrentLimitingExplained(),
+  form->LoadReport(AWindow.windowTitle(), QStringLiteral("Network Name:"), AWindow, AWindow.Cleared() ? AWindow.Chart() : nullptr,
+                   AWindow.CurrentLimitingExplained(),
                    AWindow.SeveralDevicesExplained(), AWindow.CreditText(), AWindow.StudyName(), QStringLiteral("Study Name:"),
                    AWindow.DataStateName(), QStringLiteral("Data State Name:"), AWindow.NetworkName());
   SyncReportPrinterIndex(form->ArcFlashSummaryReport());

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
+class QPainter;
+class QRectF;
+
+class TChart;
 class TFrm_ArcFlashFaultSummary;
 class TQRBand;
 class TQRLabel;
@@ -33,8 +39,9 @@ public:
   explicit TFrm_ArcFlashFaultSummaryPrint(int AEdition = 1);
   ~TFrm_ArcFlashFaultSummaryPrint() override;
 
+  // AChart is the window's energy chart, or none.
   void LoadReport(const QString &ATitle, const QString &ANetworkHeading, TFrm_ArcFlashFaultSummary &AWindow,
-                  bool ACurrentLimiting, bool ASeveralDevices, const QString &ACredit, const QString &AStudyName,
+                  const TChart *AChart, bool ACurrentLimiting, bool ASeveralDevices, const QString &ACredit, const QString &AStudyName,
                   const QString &AStudyHeading, const QString &ADataStateName, const QString &ADataStateHeading,
                   const QString &ANetworkName);
   // Colours of a colour printer, or greys with the key letters; LoadReport applies the printer's.
@@ -46,6 +53,10 @@ public:
   TQRBand *Band(const QString &AName) const;
   // Whether the band prints in the report as loaded.
   bool BandPrints(const QString &AName) const;
+  // The printed copy of the window's chart; it holds no series when none was given.
+  TChart &QRHRCChart() const { return *FChart; }
+  // Whether the calculator's cross lines go over the printed chart.
+  bool CrossLinesShown() const { return FChartGiven && FCrossDistance > 0; }
 
 private:
   void Build();
@@ -54,12 +65,23 @@ private:
   void BuildNfpa();
   void BuildDiagram();
   void BuildEnergyBand();
+  void BuildWorkingDistances(TQRBand *ABand);
   void PlaceDiagram(TFrm_ArcFlashFaultSummary &AWindow);
+  void CopyChart(const TChart &AChart);
+  void LoadWorkingDistances(TFrm_ArcFlashFaultSummary &AWindow);
+  void PrintChart(QPainter &APainter, const QRectF &ABand) const;
+  void DrawSeriesMarks(QPainter &APainter) const;
 
   TArcFlashSummaryPrintEdition FEdition;
   std::unique_ptr<TQuickRep> FReport;
   bool FColour = true;
   bool FSymbolsShown = false;
+  std::unique_ptr<TChart> FChart;
+  // The colours of the copied series, which a black-and-white printer turns silver.
+  std::vector<QColor> FSeriesColours;
+  bool FChartGiven = false;
+  double FCrossDistance = 0, FCrossEnergy = 0;
+  bool FTableShown = false;
 };
 
 // The edition-2-and-later form.

@@ -21,7 +21,6 @@ namespace {
 constexpr int ChartTickLength = 4;
 constexpr int ChartLabelGap = 2;
 constexpr int ChartHitDistance = 5;
-constexpr int ChartLegendLine = 20;
 
 } // namespace
 
@@ -133,13 +132,22 @@ void TChart::Draw(QPainter &painter, const QRect &rect) {
     area.setTop(area.top() + h + ChartLabelGap);
   }
   QRect legend;
-  if (LegendVisible && !FSeries.empty()) {
+  const std::vector<const TLineSeries *> listed = LegendSeries();
+  if (LegendVisible && !listed.empty()) {
+    const QFontMetrics metrics(font());
     int w = 0;
-    for (const auto &s : FSeries)
-      w = std::max(w, QFontMetrics(font()).horizontalAdvance(s->Title));
-    legend = QRect(area.right() - (w + ChartLegendLine + 12), area.top(), w + ChartLegendLine + 12,
-                   int(FSeries.size()) * QFontMetrics(font()).height() + 6);
-    area.setRight(legend.left() - ChartLabelGap * 4);
+    for (const TLineSeries *s : listed)
+      w = std::max(w, metrics.horizontalAdvance(s->Title));
+    const int entry = w + LegendSymbolWidth + 12;
+    if (LegendAtBottom) {
+      const int width = int(listed.size()) * entry;
+      legend = QRect(area.left() + std::max(0, (area.width() - width) / 2), area.bottom() - metrics.height() - 6,
+                     width, metrics.height() + 6);
+      area.setBottom(legend.top() - ChartLabelGap * 4);
+    } else {
+      legend = QRect(area.right() - entry, area.top(), entry, int(listed.size()) * metrics.height() + 6);
+      area.setRight(legend.left() - ChartLabelGap * 4);
+    }
   }
 
   TAxisLabels bottom = CollectLabels(*FBottomAxis);
@@ -283,20 +291,33 @@ void TChart::DrawSeries(QPainter &painter) {
   painter.restore();
 }
 
+std::vector<const TLineSeries *> TChart::LegendSeries() const {
+  std::vector<const TLineSeries *> listed;
+  for (const auto &s : FSeries)
+    if (s->ShowInLegend)
+      listed.push_back(s.get());
+  return listed;
+}
+
 void TChart::DrawLegend(QPainter &painter, const QRect &area) {
-  painter.setPen(QPen(Qt::black, 1));
+  painter.setPen(LegendFrameVisible ? QPen(Qt::black, 1) : QPen(Qt::NoPen));
   painter.setBrush(Qt::white);
   painter.drawRect(area);
   const QFontMetrics metrics(font());
+  const std::vector<const TLineSeries *> listed = LegendSeries();
+  const int entry = listed.empty() ? 0 : area.width() / int(listed.size());
+  int x = area.left() + 4;
   int y = area.top() + 3;
   painter.setFont(font());
-  for (const auto &s : FSeries) {
+  for (const TLineSeries *s : listed) {
     painter.setPen(s->LinePen);
-    painter.drawLine(area.left() + 4, y + metrics.height() / 2, area.left() + 4 + ChartLegendLine,
-                     y + metrics.height() / 2);
+    painter.drawLine(x, y + metrics.height() / 2, x + LegendSymbolWidth, y + metrics.height() / 2);
     painter.setPen(Qt::black);
-    painter.drawText(area.left() + ChartLegendLine + 8, y + metrics.ascent(), s->Title);
-    y += metrics.height();
+    painter.drawText(x + LegendSymbolWidth + 4, y + metrics.ascent(), s->Title);
+    if (LegendAtBottom)
+      x += entry;
+    else
+      y += metrics.height();
   }
 }
 

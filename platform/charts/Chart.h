@@ -51,6 +51,11 @@ public:
   QFont TitleFont;
   QColor TitleColour = Qt::black;
   bool LegendVisible = true;
+  // The legend lies right of the plot, or in one row beneath it; its line samples are
+  // LegendSymbolWidth pixels long.
+  bool LegendAtBottom = false;
+  bool LegendFrameVisible = true;
+  int LegendSymbolWidth = 20;
   bool FrameVisible = true;
   QColor BackgroundColour = Qt::white;
   // Margins in percent of the panel's width (left, right) and height (top, bottom).
@@ -90,6 +95,8 @@ private:
   void DrawAxis(QPainter &painter, TChartAxis &axis, const TAxisLabels &labels);
   void DrawSeries(QPainter &painter);
   void DrawLegend(QPainter &painter, const QRect &area);
+  // The series the legend lists, and the width of the widest title.
+  std::vector<const TLineSeries *> LegendSeries() const;
 
   std::unique_ptr<TChartAxis> FBottomAxis;
   std::unique_ptr<TChartAxis> FLeftAxis;

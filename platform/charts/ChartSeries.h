@@ -39,6 +39,7 @@ public:
   QString Title;
   QPen LinePen{Qt::red, 1};
   bool Visible = true;
+  bool ShowInLegend = true;
   TSeriesPointer Pointer;
   // nullptr: the chart's left axis. The axis belongs to the chart.
   TChartAxis *CustomVertAxis = nullptr;

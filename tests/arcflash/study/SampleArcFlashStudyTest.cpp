@@ -6,6 +6,7 @@
 #include "arcflash/study/FrmStudyArcFlash.h"
 
 #include "arcflash/ArcFlashFaultColl_Main.h"
+#include "arcflash/FrmArcFlashFault.h"
 #include "arcflash/FrmArcFlashResult_Main.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "components/pictures/qvDialogs.h"
@@ -13,6 +14,8 @@
 #include "foundation/ProgramSettings.h"
 #include "office/qvTableGrid.h"
 #include "office/qvTableGridCells.h"
+#include "platform/charts/Chart.h"
+#include "platform/charts/ChartSeries.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
 #include "protection/studies/coordination/ProtStudy.h"
@@ -25,6 +28,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,8 +38,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QToolBar>
 
+#include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -186,17 +193,38 @@ TEST_F(SampleArcFlashStudyTest, EveryBusbarRunsAndSubALvMatchesTheHandWorkedCase
   ASSERT_GE(row, 0);
   grid->SelectRow(row);
   QString shownEnergy, calculated;
+  QStringList leading;
+  std::optional<double> charted;
   {
     TModalDialogAnswerer answerer([&](QDialog &d) {
       if (auto *label = d.findChild<QLabel *>("Lab_IncidentEnergy_val"))
         shownEnergy = label->text();
       if (auto *edit = d.findChild<QLineEdit *>("Ed_IncidentEnergy"))
         calculated = edit->text();
+      auto *detail = qobject_cast<TFrm_ArcFlashFaultSummary *>(&d);
+      if (!detail)
+        return;
+      // The results window's two commands lead the tool bar; the chart's curve passes through
+      // the working distance's energy.
+      EXPECT_TRUE(detail->Ed_WorkingDistance->isEnabled()) << "the detail window is usable over its disabled caller";
+      for (QAction *action : detail->ToolBar1->actions().mid(0, 2))
+        leading << action->objectName();
+      if (const TChart *chart = detail->Chart())
+        for (int i = 0; i < chart->Series(0)->Count(); ++i)
+          if (std::abs(chart->Series(0)->XValue(i) - 610) < 0.01)
+            charted = chart->Series(0)->YValue(i);
+      detail->PageControl1->setCurrentWidget(detail->Tab_Detail);
+      detail->resize(1100, 720);
+      QDir().mkpath(sourcepaths::RenderDir());
+      detail->grab().save(QDir(sourcepaths::RenderDir()).filePath("SampleArcFlashDetail.png"));
     });
     results->findChild<QAction *>("actViewSummary")->trigger();
   }
   EXPECT_EQ(shownEnergy, fault.DisplayIncidentEnergy().Text);
   EXPECT_NEAR(calculated.toDouble(), fault.IncidentEnergy().Joules, 0.01) << "the calculator at the working distance";
+  EXPECT_EQ(leading, QStringList({"actShowPPETable", "actPublishWarningLabelInWord"}));
+  ASSERT_TRUE(charted.has_value());
+  EXPECT_NEAR(*charted, fault.IncidentEnergy().Joules, 0.01) << "the chart at the working distance";
 
   // The calculator file is written where the user chooses.
   const QString file = Root() + "/arcflash.csv";

@@ -206,3 +206,33 @@ TEST(ChartAxisTest, LabelsAndValueFormats) {
     EXPECT_EQ(axis.FormatValue(f.Value), f.Text) << f.Format;
   }
 }
+
+// The legend beside the plot or in a row beneath it, listing only the series shown in it: the
+// plot gives up its right side or its bottom, and a series left out draws no line sample.
+TEST_F(ChartTest, TheLegendBesideOrBeneathListsItsSeries) {
+  AddLine(Qt::red, {{0, 0}, {10, 100}})->ShowInLegend = false;
+  AddLine(Qt::blue, {{0, 50}, {10, 50}})->Title = "Level";
+  Paint();
+  const QRect bare = Chart.ChartRect();
+  Chart.LegendVisible = true;
+  Paint();
+  const QRect beside = Chart.ChartRect();
+  EXPECT_LT(beside.right(), bare.right());
+  EXPECT_EQ(beside.bottom(), bare.bottom());
+  Chart.LegendAtBottom = true;
+  Chart.LegendSymbolWidth = 50;
+  const QImage image = Paint();
+  const QRect beneath = Chart.ChartRect();
+  EXPECT_EQ(beneath.right(), bare.right());
+  EXPECT_LT(beneath.bottom(), bare.bottom());
+  // One entry, its blue sample 50 pixels long beneath the plot; no red sample.
+  int blue = 0, red = 0;
+  for (int y = beneath.bottom() + 2; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      blue += image.pixelColor(x, y) == QColor(Qt::blue);
+      red += image.pixelColor(x, y) == QColor(Qt::red);
+    }
+  EXPECT_GE(blue, 50);
+  EXPECT_LT(blue, 60);
+  EXPECT_EQ(red, 0);
+}
