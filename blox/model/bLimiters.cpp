@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr double MinScale = 0.2;
-constexpr int SmallFont = 8;
-constexpr double MinGain = 0.0001;
+constexpr double MinLimiterGain = 0.0001;
 constexpr double MinRate = 1e-6;
 constexpr double MinComplexValue = 0.0001;
 const char *const ComplexNames[] = {"Ramp", "Slew", "Nasp", "Jump"};
@@ -78,7 +76,7 @@ void TbSimpleLimiter::ReadBodyRecord(TRecObj &ARec) {
 }
 
 bool TbSimpleLimiter::EditValuesValid() {
-  if (!GainBox.Edit().IsValid() || GainBox.Value() < MinGain)
+  if (!GainBox.Edit().IsValid() || GainBox.Value() < MinLimiterGain)
     return false;
   return Tb_1_2::EditValuesValid();
 }
@@ -106,10 +104,10 @@ int TbSimpleLimiter::DisableEditMode(int AMode) {
 
 void TbSimpleLimiter::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1_2::DrawBody(AOrigin, ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   const QString text = GainBox.Edit().Text();
   GainBox.SetOffset(BloxRound((Width - 40) / 2.0), BloxRound((Height - TextHeight(ACanvas, AScale)) / 2));
   PlaceBox(GainBox, AScale);
@@ -214,10 +212,10 @@ int TbRateLimiter::DisableEditMode(int AMode) {
 
 void TbRateLimiter::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1_2::DrawBody(AOrigin, ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   PlaceBox(FallingBox, AScale);
   PlaceBox(RisingBox, AScale);
   if (!IsEditing()) {
@@ -351,13 +349,13 @@ int TbComplexLimiter::DisableEditMode(int AMode) {
 void TbComplexLimiter::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1::DrawBody(AOrigin, ACanvas, AScale);
   DrawFrame(ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
   // A slow rise, a knee and a faster rise, from fixed illustrative values.
   const double w = Width, h = Height;
   DrawPolyline(ACanvas, AScale, {{0.1 * w, 0.85 * h}, {0.45 * w, 0.55 * h}, {0.55 * w, 0.5 * h}, {0.85 * w, 0.15 * h}});
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   for (TParamBox *box : {&VminBox, &VmaxBox, &Boxes[0], &Boxes[1], &Boxes[2], &Boxes[3]}) {
     PlaceBox(*box, AScale);
     if (!IsEditing())

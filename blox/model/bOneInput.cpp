@@ -15,15 +15,11 @@
 
 namespace {
 
-constexpr double MinScale = 0.2;
-constexpr int SmallFont = 8;
 constexpr double MinTimeConstant = 0.0001;
-constexpr double MinGain = 0.001;
+constexpr double MinLagGain = 0.001;
 constexpr double LimitRange = 9999000;
 constexpr int NoInputOutput = -999;
-constexpr int TraceSeqNo = 1;
-
-int Div(int A, int B) { return A / B; }
+constexpr int TrapTraceSeqNo = 1;
 
 // Clips a value to the stored limits, upper first, as the dynamic kinds hold their output.
 double HoldWithin(double AValue, double ALower, double AUpper, bool &AChanged) {
@@ -59,6 +55,8 @@ bool SetZeroInput(TbMain &ABlock) {
 }
 
 } // namespace
+
+QString Fixed9Text(double AValue) { return QString::number(AValue, 'f', 5).rightJustified(9); }
 
 // --- Tb_1 ---
 
@@ -178,7 +176,7 @@ void Tb_1::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   TbMain::DrawBody(AOrigin, ACanvas, AScale);
   if (FrameAndCaption) {
     DrawFrame(ACanvas, AScale);
-    if (AScale > MinScale) {
+    if (AScale > MinTextScale) {
       ACanvas.save();
       SetLabelFont(ACanvas, AScale);
       ACanvas.setPen(ColourToQColor(TextColour()));
@@ -187,14 +185,14 @@ void Tb_1::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
       ACanvas.restore();
     }
   }
-  if (AScale > MinScale)
+  if (AScale > MinTextScale)
     DrawSeqNoAndOutput(ACanvas, AScale);
 }
 
 // --- Tb_1_2 ---
 
 TLimitLines LimitLinesFor(int AWidth, int AHeight) {
-  return {Div(AWidth, 2) + Div(AHeight, 4), Div(AWidth, 2) - Div(AHeight, 4), AHeight};
+  return {(AWidth) / 2 + (AHeight) / 4, (AWidth) / 2 - (AHeight) / 4, AHeight};
 }
 
 Tb_1_2::Tb_1_2(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight)
@@ -324,10 +322,10 @@ void Tb_1_2::DrawLimited(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   OutputTextDY = LimitIsSet(Vmax) ? BloxRound(20 * AScale) : 0;
   Tb_1::DrawBody(AOrigin, ACanvas, AScale);
   DrawFrame(ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   ACanvas.setPen(ColourToQColor(BloxOptions().BlockColour));
   const double ux = Lines.UpperX, lx = Lines.LowerX, ly = Lines.LowerY;
   if (LimitIsSet(Vmax))
@@ -412,7 +410,7 @@ void Tb_1_2_1::CalculateOutputUsingTrapEquation(bool &AChanged, double ATime) {
   AChanged = false;
   Inputs[0].Value = HoldWithin(trapC1 + trapX1 * Inputs[1].Value, LowerLimit(), UpperLimit(), AChanged);
   bError = std::fabs(Inputs[0].Value - OldOutput);
-  if (SeqNo == TraceSeqNo) {
+  if (SeqNo == TrapTraceSeqNo) {
     BloxTrace(QStringLiteral("In CalculateOutputUsingTrapEquation at time = ") + BloxTextNumber(ATime) +
               QStringLiteral(" for ") + TypeName + QStringLiteral(" Block %1").arg(SeqNo));
     BloxTrace(QStringLiteral("Output := trapC1 + trapX1 * bInput[1].Value "));
@@ -428,7 +426,7 @@ Tb_1_2_1_1::Tb_1_2_1_1(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, i
     : Tb_1_2_1(AbCode, AOwner, AWidth, AHeight), KBox(AOwner, vaLeft, 4, 6, 4) {
   BodyText = QStringLiteral("1+s *");
   TBox.SetOffset(37, 25);
-  KBox.Edit().SetEmptyValue(MinGain);
+  KBox.Edit().SetEmptyValue(MinLagGain);
   KBox.Show(K);
   ParamCount = 4;
 }
@@ -456,7 +454,7 @@ void Tb_1_2_1_1::ReadBodyRecord(TRecObj &ARec) {
 }
 
 bool Tb_1_2_1_1::EditValuesValid() {
-  if (!KBox.Edit().IsValid() || !(KBox.Value() >= MinGain))
+  if (!KBox.Edit().IsValid() || !(KBox.Value() >= MinLagGain))
     return false;
   return Tb_1_2_1::EditValuesValid();
 }
@@ -484,12 +482,12 @@ int Tb_1_2_1_1::DisableEditMode(int AMode) {
 
 void Tb_1_2_1_1::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   DrawLimited(AOrigin, ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   DrawLine(ACanvas, AScale, {2, Height / 2.0}, {Width - 2.0, Height / 2.0});
-  DrawTextAt(ACanvas, AScale, TBox.Offset().x() - TextWidth(ACanvas, BodyText, AScale) - 2, Div(Height, 2) + 2, BodyText);
+  DrawTextAt(ACanvas, AScale, TBox.Offset().x() - TextWidth(ACanvas, BodyText, AScale) - 2, (Height) / 2 + 2, BodyText);
   PlaceBox(TBox, AScale);
   PlaceBox(KBox, AScale);
   if (!IsEditing()) {
@@ -503,7 +501,7 @@ void Tb_1_2_1_1::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
 
 TbLag::TbLag(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight)
     : Tb_1_2_1_1(AbCode, AOwner, AWidth, AHeight) {
-  KBox.SetOffset(Div(Width - 40, 2), 4);
+  KBox.SetOffset((Width - 40) / 2, 4);
 }
 
 double TbLag::OutputValueFromInputs() { return ApplyLimits(Inputs[1].Value * K); }
@@ -543,10 +541,10 @@ void TbDifferential::CalculateOutputUsingTrapEquation(bool &AChanged, double ATi
 
 void TbDifferential::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1_2_1_1::DrawBody(AOrigin, ACanvas, AScale);
-  if (AScale <= MinScale)
+  if (AScale <= MinTextScale)
     return;
   ACanvas.save();
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   const QString s = QStringLiteral("s*");
   DrawTextAt(ACanvas, AScale, KBox.Offset().x() - TextWidth(ACanvas, s, AScale) - 2, KBox.Offset().y(), s);
   ACanvas.restore();
@@ -670,14 +668,14 @@ void TbLeadLag::CalculateOutputUsingTrapEquation(bool &AChanged, double ATime) {
 void TbLeadLag::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   FrameAndCaption = false;
   DrawLimited(AOrigin, ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
-  SetFontSize(ACanvas, SmallFont, 1);
+  SetFontSize(ACanvas, SmallFontSize, 1);
   const QString close = QStringLiteral(")");
   const TLeadLagLayout l = LeadLagLayoutFor(Width, Height, TextWidth(ACanvas, BodyText, 1), TextWidth(ACanvas, close, 1),
                                             TextHeight(ACanvas, 1));
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   DrawLine(ACanvas, AScale, {2, Height / 2.0}, {Width - 2.0, Height / 2.0});
   DrawTextAt(ACanvas, AScale, l.OpenX, l.NumTop, BodyText);
   DrawTextAt(ACanvas, AScale, l.OpenX, l.DenTop, BodyText);
@@ -716,10 +714,10 @@ void TbDifferentiator::CalculateOutputUsingTrapEquation(bool &AChanged, double A
 
 void TbDifferentiator::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   DrawLimited(AOrigin, ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   const double w = TextWidth(ACanvas, BodyText, AScale);
   const int top = BloxRound((Height - TextHeight(ACanvas, AScale)) * 0.5);
   TBox.SetOffset(BloxRound(w + (Width - 40 - w - 2) / 2 + 2), top);
@@ -757,10 +755,10 @@ void TbIntegrator::SetTrapConstants(double A, double AStep, double C, double D) 
 
 void TbIntegrator::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   DrawLimited(AOrigin, ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   DrawLine(ACanvas, AScale, {2, Height / 2.0}, {Width - 2.0, Height / 2.0});
   const QString one = QStringLiteral("1");
   DrawTextAt(ACanvas, AScale, (Width - TextWidth(ACanvas, one, AScale)) / 2, 2, one);
@@ -847,17 +845,17 @@ void TbPID::StepBack(float ATime) {
 
 void TbPID::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   DrawLimited(AOrigin, ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
   BodyText = QStringLiteral("(1 + ");
   const QString s = QStringLiteral("s*"), plus = QStringLiteral(" + s*"), close = QStringLiteral(")"),
                 one = QStringLiteral("1");
-  SetFontSize(ACanvas, SmallFont, 1);
+  SetFontSize(ACanvas, SmallFontSize, 1);
   const double th = TextHeight(ACanvas, 1);
   const TPidLayout l = PidLayoutFor(Width, Height, TextWidth(ACanvas, BodyText, 1), TextWidth(ACanvas, s, 1),
                                     TextWidth(ACanvas, plus, 1), TextWidth(ACanvas, close, 1), TextWidth(ACanvas, one, 1), th);
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   DrawLine(ACanvas, AScale, {l.FractionX, Height / 2.0}, {l.FractionX + l.FractionWidth, Height / 2.0});
   DrawTextAt(ACanvas, AScale, l.OpenX, l.Row, BodyText);
   DrawTextAt(ACanvas, AScale, l.OneX, Height / 2.0 - 2 - th, one);
@@ -908,15 +906,15 @@ void Tb_1_4::ReadBodyRecord(TRecObj &ARec) {
 
 void Tb_1_4::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1::DrawBody(AOrigin, ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   const QString text = ParamBox.Edit().Text();
   if (CentreValue) {
     ValueTop = BloxRound(Height * 0.65);
     ValueLeft = BloxRound((Width - TextWidth(ACanvas, text, AScale)) * 0.5);
-    ParamBox.SetOffset(Div(Width - TBlockValueEditor::BaseWidth, 2), BloxRound(ValueTop));
+    ParamBox.SetOffset((Width - TBlockValueEditor::BaseWidth) / 2, BloxRound(ValueTop));
   } else {
     ParamBox.SetOffset(BloxRound(ValueLeft), BloxRound(ValueTop));
   }
@@ -950,7 +948,7 @@ int Tb_1_4::DisableEditMode(int AMode) {
 // --- Tb_1_4_1 ---
 
 Tb_1_4_1::Tb_1_4_1(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight)
-    : Tb_1_4(AbCode, AOwner, AWidth, AHeight), CentreX(Div(AWidth, 2)), CentreY(Div(AHeight, 2)) {
+    : Tb_1_4(AbCode, AOwner, AWidth, AHeight), CentreX((AWidth) / 2), CentreY((AHeight) / 2) {
   ParamBox = TParamBox(AOwner, vaLeft, 1, 5, 5);
   ParamBox.Edit().SetNegativeAllowed(false);
   ParamBox.Show(Param);
@@ -984,7 +982,7 @@ bool Tb_1_4_1::CanAndHaveSetUnknownInputValue() {
 void Tb_1_4_1::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1_4::DrawBody(AOrigin, ACanvas, AScale);
   DrawFrame(ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   DrawLine(ACanvas, AScale, {double(CentreX), 5}, {double(CentreX), Height - 5.0});
   DrawLine(ACanvas, AScale, {5, double(CentreY)}, {Width - 5.0, double(CentreY)});
@@ -1004,7 +1002,7 @@ TbBacklash::TbBacklash(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, i
 
 void TbBacklash::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1_4_1::DrawBody(AOrigin, ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   DrawLine(ACanvas, AScale, {x1, y1}, {x2, y2});
   DrawLine(ACanvas, AScale, {x3, y1}, {x4, y2});
@@ -1035,7 +1033,7 @@ TbDeadband::TbDeadband(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, i
 
 void TbDeadband::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1_4_1::DrawBody(AOrigin, ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   DrawLine(ACanvas, AScale, {x1, y1}, {x2, double(CentreY)});
   DrawLine(ACanvas, AScale, {x3, double(CentreY)}, {x4, y2});

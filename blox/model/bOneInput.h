@@ -13,6 +13,11 @@
 
 // The magnitude of a limit that stands for no limit.
 constexpr double NoLimit = 999.9;
+// Below this zoom a block draws no texts; texts inside symbols are this size.
+constexpr double MinTextScale = 0.2;
+constexpr int SmallFontSize = 8;
+// A value in 9 characters with 5 decimals, as listings and traces show it.
+QString Fixed9Text(double AValue);
 
 // The one-input base: input 1 in the text line (field 10) and the head record (bytes 8-11),
 // and the frame with the centred caption.

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double MinScale = 0.2;
-constexpr int SmallFont = 8;
 constexpr int SelectorInputs = 3;
 constexpr int Control = 1, V1 = 2, V2 = 3;
 constexpr int MethodField = 14;
@@ -24,8 +22,6 @@ constexpr TColor SelectorHotSpotColour = 255; // red
 constexpr TColor OutputSquareColour = 0x000080; // maroon
 constexpr int DelayTraceSeqNo = 131;
 constexpr int StepBackTraceSeqNo = 1;
-
-QString Fixed9(double AValue) { return QString::number(AValue, 'f', 5).rightJustified(9); }
 
 } // namespace
 
@@ -112,7 +108,7 @@ void TbSelector::DrawHotSpots(QPainter &ACanvas, TColor AColour, double AScale) 
 void TbSelector::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1::DrawBody(AOrigin, ACanvas, AScale);
   DrawFrame(ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
   const int a = Width / 3;
@@ -124,7 +120,7 @@ void TbSelector::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   const double cx = Width / 2;
   const QPointF arm = SelectionMethod == 2 ? QPointF(Width - a - 5.0, m) : QPointF(a + 5.0, m);
   DrawPolyline(ACanvas, AScale, {{cx, 0}, {cx, Height / 4.0}, arm});
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   DrawTextAt(ACanvas, AScale, 4, m - 14, QStringLiteral("V1"));
   DrawTextAt(ACanvas, AScale, Width - 2 - TextWidth(ACanvas, QStringLiteral("V2"), AScale), m - 14, QStringLiteral("V2"));
   DrawTextAt(ACanvas, AScale, cx + 4, 0, QStringLiteral("Vout"));
@@ -229,21 +225,21 @@ void TbDelay::Step(double ATime) {
   auto &last = History.back();
   if (last.first >= ATime) {
     if ((last.first != ATime || last.second != u) && BloxTracing())
-      BloxTrace(QStringLiteral(" Step back - overwriting last delay value   ") + Fixed9(last.first) + QStringLiteral("  ") +
-                Fixed9(last.second));
+      BloxTrace(QStringLiteral(" Step back - overwriting last delay value   ") + Fixed9Text(last.first) + QStringLiteral("  ") +
+                Fixed9Text(last.second));
     last = {ATime, u};
   } else {
     History.emplace_back(ATime, u);
     if (BloxTracing())
-      BloxTrace(QStringLiteral(" Adding delay entry : Time , Value ") + Fixed9(ATime) + QStringLiteral(" , ") + Fixed9(u));
+      BloxTrace(QStringLiteral(" Adding delay entry : Time , Value ") + Fixed9Text(ATime) + QStringLiteral(" , ") + Fixed9Text(u));
   }
   if (SeqNo == DelayTraceSeqNo && d <= ATime && ATime <= d + 0.025) {
-    BloxTrace(QStringLiteral(" Delay block    Time = ") + Fixed9(ATime) + QStringLiteral(" Delay = ") + Fixed9(d));
+    BloxTrace(QStringLiteral(" Delay block    Time = ") + Fixed9Text(ATime) + QStringLiteral(" Delay = ") + Fixed9Text(d));
     BloxTrace(QStringLiteral(" Point     Sample time     Sample Value   Difference"));
     for (size_t k = 0; k < History.size(); ++k)
       BloxTrace(QStringLiteral(" k = ") + QString::number(k).rightJustified(3) + QStringLiteral("  ") +
-                Fixed9(History[k].first) + QStringLiteral("  ") + Fixed9(History[k].second) + QStringLiteral("  ") +
-                Fixed9(History[k].first - History[k].second));
+                Fixed9Text(History[k].first) + QStringLiteral("  ") + Fixed9Text(History[k].second) + QStringLiteral("  ") +
+                Fixed9Text(History[k].first - History[k].second));
   }
   const double tau = ATime - d;
   size_t k = History.size() - 1;

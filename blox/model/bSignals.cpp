@@ -4,6 +4,7 @@
 #include "blox/core/RecObj.h"
 #include "blox/core/benCode.h"
 #include "blox/model/BlockDialogs.h"
+#include "blox/model/BloxOptions.h"
 #include "blox/model/BloxText.h"
 #include "foundation/MessageBoxes.h"
 #include "office/foundation/DelimitedString.h"
@@ -14,22 +15,19 @@
 
 namespace {
 
-constexpr double MinScale = 0.2;
 constexpr int SignalFont = 10;
-constexpr int TraceSeqNo = 131;
+constexpr int SourceTraceSeqNo = 131;
 constexpr int FirstInputSignal = 51, LastInputSignal = 125;
 constexpr int FirstOutputSignal = 1, LastOutputSignal = 10;
 constexpr int FirstParameter = 1, LastParameter = 11;
 
-QString Fixed9(double AValue) { return QString::number(AValue, 'f', 5).rightJustified(9); }
-
-int ReadI4(TRecObj &ARec) {
+int ReadSignalI4(TRecObj &ARec) {
   int32_t v = 0;
   ARec.GetI4(v);
   return v;
 }
 
-void SkipBase(TRecObj &ARec) {
+void SkipSignalBase(TRecObj &ARec) {
   QString tag;
   int32_t type = 0;
   ARec.GetBase(tag, type);
@@ -54,7 +52,7 @@ void TbSourceBlock::SourceIODetails(QStringList &ALines, const QString &AKind) {
     QString line = QString::number(SeqNo).rightJustified(3) + QLatin1Char(' ') + CastbCode(bCode) +
                    QString(3 * 4 + 2, QLatin1Char(' ')) + QString(3 * 10, QLatin1Char(' '));
     if (Inputs[0].Known)
-      line += QLatin1Char(' ') + Fixed9(Inputs[0].Value) + QLatin1Char(' ') + Fixed9(Inputs[0].PrevValue);
+      line += QLatin1Char(' ') + Fixed9Text(Inputs[0].Value) + QLatin1Char(' ') + Fixed9Text(Inputs[0].PrevValue);
     else
       line += QStringLiteral(" Undefined");
     ALines.append(line);
@@ -64,7 +62,7 @@ void TbSourceBlock::SourceIODetails(QStringList &ALines, const QString &AKind) {
 }
 
 void TbSourceBlock::KeepOutputOnStepBack(float ATime) {
-  if (SeqNo == TraceSeqNo)
+  if (SeqNo == SourceTraceSeqNo)
     BloxTrace(TypeName + QStringLiteral(" Block %1 Output was = ").arg(SeqNo) + BloxTextNumber(Inputs[0].Value) +
               QStringLiteral(" Step back output = ") + BloxTextNumber(ATime));
 }
@@ -137,11 +135,11 @@ void TbInputSignal::WriteBodyRecords(TRecObj &ARec) {
 }
 
 void TbInputSignal::ReadBodyRecord(TRecObj &ARec) {
-  SkipBase(ARec);
+  SkipSignalBase(ARec);
   if (LegacyReadInProgress)
     SignalNo = int(std::lround(Tb_1::GetR4(ARec)));
   else
-    SignalNo = ReadI4(ARec);
+    SignalNo = ReadSignalI4(ARec);
   if (SignalNo < FirstInputSignal || SignalNo > LastInputSignal)
     ShowInfoMessage(QStringLiteral("Input signal incorrect. Please edit and select from list."));
 }
@@ -152,7 +150,7 @@ void TbInputSignal::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale
   const auto p = [&](int AX, int AY) { return QPoint(BloxRound((ScreenX + AX) * AScale), BloxRound((ScreenY + AY) * AScale)); };
   const QPoint outline[] = {p(0, 6), p(0, h - 6), p(6, h), p(w / 2, h), p(w, h / 2), p(w / 2, 0), p(6, 0), p(0, 6)};
   ACanvas.drawPolyline(outline, 8);
-  if (AScale <= MinScale)
+  if (AScale <= MinTextScale)
     return;
   BodyText = SignalTable().GetShortName(SignalNo);
   ACanvas.save();
@@ -170,7 +168,7 @@ void TbInputSignal::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale
 void TbInputSignal::ExtrapolateOutput(double AFactor) {
   TBInput &out = Inputs[0];
   out.Value = out.PrevValue + (out.Value - out.PrevValue) * AFactor;
-  if (SeqNo == TraceSeqNo)
+  if (SeqNo == SourceTraceSeqNo)
     BloxTrace(QStringLiteral(" Block %1 O/P Value = ").arg(SeqNo) + BloxTextNumber(out.Value) +
               QStringLiteral(" Extrap    = ") + BloxTextNumber(out.TraceValue));
 }
@@ -203,7 +201,7 @@ void TbOutput::WriteBodyRecords(TRecObj &ARec) {
 
 void TbOutput::ReadBodyRecord(TRecObj &ARec) {
   Tb_1::ReadBodyRecord(ARec);
-  SignalNo = LegacyReadInProgress ? 0 : ReadI4(ARec);
+  SignalNo = LegacyReadInProgress ? 0 : ReadSignalI4(ARec);
   if (SignalNo < FirstOutputSignal || SignalNo > LastOutputSignal)
     ShowErrorMessage(QStringLiteral("Output signal incorrect. Please edit and select from list."));
 }
@@ -214,7 +212,7 @@ void TbOutput::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   const auto p = [&](int AX, int AY) { return QPoint(BloxRound((ScreenX + AX) * AScale), BloxRound((ScreenY + AY) * AScale)); };
   const QPoint outline[] = {p(0, h / 2), p(w / 2, h), p(w - 6, h), p(w, h - 6), p(w, 6), p(w - 6, 0), p(w / 2, 0), p(0, h / 2)};
   ACanvas.drawPolyline(outline, 8);
-  if (AScale <= MinScale)
+  if (AScale <= MinTextScale)
     return;
   BodyText = OutputSignals().GetShortName(SignalNo);
   ACanvas.save();
@@ -246,7 +244,7 @@ static void DrawSetPoint(TbMain &ABlock, QPainter &ACanvas, double AScale, const
   ACanvas.save();
   ACanvas.setBrush(Qt::NoBrush);
   ACanvas.drawEllipse(r.adjusted(0, 0, -1, -1));
-  if (AScale > MinScale) {
+  if (AScale > MinTextScale) {
     QFont font = ACanvas.font();
     font.setPointSize(std::max(1, BloxRound(SignalFont * AScale)));
     ACanvas.setFont(font);
@@ -258,7 +256,7 @@ static void DrawSetPoint(TbMain &ABlock, QPainter &ACanvas, double AScale, const
 void TbVariableSetPoint::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   TbMain::DrawBody(AOrigin, ACanvas, AScale);
   DrawSetPoint(*this, ACanvas, AScale, QStringLiteral("XX"));
-  if (AScale > MinScale)
+  if (AScale > MinTextScale)
     DrawSeqNoAndOutput(ACanvas, AScale);
 }
 
@@ -270,7 +268,7 @@ void TbVariableSetPoint::ClearValues() {
 void TbVariableSetPoint::ExtrapolateOutput(double AFactor) {
   OldOutput = Inputs[0].Value;
   Inputs[0].TraceValue = Inputs[0].Value;
-  if (SeqNo == TraceSeqNo)
+  if (SeqNo == SourceTraceSeqNo)
     BloxTrace(QStringLiteral(" Block %1 O/P Value = ").arg(SeqNo) + BloxTextNumber(Inputs[0].Value) +
               QStringLiteral(" Extrap    = ") + BloxTextNumber(Inputs[0].TraceValue));
 }
@@ -306,7 +304,7 @@ void TbFixedSetPoint::WriteBodyRecords(TRecObj &ARec) {
 }
 
 void TbFixedSetPoint::ReadBodyRecord(TRecObj &ARec) {
-  SkipBase(ARec);
+  SkipSignalBase(ARec);
   SetValue = Tb_1::GetR4(ARec);
   OutputTheValue();
 }
@@ -319,7 +317,7 @@ void TbFixedSetPoint::ClearValues() {
 void TbFixedSetPoint::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   TbMain::DrawBody(AOrigin, ACanvas, AScale);
   DrawSetPoint(*this, ACanvas, AScale, QStringLiteral("K"));
-  if (AScale >= MinScale) {
+  if (AScale >= MinTextScale) {
     ValueBox.Place(ScreenX, ScreenY, AScale);
     if (!IsEditing()) {
       ACanvas.save();
@@ -393,8 +391,8 @@ void TbExternalParameter::WriteBodyRecords(TRecObj &ARec) {
 }
 
 void TbExternalParameter::ReadBodyRecord(TRecObj &ARec) {
-  SkipBase(ARec);
-  SignalNo = ReadI4(ARec);
+  SkipSignalBase(ARec);
+  SignalNo = ReadSignalI4(ARec);
   if (SignalNo < FirstParameter || SignalNo > LastParameter)
     ShowInfoMessage(QStringLiteral("External parameter incorrect. Please edit and select from list."));
 }
@@ -417,7 +415,7 @@ void TbExternalParameter::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double 
                             {x + 3 * a, y + 2 * b}, {x + 3 * a, y + b}, {x + 2 * a, y},     {x + a, y},
                             {x, y + b}};
   ACanvas.drawPolyline(outline, 9);
-  if (AScale <= MinScale)
+  if (AScale <= MinTextScale)
     return;
   GetSignalText(BodyText);
   ACanvas.save();

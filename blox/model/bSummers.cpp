@@ -13,12 +13,11 @@
 
 namespace {
 
-constexpr double MinScale = 0.2;
 constexpr int SignFont = 10;
 constexpr int SummerInputs = 3;
 constexpr int ExtremumInputs = 10;
 
-int Sign(int ASourceSeqNo) { return ASourceSeqNo < 0 ? -1 : 1; }
+int SourceSign(int ASourceSeqNo) { return ASourceSeqNo < 0 ? -1 : 1; }
 
 } // namespace
 
@@ -110,7 +109,7 @@ void TbSmallSummer::ReadBodyRecord(TRecObj &ARec) {
 void TbSmallSummer::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   TbMain::DrawBody(AOrigin, ACanvas, AScale);
   DrawEllipse(ACanvas, AScale, {0, 0}, {double(Size), double(Size)});
-  if (AScale >= MinScale) {
+  if (AScale >= MinTextScale) {
     ACanvas.save();
     DrawLine(ACanvas, AScale, {4, 4}, {26, 26});
     DrawLine(ACanvas, AScale, {26, 4}, {4, 26});
@@ -419,7 +418,7 @@ double TbSmallSummer::SignedSum(int &AKnown) const {
     const TBInput &in = Inputs[size_t(i)];
     if (!in.Known || in.SourceSeqNo == NoSourceBlock)
       continue;
-    sum += Sign(in.SourceSeqNo) * in.Value;
+    sum += SourceSign(in.SourceSeqNo) * in.Value;
     ++AKnown;
   }
   return sum;
@@ -448,7 +447,7 @@ bool TbSmallSummer::CanAndHaveSetUnknownInputValue() {
   if (count != 1)
     return false;
   TBInput &k = Inputs[size_t(unknown)];
-  k.Value = Sign(k.SourceSeqNo) * (Inputs[0].Value - s);
+  k.Value = SourceSign(k.SourceSeqNo) * (Inputs[0].Value - s);
   k.Known = true;
   return true;
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double MinScale = 0.2;
-constexpr int SmallFont = 8;
 constexpr int AreaSize = 8;
 constexpr double Infinite = 1e20;
 constexpr double MinExhaustValue = 0.0001;
@@ -290,12 +288,12 @@ double TbIEEEType3::OutputValueFromInputs() {
 void TbIEEEType3::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1_1::DrawBody(AOrigin, ACanvas, AScale);
   DrawFrame(ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
   ACanvas.setBrush(ColourToQColor(BloxOptions().BackgroundColour));
   DrawPolyline(ACanvas, AScale, {{20, 20}, {Width - 20.0, 20}, {Width - 20.0, Height - 2.0}, {20, Height - 2.0}, {20, 20}});
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   DrawTextAt(ACanvas, AScale, 24, 4, QStringLiteral("VThev"));
   DrawTextAt(ACanvas, AScale, 4, Height - 26, QStringLiteral("CD"));
   const QString a = QStringLiteral("A = (");
@@ -358,10 +356,10 @@ void TbGainBreak::CalculateOutputUsingTrapEquation(bool &AChanged, double ATime)
 void TbGainBreak::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1_1::DrawBody(AOrigin, ACanvas, AScale);
   DrawFrame(ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   DrawTextAt(ACanvas, AScale, 2, 8, QStringLiteral("V1"));
   DrawTextAt(ACanvas, AScale, 2, 38, QStringLiteral("Vref"));
   DrawLine(ACanvas, AScale, {0, Height / 2.0}, {20, Height / 2.0});
@@ -480,10 +478,10 @@ void TbExhaust::CalculateOutputUsingTrapEquation(bool &AChanged, double ATime) {
 void TbExhaust::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   Tb_1_1_3::DrawBody(AOrigin, ACanvas, AScale);
   DrawFrame(ACanvas, AScale);
-  if (AScale < MinScale)
+  if (AScale < MinTextScale)
     return;
   ACanvas.save();
-  SetFontSize(ACanvas, SmallFont, AScale);
+  SetFontSize(ACanvas, SmallFontSize, AScale);
   const double th = TextHeight(ACanvas, AScale);
   DrawTextAt(ACanvas, AScale, 2, (Height - th) / 2, QStringLiteral("C"));
   DrawTextAt(ACanvas, AScale, (Width - TextWidth(ACanvas, QStringLiteral("E"), AScale)) / 2, Height - th - 1,
