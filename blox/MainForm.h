@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class TBloxBlockDialogs;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -116,6 +117,8 @@ private:
   void ModelReceived();
 
   std::unique_ptr<TAppDetails> FAppDetails;
+  // The dialogs block kinds open, installed while the window lives.
+  std::unique_ptr<TBloxBlockDialogs> FBlockDialogs;
   quint16 FPort;
   int FFormMode = FrmMode_Norm;
   int FBaseMode = FrmMode_Norm;

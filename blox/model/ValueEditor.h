@@ -15,8 +15,8 @@ class TDiagramWindowLink;
 class TBlockValueEditor {
 public:
   // The box's size in diagram units at scale 1.
-  static constexpr int BaseWidth = 40;
-  static constexpr int BaseHeight = 14;
+  static constexpr int DefaultBoxWidth = 40;
+  static constexpr int DefaultBoxHeight = 14;
 
   virtual ~TBlockValueEditor() = default;
   virtual QString Text() const = 0;
@@ -39,8 +39,8 @@ public:
   virtual void SetNegativeAllowed(bool AAllowed) = 0;
   virtual QPoint BoxOffset() const = 0;
   virtual void SetBoxOffset(QPoint AOffset) = 0;
-  virtual int BoxWidth() const { return BaseWidth; }
-  virtual int BoxHeight() const { return BaseHeight; }
+  virtual int BoxWidth() const { return DefaultBoxWidth; }
+  virtual int BoxHeight() const { return DefaultBoxHeight; }
 };
 
 // The box of a block without a window.

@@ -255,8 +255,8 @@ TbComplexLimiter::TbComplexLimiter(uint8_t AbCode, TDiagramWindowLink *AOwner, i
              TParamBox(AOwner, vaRight, 5, 2, AHeight / 2 - 16), TParamBox(AOwner, vaLeft, 6, AWidth / 2 - 20, 2)}} {
   for (size_t i = 0; i < Params.size(); ++i)
     Boxes[i].Show(Params[i]);
-  VmaxBox.SetOffset(AWidth - TBlockValueEditor::BaseWidth - 2, 2);
-  VminBox.SetOffset(2, AHeight - TBlockValueEditor::BaseHeight - 2);
+  VmaxBox.SetOffset(AWidth - TBlockValueEditor::DefaultBoxWidth - 2, 2);
+  VminBox.SetOffset(2, AHeight - TBlockValueEditor::DefaultBoxHeight - 2);
   ParamCount = 6;
 }
 

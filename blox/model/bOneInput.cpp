@@ -914,7 +914,7 @@ void Tb_1_4::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   if (CentreValue) {
     ValueTop = BloxRound(Height * 0.65);
     ValueLeft = BloxRound((Width - TextWidth(ACanvas, text, AScale)) * 0.5);
-    ParamBox.SetOffset((Width - TBlockValueEditor::BaseWidth) / 2, BloxRound(ValueTop));
+    ParamBox.SetOffset((Width - TBlockValueEditor::DefaultBoxWidth) / 2, BloxRound(ValueTop));
   } else {
     ParamBox.SetOffset(BloxRound(ValueLeft), BloxRound(ValueTop));
   }

@@ -46,6 +46,25 @@ private:
   std::vector<std::pair<uint8_t, TBlockConstructor>> FPrevious;
 };
 
+// Withdraws the kinds' classes while it lives, so that their blocks are made as placeholders, and
+// puts the classes back.
+class TPlaceholderKinds {
+public:
+  explicit TPlaceholderKinds(std::initializer_list<uint8_t> codes) {
+    for (uint8_t code : codes)
+      FPrevious.emplace_back(code, RegisterBlockKind(code, {}));
+  }
+  ~TPlaceholderKinds() {
+    for (auto &[code, previous] : FPrevious)
+      RegisterBlockKind(code, std::move(previous));
+  }
+  TPlaceholderKinds(const TPlaceholderKinds &) = delete;
+  TPlaceholderKinds &operator=(const TPlaceholderKinds &) = delete;
+
+private:
+  std::vector<std::pair<uint8_t, TBlockConstructor>> FPrevious;
+};
+
 // Block codes of the kinds the tests use.
 constexpr uint8_t bInputSignal = 10, bOutput = 11, bLag = 16, bSmallSummer = 24, bGain = 36, bSaturationCurve = 37,
                   bSaturation = 38;
