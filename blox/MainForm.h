@@ -11,12 +11,12 @@
 #include <memory>
 
 class QAction;
-class TBloxBlockDialogs;
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QTimer;
 class QToolBar;
+class TBloxBlockDialogs;
 class TClientForm;
 class TToolChannelResponder;
 class TfrmDiagramWindow;

@@ -152,7 +152,7 @@ void TbInputSignal::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale
   ACanvas.drawPolyline(outline, 8);
   if (AScale <= MinTextScale)
     return;
-  BodyText = SignalTable().GetShortName(SignalNo);
+  BodyText = SignalTable().GetCode(SignalNo);
   ACanvas.save();
   QFont font = ACanvas.font();
   font.setPointSize(std::max(1, BloxRound(SignalFont * AScale)));
@@ -214,7 +214,7 @@ void TbOutput::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   ACanvas.drawPolyline(outline, 8);
   if (AScale <= MinTextScale)
     return;
-  BodyText = OutputSignals().GetShortName(SignalNo);
+  BodyText = OutputSignals().GetCode(SignalNo);
   ACanvas.save();
   SetFontSize(ACanvas, SignalFont, AScale);
   DrawTextAt(ACanvas, AScale, (w - TextWidth(ACanvas, BodyText, AScale)) / 2 + 3, (h - TextHeight(ACanvas, AScale)) / 2,
@@ -405,7 +405,7 @@ bool TbExternalParameter::EditValuesValid() {
   return true;
 }
 
-void TbExternalParameter::GetSignalText(QString &AText) { AText = SignalTable().GetShortName(SignalNo); }
+void TbExternalParameter::GetSignalText(QString &AText) { AText = SignalTable().GetCode(SignalNo); }
 
 void TbExternalParameter::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   TbMain::DrawBody(AOrigin, ACanvas, AScale);
