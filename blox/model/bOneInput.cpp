@@ -66,7 +66,7 @@ Tb_1::Tb_1(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight)
 }
 
 void Tb_1::AppendField(QString &ALine, const QString &AField) {
-  ALine += QLatin1Char(',') + JoinBloxTextFields({AField});
+  ALine += JoinBloxTextFields({QString(), AField});
 }
 
 void Tb_1::AppendInt(QString &ALine, int AValue) { AppendField(ALine, QString::number(AValue)); }

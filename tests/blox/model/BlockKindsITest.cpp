@@ -1,5 +1,6 @@
 #include "blox/core/BloxSignal.h"
 #include "blox/core/RecObj.h"
+#include "blox/core/bCreate.h"
 #include "blox/model/BlockKinds.h"
 #include "blox/model/BloxText.h"
 #include "blox/model/bLimiters.h"
@@ -7,6 +8,7 @@
 #include "blox/model/bSignals.h"
 #include "blox/model/bSummers.h"
 #include "blox/model/bTwoInput.h"
+#include "tests/support/BloxTestKinds.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/ScriptedBlockDialogs.h"
 #include "tests/support/SourcePaths.h"
@@ -20,11 +22,6 @@
 #include <functional>
 
 namespace {
-
-constexpr uint8_t bLag = 16, bLeadLag = 17, bDifferential = 18, bIntegrator = 20, bPID = 21, bDelay = 22,
-                  bBacklash = 23, bSummer = 24, bGreatest = 25, bLeast = 26, bMultiplier = 27, bDivider = 28,
-                  bComplexLimiter = 29, bRateLimiter = 30, bSimpleLimiter = 31, bIEEEType3 = 34, bGainBreak = 35,
-                  bSelector = 40, bDeadband = 66, bInputSignal = 10, bExternalParameter = 14;
 
 template <class T> std::unique_ptr<T> Make(uint8_t code, const QString &text = QString()) {
   std::unique_ptr<TbMain> b = CreateBlock(code, 0, text, nullptr);
@@ -102,7 +99,7 @@ TEST(BlockKindsStorage, ANewLagWritesItsDefaultsInTextAndRecord) {
 TEST(BlockKindsStorage, TheSummerExampleInTextAndRecord) {
   TScriptedBlockDialogs dialogs;
   dialogs.Signs = {1, -1};
-  auto summer = Make<TbSmallSummer>(bSummer);
+  auto summer = Make<TbSmallSummer>(bSmallSummer);
   summer->X = 100;
   summer->Y = 100;
   QString msg;
@@ -122,7 +119,7 @@ TEST(BlockKindsStorage, TheSummerExampleInTextAndRecord) {
   for (int i = 0; i < 8; ++i)
     EXPECT_EQ(r.ReadI4(8 + 4 * i), expected[i]) << "bytes " << 8 + 4 * i;
 
-  auto fromText = Make<TbSmallSummer>(bSummer, TextOf(*summer));
+  auto fromText = Make<TbSmallSummer>(bSmallSummer, TextOf(*summer));
   EXPECT_EQ(fromText->noInputs(), 2);
   EXPECT_EQ(fromText->noOutputs(), 1);
   TRecObj record = r;
@@ -322,7 +319,7 @@ TEST(BlockKindsEvaluation, OneStepAndBackwardCasesByHand) {
        }},
       {"summer 2 - (-3) = 5; one known input raises; backward 10 - 3 through -7 gives -7",
        [] {
-         auto summer = Make<TbSmallSummer>(bSummer);
+         auto summer = Make<TbSmallSummer>(bSmallSummer);
          summer->Inputs[1].SourceSeqNo = 4;
          summer->Inputs[2].SourceSeqNo = -7;
          Feed(*summer, 1, 2, 0);
@@ -408,6 +405,7 @@ TEST(BlockKindsEvaluation, OneStepAndBackwardCasesByHand) {
          Feed(*mul, 2, 0, 0, false);
          KnownOutput(*mul, 3);
          EXPECT_FALSE(mul->CanAndHaveSetUnknownInputValue()) << "a zero factor tells nothing";
+         mul->Inputs[1].Known = false;
          mul->Inputs[2].SourceSeqNo = NoSourceBlock;
          try {
            mul->CanAndHaveSetUnknownInputValue();
@@ -548,7 +546,7 @@ TEST(BlockKindsEvaluation, TheDelayInterpolatesInItsHistory) {
   delay->Param = 0.1;
   delay->History = {{0, 0}, {0.1, 1}, {0.2, 2}, {0.3, 3}};
   delay->HistoryMargin = 0;
-  delay->BlockStoreOldStates(0.1f, 0.1f, 0.3f);
+  delay->BlockStoreOldStates(0.1f, 0.1f, 0.25f);
   EXPECT_EQ(delay->History.front().first, 0.1);
   delay->Param = 0;
   delay->BlockStoreOldStates(0.1f, 0.1f, 10.f);
@@ -558,8 +556,7 @@ TEST(BlockKindsEvaluation, TheDelayInterpolatesInItsHistory) {
 TEST(BlockKindsEvaluation, StepResponsesFollowTheirClosedForms) {
   QFile file(QString(sourcepaths::BloxData()) + "/kinds/step_responses.csv");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-  const QStringList lines = QString::fromUtf8(file.readAll()).split('
-', Qt::SkipEmptyParts);
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   ASSERT_GE(lines.size(), 6) << "the header and the cases";
   for (const QString &line : lines.mid(1)) {
     const QStringList f = line.split(',');
@@ -608,7 +605,7 @@ TEST(BlockKindsConnections, InputsAreRefusedWhereTheyCannotGo) {
   TRecordedMessageBoxes boxes;
   TScriptedBlockDialogs dialogs;
   dialogs.Signs = {1, 1, 1};
-  auto summer = Make<TbSmallSummer>(bSummer);
+  auto summer = Make<TbSmallSummer>(bSmallSummer);
   QString msg;
   bool abandon = false;
   ASSERT_TRUE(summer->PointInBlock(29, 15, 1));
@@ -620,10 +617,12 @@ TEST(BlockKindsConnections, InputsAreRefusedWhereTheyCannotGo) {
     ASSERT_TRUE(summer->AssignConnection(source));
   }
   EXPECT_FALSE(summer->onBlockConnection(1, 15, msg, abandon, 2));
+  EXPECT_EQ(msg, "Maximum number of inputs already assigned");
+  summer->RemoveInput(5);
+  EXPECT_FALSE(summer->onBlockConnection(1, 15, msg, abandon, 2));
   EXPECT_EQ(msg, "Attempt to overwrite Input in TbSmallSummer.onBlockConnection ");
-  summer->RemoveInput(4);
   dialogs.Signs = {0};
-  ASSERT_TRUE(summer->onBlockConnection(1, 15, msg, abandon, 2));
+  ASSERT_TRUE(summer->onBlockConnection(15, 1, msg, abandon, 2));
   EXPECT_FALSE(summer->AssignConnection(8)) << "a cancelled pop-up makes no connection";
   EXPECT_EQ(summer->noInputs(), 2);
 
