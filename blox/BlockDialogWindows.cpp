@@ -62,7 +62,7 @@ QPoint PosNegFormPosition(QPoint ACursor, QSize AForm, const QRect &ADesktop) {
 }
 
 TfrmPosNegForm::TfrmPosNegForm(QWidget *AOwner)
-    : QDialog(AOwner, Qt::Popup | Qt::FramelessWindowHint), Panel1(new QFrame(this)),
+    : QDialog(AOwner, Qt::Dialog | Qt::FramelessWindowHint), Panel1(new QFrame(this)),
       Pan_Positive(Panel(Panel1, QStringLiteral("Pan_Positive"), QStringLiteral("   +   |  Positive"), clLime, {133, 25})),
       Pan_Negative(Panel(Panel1, QStringLiteral("Pan_Negative"), QStringLiteral("    -   |  Negative"), clRed, {133, 26})) {
   setObjectName(QStringLiteral("frmPosNegForm"));
