@@ -13,7 +13,10 @@
 #include "tests/support/ScriptedBlockDialogs.h"
 #include "tests/support/SourcePaths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -660,3 +663,76 @@ TEST(BlockKindsConnections, ADialogLeftWithoutItsChoiceRemovesTheNewBlock) {
   EXPECT_EQ(dialogs.Closed, (std::vector<bool>{false, true, false, true}));
 }
 
+
+// --- Drawing ---
+
+TEST(BlockKindsDrawing, LayoutsFollowSizeAndLimits) {
+  const TLimitLines lines = LimitLinesFor(80, 44);
+  EXPECT_EQ((std::vector{lines.UpperX, lines.LowerX, lines.LowerY}), (std::vector{51, 29, 44}));
+  // The lead-lag's numerator and denominator share the opening text's column and the boxes
+  // follow it by the box width and the gaps, centred in the block.
+  const TLeadLagLayout l = LeadLagLayoutFor(130, 44, 30, 4, 13);
+  EXPECT_DOUBLE_EQ(l.KBoxX, (130 - (4 + 40 + 30 + 42 + 2)) / 2.0);
+  EXPECT_DOUBLE_EQ(l.OpenX - l.KBoxX, 42);
+  EXPECT_DOUBLE_EQ(l.T2BoxX - l.OpenX, 32);
+  EXPECT_DOUBLE_EQ(l.TBoxX, l.T2BoxX);
+  EXPECT_DOUBLE_EQ(l.DenCloseX, l.NumCloseX);
+  EXPECT_DOUBLE_EQ(l.NumTop, 22 - 2 - 13);
+  EXPECT_DOUBLE_EQ(l.DenTop, 24);
+  const TPidLayout p = PidLayoutFor(212, 44, 30, 12, 28, 4, 6, 13);
+  EXPECT_DOUBLE_EQ(p.FractionWidth, 54);
+  EXPECT_DOUBLE_EQ(p.FractionX, (212 - 54) / 2.0);
+  // r = (212 - 40 - 30 - 54 - 28 - 40 - 4 - 4) / 2 = 6; o = 79; ")" at o + e + wp + 42 = 203.
+  EXPECT_DOUBLE_EQ(p.KBoxX, 6);
+  EXPECT_DOUBLE_EQ(p.OpenX, 48);
+  EXPECT_DOUBLE_EQ(p.TBoxX, 79 + 12 + 2);
+  EXPECT_DOUBLE_EQ(p.T2BoxX, 79 + 54 + 28);
+  EXPECT_DOUBLE_EQ(p.CloseX, 203);
+
+  auto lag = Make<TbLag>(bLag);
+  lag->Vmax = 1;
+  EXPECT_EQ(lag->ApplyLimits(2), 1);
+  EXPECT_TRUE(lag->Limited);
+  EXPECT_EQ(lag->ApplyLimits(-5000), -5000);
+  EXPECT_FALSE(lag->Limited);
+  QImage image(200, 120, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  lag->X = 40;
+  lag->Y = 40;
+  {
+    QPainter painter(&image);
+    lag->DrawOnCanvas(painter, {0, 0}, true, 1);
+  }
+  EXPECT_EQ(lag->OutputTextDY, 20) << "the output text moves above the upper limit line";
+  EXPECT_EQ(image.pixelColor(40 + 51 + 30, 40 - 20), QColor(Qt::black)) << "the upper limit line";
+  EXPECT_EQ(image.pixelColor(40 + 29 - 30, 40 + 44 + 20), QColor(Qt::white)) << "no lower limit line";
+}
+
+// Every kind of the family drawn at scale 1, left in build/renders to be looked at.
+TEST(BlockKindsDrawing, RendersEveryKind) {
+  TRecordedMessageBoxes boxes;
+  const uint8_t codes[] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                           25, 26, 27, 28, 29, 30, 31, 34, 35, 39, 40, 62, 66, 67};
+  QImage image(1400, 760, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  int n = 0;
+  for (uint8_t code : codes) {
+    std::unique_ptr<TbMain> b = CreateBlock(code, n + 1, QString(), nullptr);
+    ASSERT_NE(b, nullptr);
+    b->X = 40 + 270 * (n % 5);
+    b->Y = 50 + 120 * (n / 5);
+    if (auto *limited = dynamic_cast<Tb_1_2 *>(b.get())) {
+      limited->Vmax = 1;
+      limited->Vmin = -1;
+      limited->VmaxBox.Show(1);
+      limited->VminBox.Show(-1);
+    }
+    b->DrawOnCanvas(painter, {0, 0}, false, 1);
+    ++n;
+  }
+  painter.end();
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(image.save(QString(sourcepaths::RenderDir()) + "/blox_kinds.png"));
+  EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Dummy block : Should not be here !"});
+}
