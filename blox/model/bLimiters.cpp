@@ -55,24 +55,22 @@ bool TbSimpleLimiter::CanAndHaveSetUnknownInputValue() {
 
 void TbSimpleLimiter::ReadParametersFromText(const TDelimitedString &ALine) {
   Tb_1_2::ReadParametersFromText(ALine);
-  Gain = ALine.GetFloatField(13);
-  GainBox.Show(Gain);
+  ReadBoxedText(ALine, 13, {{Gain, GainBox}});
 }
 
 void TbSimpleLimiter::WriteParametersAsText(QString &ALine) {
   Tb_1_2::WriteParametersAsText(ALine);
-  AppendReal(ALine, Gain);
+  WriteBoxedText(ALine, {{Gain, GainBox}});
 }
 
 void TbSimpleLimiter::WriteBodyRecords(TRecObj &ARec) {
   Tb_1_2::WriteBodyRecords(ARec);
-  ARec.AddR4(Gain);
+  WriteBoxedRecord(ARec, {{Gain, GainBox}});
 }
 
 void TbSimpleLimiter::ReadBodyRecord(TRecObj &ARec) {
   Tb_1_2::ReadBodyRecord(ARec);
-  Gain = GetR4(ARec);
-  GainBox.Show(Gain);
+  ReadBoxedRecord(ARec, {{Gain, GainBox}});
 }
 
 bool TbSimpleLimiter::EditValuesValid() {
@@ -87,19 +85,7 @@ void TbSimpleLimiter::EnableEditMode() {
 }
 
 int TbSimpleLimiter::DisableEditMode(int AMode) {
-  const int a = Tb_1_2::DisableEditMode(AMode);
-  bool ok = false;
-  if (AMode == 1) {
-    GainBox.Show(Gain);
-    ok = true;
-  } else if (AMode == 2 && EditValuesValid()) {
-    Gain = GainBox.Value();
-    ok = true;
-  }
-  if (a == 0 || !ok)
-    return 0;
-  GainBox.Close();
-  return 1;
+  return EndBoxedEdit(AMode, Tb_1_2::DisableEditMode(AMode), {{Gain, GainBox}});
 }
 
 void TbSimpleLimiter::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
@@ -151,30 +137,22 @@ bool TbRateLimiter::CanAndHaveSetUnknownInputValue() {
 
 void TbRateLimiter::ReadParametersFromText(const TDelimitedString &ALine) {
   Tb_1_2::ReadParametersFromText(ALine);
-  FallingRate = ALine.GetFloatField(13);
-  RisingRate = ALine.GetFloatField(14);
-  FallingBox.Show(FallingRate);
-  RisingBox.Show(RisingRate);
+  ReadBoxedText(ALine, 13, {{FallingRate, FallingBox}, {RisingRate, RisingBox}});
 }
 
 void TbRateLimiter::WriteParametersAsText(QString &ALine) {
   Tb_1_2::WriteParametersAsText(ALine);
-  AppendReal(ALine, FallingRate);
-  AppendReal(ALine, RisingRate);
+  WriteBoxedText(ALine, {{FallingRate, FallingBox}, {RisingRate, RisingBox}});
 }
 
 void TbRateLimiter::WriteBodyRecords(TRecObj &ARec) {
   Tb_1_2::WriteBodyRecords(ARec);
-  ARec.AddR4(FallingRate);
-  ARec.AddR4(RisingRate);
+  WriteBoxedRecord(ARec, {{FallingRate, FallingBox}, {RisingRate, RisingBox}});
 }
 
 void TbRateLimiter::ReadBodyRecord(TRecObj &ARec) {
   Tb_1_2::ReadBodyRecord(ARec);
-  FallingRate = GetR4(ARec);
-  RisingRate = GetR4(ARec);
-  FallingBox.Show(FallingRate);
-  RisingBox.Show(RisingRate);
+  ReadBoxedRecord(ARec, {{FallingRate, FallingBox}, {RisingRate, RisingBox}});
 }
 
 bool TbRateLimiter::EditValuesValid() {
@@ -192,22 +170,7 @@ void TbRateLimiter::EnableEditMode() {
 }
 
 int TbRateLimiter::DisableEditMode(int AMode) {
-  const int a = Tb_1_2::DisableEditMode(AMode);
-  bool ok = false;
-  if (AMode == 1) {
-    FallingBox.Show(FallingRate);
-    RisingBox.Show(RisingRate);
-    ok = true;
-  } else if (AMode == 2 && EditValuesValid()) {
-    FallingRate = FallingBox.Value();
-    RisingRate = RisingBox.Value();
-    ok = true;
-  }
-  if (a == 0 || !ok)
-    return 0;
-  FallingBox.Close();
-  RisingBox.Close();
-  return 1;
+  return EndBoxedEdit(AMode, Tb_1_2::DisableEditMode(AMode), {{FallingRate, FallingBox}, {RisingRate, RisingBox}});
 }
 
 void TbRateLimiter::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
@@ -280,30 +243,23 @@ bool TbComplexLimiter::CanAndHaveSetUnknownInputValue() {
 
 void TbComplexLimiter::ReadParametersFromText(const TDelimitedString &ALine) {
   Tb_1_2::ReadParametersFromText(ALine);
-  for (size_t i = 0; i < Params.size(); ++i) {
-    Params[i] = ALine.GetFloatField(13 + int(i));
-    Boxes[i].Show(Params[i]);
-  }
+  ReadBoxedText(ALine, 13,
+                {{Params[0], Boxes[0]}, {Params[1], Boxes[1]}, {Params[2], Boxes[2]}, {Params[3], Boxes[3]}});
 }
 
 void TbComplexLimiter::WriteParametersAsText(QString &ALine) {
   Tb_1_2::WriteParametersAsText(ALine);
-  for (double v : Params)
-    AppendReal(ALine, v);
+  WriteBoxedText(ALine, {{Params[0], Boxes[0]}, {Params[1], Boxes[1]}, {Params[2], Boxes[2]}, {Params[3], Boxes[3]}});
 }
 
 void TbComplexLimiter::WriteBodyRecords(TRecObj &ARec) {
   Tb_1_2::WriteBodyRecords(ARec);
-  for (double v : Params)
-    ARec.AddR4(v);
+  WriteBoxedRecord(ARec, {{Params[0], Boxes[0]}, {Params[1], Boxes[1]}, {Params[2], Boxes[2]}, {Params[3], Boxes[3]}});
 }
 
 void TbComplexLimiter::ReadBodyRecord(TRecObj &ARec) {
   Tb_1_2::ReadBodyRecord(ARec);
-  for (size_t i = 0; i < Params.size(); ++i) {
-    Params[i] = GetR4(ARec);
-    Boxes[i].Show(Params[i]);
-  }
+  ReadBoxedRecord(ARec, {{Params[0], Boxes[0]}, {Params[1], Boxes[1]}, {Params[2], Boxes[2]}, {Params[3], Boxes[3]}});
 }
 
 bool TbComplexLimiter::EditValuesValid() {
@@ -327,23 +283,8 @@ void TbComplexLimiter::EnableEditMode() {
 }
 
 int TbComplexLimiter::DisableEditMode(int AMode) {
-  const int a = Tb_1_2::DisableEditMode(AMode);
-  bool ok = false;
-  if (AMode == 1) {
-    for (size_t i = 0; i < Params.size(); ++i)
-      Boxes[i].Show(Params[i]);
-    ok = true;
-  } else if (AMode == 2 && a != 0) {
-    // The base's accept ran the whole check, these boxes' included.
-    for (size_t i = 0; i < Params.size(); ++i)
-      Params[i] = Boxes[i].Value();
-    ok = true;
-  }
-  if (a == 0 || !ok)
-    return 0;
-  for (TParamBox &box : Boxes)
-    box.Close();
-  return 1;
+  return EndBoxedEdit(AMode, Tb_1_2::DisableEditMode(AMode),
+                      {{Params[0], Boxes[0]}, {Params[1], Boxes[1]}, {Params[2], Boxes[2]}, {Params[3], Boxes[3]}});
 }
 
 void TbComplexLimiter::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {

@@ -172,6 +172,53 @@ void Tb_1::OpenBoxes(std::initializer_list<TParamBox *> ABoxes) {
   }
 }
 
+void Tb_1::ReadBoxedText(const TDelimitedString &ALine, int AFirstField, std::initializer_list<TBoxed> AParams) {
+  int field = AFirstField;
+  for (const TBoxed &p : AParams) {
+    p.Value = ALine.GetFloatField(field++);
+    p.Box.Show(p.Value);
+  }
+}
+
+void Tb_1::WriteBoxedText(QString &ALine, std::initializer_list<TBoxed> AParams) {
+  for (const TBoxed &p : AParams)
+    AppendReal(ALine, p.Value);
+}
+
+void Tb_1::ReadBoxedRecord(TRecObj &ARec, std::initializer_list<TBoxed> AParams) {
+  for (const TBoxed &p : AParams) {
+    p.Value = GetR4(ARec);
+    p.Box.Show(p.Value);
+  }
+}
+
+void Tb_1::WriteBoxedRecord(TRecObj &ARec, std::initializer_list<TBoxed> AParams) {
+  for (const TBoxed &p : AParams)
+    ARec.AddR4(p.Value);
+}
+
+int Tb_1::EndBoxedEdit(int AMode, int AParentResult, std::initializer_list<TBoxed> AParams) {
+  bool ok = false;
+  if (AMode == 1) {
+    for (const TBoxed &p : AParams)
+      p.Box.Show(p.Value);
+    ok = true;
+  } else if (AMode == 2) {
+    ok = true;
+    for (const TBoxed &p : AParams)
+      ok = ok && p.Box.Edit().IsValid();
+    ok = ok && EditValuesValid();
+    if (ok)
+      for (const TBoxed &p : AParams)
+        p.Value = p.Box.Value();
+  }
+  if (AParentResult == 0 || !ok)
+    return 0;
+  for (const TBoxed &p : AParams)
+    p.Box.Close();
+  return 1;
+}
+
 void Tb_1::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
   TbMain::DrawBody(AOrigin, ACanvas, AScale);
   if (FrameAndCaption) {
@@ -242,30 +289,22 @@ double Tb_1_2::ClipToStoredLimits(double AValue, bool &AChanged) {
 
 void Tb_1_2::ReadParametersFromText(const TDelimitedString &ALine) {
   Tb_1::ReadParametersFromText(ALine);
-  Vmin = ALine.GetFloatField(11);
-  Vmax = ALine.GetFloatField(12);
-  VminBox.Show(Vmin);
-  VmaxBox.Show(Vmax);
+  ReadBoxedText(ALine, 11, {{Vmin, VminBox}, {Vmax, VmaxBox}});
 }
 
 void Tb_1_2::WriteParametersAsText(QString &ALine) {
   Tb_1::WriteParametersAsText(ALine);
-  AppendReal(ALine, Vmin);
-  AppendReal(ALine, Vmax);
+  WriteBoxedText(ALine, {{Vmin, VminBox}, {Vmax, VmaxBox}});
 }
 
 void Tb_1_2::WriteBodyRecords(TRecObj &ARec) {
   Tb_1::WriteBodyRecords(ARec);
-  ARec.AddR4(Vmin);
-  ARec.AddR4(Vmax);
+  WriteBoxedRecord(ARec, {{Vmin, VminBox}, {Vmax, VmaxBox}});
 }
 
 void Tb_1_2::ReadBodyRecord(TRecObj &ARec) {
   Tb_1::ReadBodyRecord(ARec);
-  Vmin = GetR4(ARec);
-  Vmax = GetR4(ARec);
-  VminBox.Show(Vmin);
-  VmaxBox.Show(Vmax);
+  ReadBoxedRecord(ARec, {{Vmin, VminBox}, {Vmax, VmaxBox}});
 }
 
 bool Tb_1_2::EditValuesValid() {
@@ -293,29 +332,16 @@ void Tb_1_2::EnableEditMode() {
   OpenBoxes({&VminBox, &VmaxBox});
 }
 
+// An empty limit box means no limit.
 int Tb_1_2::DisableEditMode(int AMode) {
   const int a = Tb_1::DisableEditMode(AMode);
-  bool ok = false;
-  if (AMode == 1) {
-    VminBox.Show(Vmin);
-    VmaxBox.Show(Vmax);
-    ok = true;
-  } else if (AMode == 2) {
+  if (AMode == 2) {
     if (VminBox.Empty())
       VminBox.Show(-NoLimit);
     if (VmaxBox.Empty())
       VmaxBox.Show(NoLimit);
-    if (EditValuesValid()) {
-      Vmin = VminBox.Value();
-      Vmax = VmaxBox.Value();
-      ok = true;
-    }
   }
-  if (a == 0 || !ok)
-    return 0;
-  VminBox.Close();
-  VmaxBox.Close();
-  return 1;
+  return EndBoxedEdit(AMode, a, {{Vmin, VminBox}, {Vmax, VmaxBox}});
 }
 
 void Tb_1_2::DrawLimited(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
@@ -356,24 +382,22 @@ Tb_1_2_1::Tb_1_2_1(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int A
 
 void Tb_1_2_1::ReadParametersFromText(const TDelimitedString &ALine) {
   Tb_1_2::ReadParametersFromText(ALine);
-  T = ALine.GetFloatField(13);
-  TBox.Show(T);
+  ReadBoxedText(ALine, 13, {{T, TBox}});
 }
 
 void Tb_1_2_1::WriteParametersAsText(QString &ALine) {
   Tb_1_2::WriteParametersAsText(ALine);
-  AppendReal(ALine, T);
+  WriteBoxedText(ALine, {{T, TBox}});
 }
 
 void Tb_1_2_1::WriteBodyRecords(TRecObj &ARec) {
   Tb_1_2::WriteBodyRecords(ARec);
-  ARec.AddR4(T);
+  WriteBoxedRecord(ARec, {{T, TBox}});
 }
 
 void Tb_1_2_1::ReadBodyRecord(TRecObj &ARec) {
   Tb_1_2::ReadBodyRecord(ARec);
-  T = GetR4(ARec);
-  TBox.Show(T);
+  ReadBoxedRecord(ARec, {{T, TBox}});
 }
 
 bool Tb_1_2_1::EditValuesValid() {
@@ -390,19 +414,7 @@ void Tb_1_2_1::EnableEditMode() {
 // The mode is looked at first: a cancel restores T whatever the box holds, and an accept
 // refuses a box that holds no number as an invalid value.
 int Tb_1_2_1::DisableEditMode(int AMode) {
-  const int a = Tb_1_2::DisableEditMode(AMode);
-  bool ok = false;
-  if (AMode == 1) {
-    TBox.Show(T);
-    ok = true;
-  } else if (AMode == 2 && !TBox.Empty() && EditValuesValid()) {
-    T = TBox.Value();
-    ok = true;
-  }
-  if (a == 0 || !ok)
-    return 0;
-  TBox.Close();
-  return 1;
+  return EndBoxedEdit(AMode, Tb_1_2::DisableEditMode(AMode), {{T, TBox}});
 }
 
 void Tb_1_2_1::CalculateOutputUsingTrapEquation(bool &AChanged, double ATime) {
@@ -433,24 +445,22 @@ Tb_1_2_1_1::Tb_1_2_1_1(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, i
 
 void Tb_1_2_1_1::ReadParametersFromText(const TDelimitedString &ALine) {
   Tb_1_2_1::ReadParametersFromText(ALine);
-  K = ALine.GetFloatField(14);
-  KBox.Show(K);
+  ReadBoxedText(ALine, 14, {{K, KBox}});
 }
 
 void Tb_1_2_1_1::WriteParametersAsText(QString &ALine) {
   Tb_1_2_1::WriteParametersAsText(ALine);
-  AppendReal(ALine, K);
+  WriteBoxedText(ALine, {{K, KBox}});
 }
 
 void Tb_1_2_1_1::WriteBodyRecords(TRecObj &ARec) {
   Tb_1_2_1::WriteBodyRecords(ARec);
-  ARec.AddR4(K);
+  WriteBoxedRecord(ARec, {{K, KBox}});
 }
 
 void Tb_1_2_1_1::ReadBodyRecord(TRecObj &ARec) {
   Tb_1_2_1::ReadBodyRecord(ARec);
-  K = GetR4(ARec);
-  KBox.Show(K);
+  ReadBoxedRecord(ARec, {{K, KBox}});
 }
 
 bool Tb_1_2_1_1::EditValuesValid() {
@@ -465,19 +475,7 @@ void Tb_1_2_1_1::EnableEditMode() {
 }
 
 int Tb_1_2_1_1::DisableEditMode(int AMode) {
-  const int a = Tb_1_2_1::DisableEditMode(AMode);
-  bool ok = false;
-  if (AMode == 1) {
-    KBox.Show(K);
-    ok = true;
-  } else if (AMode == 2 && EditValuesValid()) {
-    K = KBox.Value();
-    ok = true;
-  }
-  if (a == 0 || !ok)
-    return 0;
-  KBox.Close();
-  return 1;
+  return EndBoxedEdit(AMode, Tb_1_2_1::DisableEditMode(AMode), {{K, KBox}});
 }
 
 void Tb_1_2_1_1::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
@@ -562,30 +560,22 @@ Tb_1_2_1_2::Tb_1_2_1_2(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, i
 
 void Tb_1_2_1_2::ReadParametersFromText(const TDelimitedString &ALine) {
   Tb_1_2_1::ReadParametersFromText(ALine);
-  T2 = ALine.GetFloatField(14);
-  K = ALine.GetFloatField(15);
-  T2Box.Show(T2);
-  KBox.Show(K);
+  ReadBoxedText(ALine, 14, {{T2, T2Box}, {K, KBox}});
 }
 
 void Tb_1_2_1_2::WriteParametersAsText(QString &ALine) {
   Tb_1_2_1::WriteParametersAsText(ALine);
-  AppendReal(ALine, T2);
-  AppendReal(ALine, K);
+  WriteBoxedText(ALine, {{T2, T2Box}, {K, KBox}});
 }
 
 void Tb_1_2_1_2::WriteBodyRecords(TRecObj &ARec) {
   Tb_1_2_1::WriteBodyRecords(ARec);
-  ARec.AddR4(T2);
-  ARec.AddR4(K);
+  WriteBoxedRecord(ARec, {{T2, T2Box}, {K, KBox}});
 }
 
 void Tb_1_2_1_2::ReadBodyRecord(TRecObj &ARec) {
   Tb_1_2_1::ReadBodyRecord(ARec);
-  T2 = GetR4(ARec);
-  K = GetR4(ARec);
-  T2Box.Show(T2);
-  KBox.Show(K);
+  ReadBoxedRecord(ARec, {{T2, T2Box}, {K, KBox}});
 }
 
 bool Tb_1_2_1_2::EditValuesValid() {
@@ -603,22 +593,7 @@ void Tb_1_2_1_2::EnableEditMode() {
 }
 
 int Tb_1_2_1_2::DisableEditMode(int AMode) {
-  const int a = Tb_1_2_1::DisableEditMode(AMode);
-  bool ok = false;
-  if (AMode == 1) {
-    T2Box.Show(T2);
-    KBox.Show(K);
-    ok = true;
-  } else if (AMode == 2 && T2Box.Edit().IsValid() && EditValuesValid()) {
-    T2 = T2Box.Value();
-    K = KBox.Value();
-    ok = true;
-  }
-  if (a == 0 || !ok)
-    return 0;
-  T2Box.Close();
-  KBox.Close();
-  return 1;
+  return EndBoxedEdit(AMode, Tb_1_2_1::DisableEditMode(AMode), {{T2, T2Box}, {K, KBox}});
 }
 
 // --- LeadLag ---
@@ -884,24 +859,22 @@ Tb_1_4::Tb_1_4(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeig
 
 void Tb_1_4::ReadParametersFromText(const TDelimitedString &ALine) {
   Tb_1::ReadParametersFromText(ALine);
-  Param = ALine.GetFloatField(11);
-  ParamBox.Show(Param);
+  ReadBoxedText(ALine, 11, {{Param, ParamBox}});
 }
 
 void Tb_1_4::WriteParametersAsText(QString &ALine) {
   Tb_1::WriteParametersAsText(ALine);
-  AppendReal(ALine, Param);
+  WriteBoxedText(ALine, {{Param, ParamBox}});
 }
 
 void Tb_1_4::WriteBodyRecords(TRecObj &ARec) {
   Tb_1::WriteBodyRecords(ARec);
-  ARec.AddR4(Param);
+  WriteBoxedRecord(ARec, {{Param, ParamBox}});
 }
 
 void Tb_1_4::ReadBodyRecord(TRecObj &ARec) {
   Tb_1::ReadBodyRecord(ARec);
-  Param = GetR4(ARec);
-  ParamBox.Show(Param);
+  ReadBoxedRecord(ARec, {{Param, ParamBox}});
 }
 
 void Tb_1_4::DrawBody(TIntPoint AOrigin, QPainter &ACanvas, double AScale) {
@@ -930,19 +903,7 @@ void Tb_1_4::EnableEditMode() {
 }
 
 int Tb_1_4::DisableEditMode(int AMode) {
-  const int a = Tb_1::DisableEditMode(AMode);
-  bool ok = false;
-  if (AMode == 1) {
-    ParamBox.Show(Param);
-    ok = true;
-  } else if (AMode == 2 && ParamBox.Edit().IsValid() && EditValuesValid()) {
-    Param = ParamBox.Value();
-    ok = true;
-  }
-  if (a == 0 || !ok)
-    return 0;
-  ParamBox.Close();
-  return 1;
+  return EndBoxedEdit(AMode, Tb_1::DisableEditMode(AMode), {{Param, ParamBox}});
 }
 
 // --- Tb_1_4_1 ---

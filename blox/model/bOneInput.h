@@ -61,6 +61,21 @@ protected:
   // label editor is shown.
   void OpenBoxes(std::initializer_list<TParamBox *> ABoxes);
 
+  // A parameter and the box it is edited in. The kinds store their parameters in order: as
+  // text fields from the first one given, as singles in the record, each shown in its box.
+  struct TBoxed {
+    double &Value;
+    TParamBox &Box;
+  };
+  void ReadBoxedText(const TDelimitedString &ALine, int AFirstField, std::initializer_list<TBoxed> AParams);
+  static void WriteBoxedText(QString &ALine, std::initializer_list<TBoxed> AParams);
+  static void ReadBoxedRecord(TRecObj &ARec, std::initializer_list<TBoxed> AParams);
+  static void WriteBoxedRecord(TRecObj &ARec, std::initializer_list<TBoxed> AParams);
+  // A class's step of DisableEditMode after its parent's (result AParentResult): a cancel shows
+  // the stored values again; an accept stores the boxes' values when each holds a number and
+  // EditValuesValid agrees. The boxes close, and the result is 1, only when both steps succeeded.
+  int EndBoxedEdit(int AMode, int AParentResult, std::initializer_list<TBoxed> AParams);
+
 private:
   TDiagramWindowLink *FOwner;
 };

@@ -171,24 +171,22 @@ Tb_1_1_2::Tb_1_1_2(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int A
 
 void Tb_1_1_2::ReadParametersFromText(const TDelimitedString &ALine) {
   Tb_1_1::ReadParametersFromText(ALine);
-  Param = ALine.GetFloatField(12);
-  ParamBox.Show(Param);
+  ReadBoxedText(ALine, 12, {{Param, ParamBox}});
 }
 
 void Tb_1_1_2::WriteParametersAsText(QString &ALine) {
   Tb_1_1::WriteParametersAsText(ALine);
-  AppendReal(ALine, Param);
+  WriteBoxedText(ALine, {{Param, ParamBox}});
 }
 
 void Tb_1_1_2::WriteBodyRecords(TRecObj &ARec) {
   Tb_1_1::WriteBodyRecords(ARec);
-  ARec.AddR4(Param);
+  WriteBoxedRecord(ARec, {{Param, ParamBox}});
 }
 
 void Tb_1_1_2::ReadBodyRecord(TRecObj &ARec) {
   Tb_1_1::ReadBodyRecord(ARec);
-  Param = GetR4(ARec);
-  ParamBox.Show(Param);
+  ReadBoxedRecord(ARec, {{Param, ParamBox}});
 }
 
 void Tb_1_1_2::EnableEditMode() {
@@ -197,19 +195,7 @@ void Tb_1_1_2::EnableEditMode() {
 }
 
 int Tb_1_1_2::DisableEditMode(int AMode) {
-  const int a = Tb_1_1::DisableEditMode(AMode);
-  bool ok = false;
-  if (AMode == 1) {
-    ParamBox.Show(Param);
-    ok = true;
-  } else if (AMode == 2 && ParamBox.Edit().IsValid() && EditValuesValid()) {
-    Param = ParamBox.Value();
-    ok = true;
-  }
-  if (a == 0 || !ok)
-    return 0;
-  ParamBox.Close();
-  return 1;
+  return EndBoxedEdit(AMode, Tb_1_1::DisableEditMode(AMode), {{Param, ParamBox}});
 }
 
 // --- Multiplier and divider ---
@@ -392,30 +378,26 @@ TbExhaust::TbExhaust(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int
 
 void TbExhaust::ReadParametersFromText(const TDelimitedString &ALine) {
   Tb_1_1_3::ReadParametersFromText(ALine);
-  for (size_t i = 0; i < More.size(); ++i) {
-    More[i] = ALine.GetFloatField(13 + int(i));
-    MoreBoxes[i].Show(More[i]);
-  }
+  ReadBoxedText(ALine, 13,
+                {{More[0], MoreBoxes[0]}, {More[1], MoreBoxes[1]}, {More[2], MoreBoxes[2]}, {More[3], MoreBoxes[3]}});
 }
 
 void TbExhaust::WriteParametersAsText(QString &ALine) {
   Tb_1_1_3::WriteParametersAsText(ALine);
-  for (double v : More)
-    AppendReal(ALine, v);
+  WriteBoxedText(ALine,
+                 {{More[0], MoreBoxes[0]}, {More[1], MoreBoxes[1]}, {More[2], MoreBoxes[2]}, {More[3], MoreBoxes[3]}});
 }
 
 void TbExhaust::WriteBodyRecords(TRecObj &ARec) {
   Tb_1_1_3::WriteBodyRecords(ARec);
-  for (double v : More)
-    ARec.AddR4(v);
+  WriteBoxedRecord(ARec,
+                   {{More[0], MoreBoxes[0]}, {More[1], MoreBoxes[1]}, {More[2], MoreBoxes[2]}, {More[3], MoreBoxes[3]}});
 }
 
 void TbExhaust::ReadBodyRecord(TRecObj &ARec) {
   Tb_1_1_3::ReadBodyRecord(ARec);
-  for (size_t i = 0; i < More.size(); ++i) {
-    More[i] = GetR4(ARec);
-    MoreBoxes[i].Show(More[i]);
-  }
+  ReadBoxedRecord(ARec,
+                  {{More[0], MoreBoxes[0]}, {More[1], MoreBoxes[1]}, {More[2], MoreBoxes[2]}, {More[3], MoreBoxes[3]}});
 }
 
 bool TbExhaust::EditValuesValid() {
@@ -434,23 +416,8 @@ void TbExhaust::EnableEditMode() {
 }
 
 int TbExhaust::DisableEditMode(int AMode) {
-  const int a = Tb_1_1_3::DisableEditMode(AMode);
-  bool ok = false;
-  if (AMode == 1) {
-    for (size_t i = 0; i < More.size(); ++i)
-      MoreBoxes[i].Show(More[i]);
-    ok = true;
-  } else if (AMode == 2 && a != 0) {
-    // The first box was checked and stored with the others' check by the base.
-    for (size_t i = 0; i < More.size(); ++i)
-      More[i] = MoreBoxes[i].Value();
-    ok = true;
-  }
-  if (a == 0 || !ok)
-    return 0;
-  for (TParamBox &box : MoreBoxes)
-    box.Close();
-  return 1;
+  return EndBoxedEdit(AMode, Tb_1_1_3::DisableEditMode(AMode),
+                      {{More[0], MoreBoxes[0]}, {More[1], MoreBoxes[1]}, {More[2], MoreBoxes[2]}, {More[3], MoreBoxes[3]}});
 }
 
 void TbExhaust::SetTrapConstants(double A, double AStep, double C, double D) {

@@ -190,6 +190,9 @@ TEST_F(BlockKindsIWindowTest, EveryKindIsPlacedEditedConnectedSavedAndReadBackWh
   // Saved, the model reopens byte for byte and line for line.
   SaveAnswer = Root() + "/kinds.dta";
   Window().SaveDiagramAs();
+  // Left beside the renders to be opened in the program by hand.
+  QFile::remove(folder + "/blox_kinds.dta");
+  QFile::copy(SaveAnswer, folder + "/blox_kinds.dta");
   std::unique_ptr<TDiagram> reopened = TDiagram::CreateFromFile(nullptr, SaveAnswer);
   ASSERT_NE(reopened, nullptr);
   ASSERT_EQ(reopened->Blocks.Count(), loopBlocks + placed);
