@@ -176,6 +176,13 @@ std::unique_ptr<TBlockLabelEditor> TfrmDiagramWindow::CreateLabelEditor() {
   return edit;
 }
 
+std::unique_ptr<TBlockValueEditor> TfrmDiagramWindow::CreateValueEditor(uint8_t AAlignment, int ATabIndex, int AOffsetX,
+                                                                        int AOffsetY) {
+  auto edit = std::make_unique<TPelkFloatEdit>(viewport(), AAlignment, ATabIndex, AOffsetX, AOffsetY);
+  edit->installEventFilter(this);
+  return edit;
+}
+
 int TfrmDiagramWindow::PixelsPerInch() const { return logicalDpiY(); }
 
 void TfrmDiagramWindow::ModelRead(TDiagram &ADiagram) {
@@ -389,6 +396,7 @@ void TfrmDiagramWindow::ShowAllHotSpots() {
     return;
   }
   FHotSpots = true;
+  BloxOptions().HotSpotsShown = true;
   Redraw();
 }
 
@@ -398,6 +406,7 @@ void TfrmDiagramWindow::ClearHotSpotsifActive() {
     return;
   }
   FHotSpots = false;
+  BloxOptions().HotSpotsShown = false;
   Redraw();
 }
 

@@ -66,6 +66,8 @@ public:
 
   // The diagram model's side.
   std::unique_ptr<TBlockLabelEditor> CreateLabelEditor() override;
+  std::unique_ptr<TBlockValueEditor> CreateValueEditor(uint8_t AAlignment, int ATabIndex, int AOffsetX,
+                                                       int AOffsetY) override;
   int PixelsPerInch() const override;
   void ModelRead(TDiagram &ADiagram) override;
 

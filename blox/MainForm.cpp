@@ -1,5 +1,6 @@
 #include "blox/MainForm.h"
 
+#include "blox/BlockDialogWindows.h"
 #include "blox/BloxPrinting.h"
 #include "blox/Client.h"
 #include "blox/DiagramWindow.h"
@@ -84,6 +85,7 @@ TfrmMainForm::TfrmMainForm(const QStringList &AParameters, quint16 APort)
     Action(QStringLiteral("sbSnap"))->setChecked(UserOptions()->SnapToGrid);
   }
   BloxOptions().ShowBlockNumbers = Action(QStringLiteral("sbBlockNumbers"))->isChecked();
+  FBlockDialogs = std::make_unique<TBloxBlockDialogs>(*this);
   TEventHandlers::CurrentBlock() = [this] { return FActiveWindow ? FActiveWindow->CurrentBlock() : nullptr; };
   TEventHandlers::EditEnded() = [this] { SetFormMode(FrmMode_Norm); };
   Tim_Memory->setInterval(MemoryTimerMs);

@@ -16,6 +16,7 @@ class QMdiArea;
 class QMenu;
 class QTimer;
 class QToolBar;
+class TBloxBlockDialogs;
 class TClientForm;
 class TToolChannelResponder;
 class TfrmDiagramWindow;
@@ -127,6 +128,8 @@ private:
   void ModelReceived();
 
   std::unique_ptr<TAppDetails> FAppDetails;
+  // The dialogs block kinds open, installed while the window lives.
+  std::unique_ptr<TBloxBlockDialogs> FBlockDialogs;
   quint16 FPort;
   int FFormMode = FrmMode_Norm;
   int FBaseMode = FrmMode_Norm;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blox/model/LabelEditor.h"
+#include "blox/model/ValueEditor.h"
 #include "components/foundation/ColourConversions.h"
 
 #include <QLineEdit>
@@ -54,8 +55,8 @@ private:
   bool FFocusColour = false;
 };
 
-// A parameter box that takes numbers only.
-class TPelkFloatEdit : public TPelkEdit {
+// A parameter box that takes numbers only; the box a block keeps a parameter in.
+class TPelkFloatEdit : public TPelkEdit, public TBlockValueEditor {
 public:
   TPelkFloatEdit(QWidget *AOwner, uint8_t AAlignment, int ATabIndex, int AOffsetX, int AOffsetY);
 
@@ -64,10 +65,29 @@ public:
 
   // DefaultValue when empty, else the text as a number in the locale's format; raises
   // EConvertError for a text that is not one.
-  double GetValue() const;
-  bool IsValid() const;
+  double GetValue() const override;
+  bool IsValid() const override;
   // The value in general format, up to 15 significant digits.
-  void ShowValue(double AX);
+  void ShowValue(double AX) override;
+
+  // The block's side.
+  QString Text() const override { return text(); }
+  void SetText(const QString &AText) override { setText(AText); }
+  bool Enabled() const override { return isEnabled(); }
+  void SetEnabled(bool AEnabled) override { setEnabled(AEnabled); }
+  void SetVisible(bool AVisible) override { setVisible(AVisible); }
+  void SetFocus() override { setFocus(Qt::OtherFocusReason); }
+  void SelectAll() override { selectAll(); }
+  void Place(int X, int Y, double AScale) override { TPelkEdit::Place(X, Y, AScale); }
+  void SetEmptyValue(double AValue) override { DefaultValue = AValue; }
+  void SetNegativeAllowed(bool AAllowed) override { AllowNegative = AAllowed; }
+  QPoint BoxOffset() const override { return {OffsetX, OffsetY}; }
+  void SetBoxOffset(QPoint AOffset) override {
+    OffsetX = AOffset.x();
+    OffsetY = AOffset.y();
+  }
+  int BoxWidth() const override { return BaseWidth; }
+  int BoxHeight() const override { return BaseHeight; }
   // Whether the typed character reaches the box.
   bool AcceptsCharacter(QChar ACharacter) const;
 

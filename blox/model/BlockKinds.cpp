@@ -2,6 +2,7 @@
 
 #include "blox/core/RecObj.h"
 #include "blox/core/bCreate.h"
+#include "blox/model/BlockKindsI.h"
 #include "blox/model/BloxText.h"
 #include "foundation/MessageBoxes.h"
 #include "office/foundation/DelimitedString.h"
@@ -15,7 +16,11 @@
 namespace {
 
 std::array<TBlockConstructor, LastBlockCode + 1> &Constructors() {
-  static std::array<TBlockConstructor, LastBlockCode + 1> constructors;
+  static std::array<TBlockConstructor, LastBlockCode + 1> constructors = [] {
+    std::array<TBlockConstructor, LastBlockCode + 1> built{};
+    AddBlockKindsI(built);
+    return built;
+  }();
   return constructors;
 }
 

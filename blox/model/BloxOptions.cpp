@@ -22,3 +22,5 @@ void BloxTrace(const QString &AText) {
   if (TraceSink())
     TraceSink()(AText);
 }
+
+bool BloxTracing() { return bool(TraceSink()); }

@@ -25,6 +25,8 @@ struct TBloxOptions {
   bool ShowBlockNumbers = false;
   bool ShowOutputs = false;
   bool PrintingInProgress = false;
+  // The diagram window shows every block's connection areas while a connection is made.
+  bool HotSpotsShown = false;
   int ScreenPixelsPerInch = 96;
 };
 
@@ -35,3 +37,5 @@ TBloxOptions &BloxOptions();
 // the sink; before, they go nowhere.
 void SetBloxTraceSink(std::function<void(const QString &)> ASink);
 void BloxTrace(const QString &AText);
+// Whether trace lines go anywhere, so that a block builds them only then.
+bool BloxTracing();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "blox/model/ValueEditor.h"
+
 #include <QString>
 
 #include <memory>
@@ -55,6 +57,12 @@ class TDiagramWindowLink {
 public:
   virtual ~TDiagramWindowLink() = default;
   virtual std::unique_ptr<TBlockLabelEditor> CreateLabelEditor() = 0;
+  // A parameter box on the window (alignment, tab index and offset as CreateValueEditor takes
+  // them); null leaves the block a text holder.
+  virtual std::unique_ptr<TBlockValueEditor> CreateValueEditor(uint8_t AAlignment, int ATabIndex, int AOffsetX,
+                                                               int AOffsetY) {
+    return nullptr;
+  }
   // The vertical pixels per inch of the window's canvas.
   virtual int PixelsPerInch() const = 0;
   // A model has been read into the diagram: the window takes its caption and extent and

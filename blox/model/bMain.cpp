@@ -648,7 +648,8 @@ void TbMain::ClearValues() {
 }
 
 void TbMain::SetTrapConstants(double A, double AStep, double C, double D) {
-  BloxTrace(QStringLiteral("  ") + TypeName + QStringLiteral(" Block No.%1").arg(SeqNo));
+  if (BloxTracing())
+    BloxTrace(QStringLiteral("  ") + TypeName + QStringLiteral(" Block No.%1").arg(SeqNo));
 }
 
 void TbMain::ExtrapolateOutput(double AFactor) {
@@ -663,8 +664,9 @@ void TbMain::CalculateOutputUsingTrapEquation(bool &AChanged, double ATime) {
   AChanged = false;
   OldOutput = Inputs[0].Value;
   Inputs[0].Value = OutputValueFromInputs();
-  BloxTrace(QStringLiteral("  ") + TypeName + QStringLiteral(" Block No.%1 input = ").arg(SeqNo) +
-            BloxTextNumber(Inputs[1].Value) + QStringLiteral(" output = ") + BloxTextNumber(Inputs[0].Value));
+  if (BloxTracing())
+    BloxTrace(QStringLiteral("  ") + TypeName + QStringLiteral(" Block No.%1 input = ").arg(SeqNo) +
+              BloxTextNumber(Inputs[1].Value) + QStringLiteral(" output = ") + BloxTextNumber(Inputs[0].Value));
   bError = std::fabs(Inputs[0].Value - OldOutput);
 }
 

@@ -46,9 +46,31 @@ private:
   std::vector<std::pair<uint8_t, TBlockConstructor>> FPrevious;
 };
 
+// Withdraws the kinds' classes while it lives, so that their blocks are made as placeholders, and
+// puts the classes back.
+class TPlaceholderKinds {
+public:
+  explicit TPlaceholderKinds(std::initializer_list<uint8_t> codes) {
+    for (uint8_t code : codes)
+      FPrevious.emplace_back(code, RegisterBlockKind(code, {}));
+  }
+  ~TPlaceholderKinds() {
+    for (auto &[code, previous] : FPrevious)
+      RegisterBlockKind(code, std::move(previous));
+  }
+  TPlaceholderKinds(const TPlaceholderKinds &) = delete;
+  TPlaceholderKinds &operator=(const TPlaceholderKinds &) = delete;
+
+private:
+  std::vector<std::pair<uint8_t, TBlockConstructor>> FPrevious;
+};
+
 // Block codes of the kinds the tests use.
-constexpr uint8_t bInputSignal = 10, bOutput = 11, bLag = 16, bSmallSummer = 24, bGain = 36, bSaturationCurve = 37,
-                  bSaturation = 38;
+constexpr uint8_t bInputSignal = 10, bOutput = 11, bExternalParameter = 14, bLag = 16, bLeadLag = 17,
+                  bDifferential = 18, bIntegrator = 20, bPID = 21, bDelay = 22, bBacklash = 23, bSmallSummer = 24,
+                  bGreatest = 25, bLeast = 26, bMultiplier = 27, bDivider = 28, bComplexLimiter = 29,
+                  bRateLimiter = 30, bSimpleLimiter = 31, bIEEEType3 = 34, bGainBreak = 35, bGain = 36,
+                  bSaturationCurve = 37, bSaturation = 38, bSelector = 40, bDeadband = 66;
 
 
 // The points of a connection in order.

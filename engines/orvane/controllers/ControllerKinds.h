@@ -1,9 +1,9 @@
 #pragma once
 // The block kinds the transient engine evaluates, by the head-record storage of each kind: where
-// each parameter and each input's source stands in the record, its default, and the classes
-// that read those records and step the kinds. A kind whose class the model library registers
-// keeps it: these register only where no class has, so that a controller model evaluates in a
-// process that links the model core alone.
+// each parameter and each input's source stands in the record, and its default. The model
+// library's own classes read those records and step the kinds; for the kinds it has no class
+// of yet (the gain and the second-order filter) the classes here do, registered only where no
+// class has, so that a controller model evaluates in a process that links the model core alone.
 
 #include <cstdint>
 #include <span>

@@ -22,6 +22,7 @@
 TEST(BlockFactory, RegisteredKindsAreMadeAndOthersArePlaceholders) {
   TRecordedMessageBoxes boxes;
   TScopedBlockKinds kinds{{bGain, 1}, {bSmallSummer, 3, 40, 40}};
+  TPlaceholderKinds placeholders{bLag};
   auto gain = CreateBlock(bGain, 7, "", nullptr);
   ASSERT_NE(gain, nullptr);
   EXPECT_NE(dynamic_cast<TTestBlock *>(gain.get()), nullptr);
@@ -53,6 +54,7 @@ TEST(BlockFactory, RegisteredKindsAreMadeAndOthersArePlaceholders) {
 }
 
 TEST(BlockFactory, RegistrationEndsWithItsScope) {
+  TPlaceholderKinds placeholders{bOutput, bSmallSummer};
   {
     TScopedBlockKinds kinds{{bOutput, 1}};
     EXPECT_TRUE(BlockKindRegistered(bOutput));
@@ -91,6 +93,7 @@ TEST(BlockDrawing, ADiagramOfPlaceholdersDrawsItsFramesAndConnections) {
   TBloxOptionsScope options;
   TRecordedMessageBoxes boxes;
   CreateOrClearBloxRecCollection();
+  TPlaceholderKinds placeholders{bInputSignal, bOutput};
   {
     TScopedBlockKinds kinds{{bInputSignal, 0}, {bOutput, 1}, {bGain, 1}};
     TDiagram text;

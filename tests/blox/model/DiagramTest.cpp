@@ -148,6 +148,7 @@ TEST_F(DiagramTest, AModelWrittenForAFileReopensAndOneForTheHostCarriesNoMode) {
 
 TEST_F(DiagramTest, KindsNotYetBuiltKeepTheirRecordsByteForByte) {
   FKinds.reset();
+  TPlaceholderKinds placeholders{bInputSignal, bOutput, bLag};
   TRecObj lagHead = Head(1);
   lagHead.WriteI4(20, 12345);
   TRecObj body = Body();

@@ -158,7 +158,8 @@ TEST(ControllerModel, RefusesNamingElementKeyAndBlock)
         // A block's logic error in a step ends the run naming the block and the time.
         {"a delay reaching before its history", R"([{"kind": "InputSignal", "signal": 53},
              {"kind": "Delay", "inputs": [1], "Param": 200}])",
-         nullptr, "block 2 (Delay): Serious logic error in ubDelay.CalculateOutputUsingTrapEquation at 0.001 s"},
+         nullptr, "block 2 (Delay): Exception raised in CalculateOutputUsingTrapEquation for Delay : Serious logic error "
+                  "in ubDelay.CalculateOutputUsingTrapEquation at 0.001 s"},
         {"an integrator with a steady non-zero input",
          R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Integrator", "inputs": [1], "T": 1},
              {"kind": "Output", "signal": 2, "inputs": [2]}])",
