@@ -264,7 +264,8 @@ TEST(ControllerModel, SignalsTheMachineCannotGiveAreRefused)
                                "sensed machine (type 8)"},
         {51, {}, "this engine gives no value for the input signal 51 (direct-axis current)"},
         {96, {}, "the input signal 96 (machine side voltage magnitude) to a synchronous machine's model"},
-        {300, {}, "the input signal 300 is not a signal of the table"},
+        // A number outside the table: the input block itself refuses it as it is read.
+        {300, {}, "Input signal incorrect. Please edit and select from list."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.signal);
