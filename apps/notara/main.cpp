@@ -1,0 +1,42 @@
+#include "foundation/AppInstanceControl.h"
+#include "foundation/KavroApplication.h"
+#include "foundation/KavroFolders.h"
+#include "foundation/ToolChannel.h"
+#include "office/foundation/FileVersions.h"
+#include "platform/base/Folders.h"
+#include "platform/base/StartupPolicy.h"
+#include "tools/notara/Notara.h"
+
+#include <QTextStream>
+
+QEL_VERSION_BLOCK("1.0.0.0", "Copyright (C) Qel Technology Ltd")
+
+// Notara, the text editor: one window, one copy a user. A second start brings the first copy's
+// window forward and ends. Kavro starts it from its Tools menu, names a file on its command line
+// or asks the running copy, on the tool's channel, to open a file at a line.
+int main(int argc, char **argv) {
+  ApplyStartupPolicy();
+  Folders::SetNames(KavroFolderNames());
+  TKavroApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Notara"));
+  const QStringList arguments = QCoreApplication::arguments().mid(1);
+  TFrmNotara window(arguments.size() == 1 ? arguments.first() : QString());
+  TqvAppInstanceControl instance(&window);
+  instance.MappingName = QLatin1String(TFrmNotara::InstanceMappingName);
+  instance.MaxInstances = 1;
+  bool handedOver = false;
+  try {
+    instance.Loaded();
+    handedOver = !instance.Registered();
+  } catch (const std::exception &e) {
+    QTextStream(stderr) << "Notara: " << MessageOf(e) << "\n";
+  }
+  // The running copy has been asked to come forward; this one ends as its event loop starts.
+  if (handedOver)
+    return QCoreApplication::exec();
+  TToolChannelResponder responder(window.ChannelHandlers());
+  responder.SetOpenFileHandler([&window](const QString &text) { return window.TakeOpenRequest(text); });
+  responder.Listen(QStringLiteral("notara"));
+  window.show();
+  return QCoreApplication::exec();
+}
