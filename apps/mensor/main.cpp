@@ -2,10 +2,10 @@
 #include "foundation/KavroApplication.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/ProgramSettings.h"
-#include "foundation/ToolChannel.h"
 #include "office/foundation/FileVersions.h"
 #include "platform/base/Folders.h"
 #include "platform/base/StartupPolicy.h"
+#include "tools/common/ToolWindowChannel.h"
 #include "tools/mensor/FrmMain.h"
 #include "tools/mensor/MensorFolders.h"
 
@@ -30,15 +30,7 @@ int main(int argc, char **argv) {
     QTextStream(stderr) << "Mensor: " << MessageOf(e) << "\n";
   }
   TFrm_Main window(MensorInstallationFolder(), MensorUserFolder());
-  TToolChannelResponder responder({[&] { return window.windowTitle(); },
-                                   [&] {
-                                     if (window.isMinimized())
-                                       window.showNormal();
-                                     window.raise();
-                                     window.activateWindow();
-                                   },
-                                   [&] { window.close(); },
-                                   {}});
+  TToolChannelResponder responder(ToolWindowHandlers(window));
   // A second copy started by hand runs without the channel, which the first one keeps.
   responder.Listen(QStringLiteral("mensor"));
   window.show();

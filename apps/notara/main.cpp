@@ -1,10 +1,10 @@
 #include "foundation/AppInstanceControl.h"
 #include "foundation/KavroApplication.h"
 #include "foundation/KavroFolders.h"
-#include "foundation/ToolChannel.h"
 #include "office/foundation/FileVersions.h"
 #include "platform/base/Folders.h"
 #include "platform/base/StartupPolicy.h"
+#include "tools/common/ToolWindowChannel.h"
 #include "tools/notara/Notara.h"
 
 #include <QTextStream>
@@ -34,7 +34,7 @@ int main(int argc, char **argv) {
   // The running copy has been asked to come forward; this one ends as its event loop starts.
   if (handedOver)
     return QCoreApplication::exec();
-  TToolChannelResponder responder(window.ChannelHandlers());
+  TToolChannelResponder responder(ToolWindowHandlers(window));
   responder.SetOpenFileHandler([&window](const QString &text) { return window.TakeOpenRequest(text); });
   responder.Listen(QStringLiteral("notara"));
   window.show();

@@ -495,19 +495,6 @@ void TFrmNotara::CopyData(const QString &AText) {
   }
 }
 
-TToolChannelResponder::THandlers TFrmNotara::ChannelHandlers() {
-  TToolChannelResponder::THandlers handlers;
-  handlers.Caption = [this] { return windowTitle(); };
-  handlers.Activate = [this] {
-    if (isMinimized())
-      showNormal();
-    raise();
-    activateWindow();
-  };
-  handlers.Close = [this] { close(); };
-  return handlers;
-}
-
 // Kavro has its answer before the user may be asked about unsaved work.
 bool TFrmNotara::TakeOpenRequest(const QString &AText) {
   if (!FShown)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "foundation/ToolChannel.h"
-
 #include <QMainWindow>
 #include <QString>
 
@@ -51,8 +49,6 @@ public:
   void UpdateFontBoxes();
   // Serves a request to open a file at a line: "plain,wrap,file,line" (see the tool channel).
   void CopyData(const QString &AText);
-  // What the window answers on the tool's channel: its caption, activation and close.
-  TToolChannelResponder::THandlers ChannelHandlers();
   // A request to open a file, taken (true) to be served from the event loop once answered;
   // a window not yet shown asks to be asked again.
   bool TakeOpenRequest(const QString &AText);

@@ -5,6 +5,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tools/common/ToolWindowChannel.h"
 #include "tools/notara/FindReplaceDialogs.h"
 #include "tools/notara/GotoDialog.h"
 
@@ -162,7 +163,7 @@ TEST_F(NotaraTest, ARequestOpensItsFileInItsModeAtItsLine) {
 // Over the tool's channel, as Kavro sends it: answered at once, served from the event loop.
 TEST_F(NotaraTest, TheChannelTakesTheRequestAndTheWindowSelectsTheLine) {
   const QString path = WriteFile("import.csv", "Header\r\nFirst key\r\nBad key\r\n");
-  TToolChannelResponder responder(Window->ChannelHandlers());
+  TToolChannelResponder responder(ToolWindowHandlers(*Window));
   responder.SetOpenFileHandler([this](const QString &text) { return Window->TakeOpenRequest(text); });
   ASSERT_TRUE(responder.Listen(QStringLiteral("notara")));
   std::atomic<bool> done{false};
