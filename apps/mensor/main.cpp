@@ -5,7 +5,7 @@
 #include "office/foundation/FileVersions.h"
 #include "platform/base/Folders.h"
 #include "platform/base/StartupPolicy.h"
-#include "tools/common/ToolWindowChannel.h"
+#include "tools/common/ToolProgram.h"
 #include "tools/mensor/FrmMain.h"
 #include "tools/mensor/MensorFolders.h"
 

@@ -4,10 +4,8 @@
 #include "office/foundation/FileVersions.h"
 #include "platform/base/Folders.h"
 #include "platform/base/StartupPolicy.h"
-#include "tools/common/ToolWindowChannel.h"
+#include "tools/common/ToolProgram.h"
 #include "tools/notara/Notara.h"
-
-#include <QTextStream>
 
 QEL_VERSION_BLOCK("1.0.0.0", "Copyright (C) Qel Technology Ltd")
 
@@ -22,17 +20,7 @@ int main(int argc, char **argv) {
   const QStringList arguments = QCoreApplication::arguments().mid(1);
   TFrmNotara window(arguments.size() == 1 ? arguments.first() : QString());
   TqvAppInstanceControl instance(&window);
-  instance.MappingName = QLatin1String(TFrmNotara::InstanceMappingName);
-  instance.MaxInstances = 1;
-  bool handedOver = false;
-  try {
-    instance.Loaded();
-    handedOver = !instance.Registered();
-  } catch (const std::exception &e) {
-    QTextStream(stderr) << "Notara: " << MessageOf(e) << "\n";
-  }
-  // The running copy has been asked to come forward; this one ends as its event loop starts.
-  if (handedOver)
+  if (!RegisterOnlyCopy(instance, TFrmNotara::InstanceMappingName, QStringLiteral("Notara")))
     return QCoreApplication::exec();
   TToolChannelResponder responder(ToolWindowHandlers(window));
   responder.SetOpenFileHandler([&window](const QString &text) { return window.TakeOpenRequest(text); });

@@ -3,7 +3,7 @@
 #include "office/foundation/FileVersions.h"
 #include "platform/base/Folders.h"
 #include "platform/base/StartupPolicy.h"
-#include "tools/common/ToolWindowChannel.h"
+#include "tools/common/ToolProgram.h"
 #include "tools/ratiomat/Main_Form.h"
 
 QEL_VERSION_BLOCK("1.0.0.0", "Copyright (C) Qel Technology Ltd")

@@ -5,7 +5,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/common/ToolWindowChannel.h"
+#include "tools/common/ToolProgram.h"
 #include "tools/notara/FindReplaceDialogs.h"
 #include "tools/notara/GotoDialog.h"
 
