@@ -2,6 +2,7 @@
 #include "foundation/AppInstanceControl.h"
 #include "foundation/KavroApplication.h"
 #include "foundation/KavroFolders.h"
+#include "foundation/ProgramSettings.h"
 #include "interchange/import/LibImport.h"
 #include "interchange/import/forms/LibImportForm.h"
 #include "office/foundation/FileVersions.h"
@@ -26,6 +27,7 @@ int main(int argc, char **argv) {
   session.SetProductName(QStringLiteral("KAVRO"));
   try {
     session.Loaded();
+    LoadRegistryOptions();
   } catch (const std::exception &e) {
     QTextStream(stderr) << "Motorfit: " << MessageOf(e) << "\n";
   }

@@ -4,7 +4,6 @@
 #include "components/ValidatedEdits.h"
 #include "foundation/KavroInfo.h"
 #include "foundation/MessageBoxes.h"
-#include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "foundation/WindowsInfo.h"
 #include "harmonics/controls/IMChartPanel.h"
@@ -167,8 +166,7 @@ TFrmMotorfit::TFrmMotorfit(QWidget *AParent) : QWidget(AParent), FWindowsInfo(st
   connect(But_FileSelect, &QPushButton::clicked, this, [this] { But_FileSelectClick(); });
   connect(Cb_InertiaUnits, &QComboBox::activated, this, [this] { Cb_InertiaUnitsChange(); });
 
-  // FormCreate
-  LoadRegistryOptions();
+  // FormCreate; the program loaded the suite's registry options before it made the window.
   FChartPanel = std::make_unique<TIMChartPanel>(Panel4);
   auto *persist = new TFormStatePersist(this);
   persist->Resize = false;
