@@ -9,9 +9,11 @@
 #include "tools/notara/FindReplaceDialogs.h"
 #include "tools/notara/GotoDialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
@@ -386,6 +388,34 @@ TEST_F(NotaraTest, SearchingRunsDownwardsOnlyAndReplacingTakesTheSelectionAsItIs
   Window->ReplaceDialogReplaceAll();
   EXPECT_EQ(Text(), "dog dog and a dog; condog.");
   EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"Notara has finished searching this document"});
+}
+
+// The program itself: one copy a user, which Kavro's requests reach on the tool's channel.
+TEST_F(NotaraTest, TheProgramRunsOnceAndOpensWhatItIsAskedTo) {
+  const QString path = WriteFile("import.csv", "Header\r\nBad key\r\n");
+  const QString channel = ToolChannelTitle(QStringLiteral("notara"));
+  const QString program = QCoreApplication::applicationDirPath() + "/notara";
+  const auto ask = [&](quint32 tag, const QString &text = {}) {
+    return QString::fromUtf8(LocalChannel::Request(channel, tag, text.toUtf8(), ToolChannelAnswerMs).value_or("none"));
+  };
+  QProcess first;
+  first.setProcessChannelMode(QProcess::ForwardedChannels);
+  first.start(program, {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ask(trStatus) == "Notara - New Document"; }, 20000));
+
+  QProcess second;
+  second.start(program, {path});
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(ask(trStatus), "Notara - New Document") << "the second copy's file is not passed on";
+
+  EXPECT_EQ(ask(trOpenFile, "True,False,\"" + path + "\",1"), "handled");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ask(trStatus) == "Notara - [" + path + "]"; }, 10000));
+  ask(trClose);
+  EXPECT_TRUE(first.waitForFinished(20000));
+  if (first.state() != QProcess::NotRunning)
+    first.kill();
 }
 
 } // namespace
