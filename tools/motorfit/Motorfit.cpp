@@ -12,6 +12,7 @@
 #include "library/check/LibSelect.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/WholeFile.h"
 #include "tools/motorfit/FrmDataPrint.h"
 
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -464,10 +464,9 @@ void TFrmMotorfit::SaveToLibrary() {
   Memo1->setStyleSheet(QString());
   try {
     const QString fileName = QDir(FWindowsInfo->TempFolder()).filePath(ImportFileName);
-    QSaveFile file(fileName);
     const QByteArray bytes = ToWindows1252(ImportLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-      throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    if (QString reason; !WriteWholeFile(fileName, bytes, &reason))
+      throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, reason));
     const TLibImportOutput output = WidgetImportOutput(Memo1, Lab_Progress, ProgressBar1);
     TLibImport importer;
     importer.Configure(fileName, FLibName, FLibFolder, &output, TLibImport::emAsk, TLibImport::nmAsk, true);

@@ -7,6 +7,7 @@
 #include "office/foundation/DelimitedString.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Exception.h"
+#include "platform/base/WholeFile.h"
 #include "platform/richtext/RichText.h"
 #include "tools/notara/FindReplaceDialogs.h"
 #include "tools/notara/FrmKavroAboutNotara.h"
@@ -23,7 +24,6 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -375,10 +375,9 @@ bool TFrmNotara::WriteFile() {
                     mbYes | mbNo) != mbYes)
     return false;
   // Written aside and put in place whole: a write that fails leaves the file as it was.
-  QSaveFile file(FFileName);
   const QByteArray bytes = FPlainText ? ToWindows1252(RichEdit->toPlainText().replace(QLatin1Char('\n'), FLineBreak))
                                       : WriteRtf(*RichEdit->document());
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!WriteWholeFile(FFileName, bytes)) {
     MessageDialog(TMessageKind::Warning, QStringLiteral("Unable to save file"), mbOK);
     return false;
   }

@@ -1,6 +1,7 @@
 #include "tools/notara/Notara.h"
 
 #include "platform/ipc/LocalChannel.h"
+#include "tests/support/FileDialogChoice.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
@@ -9,9 +10,11 @@
 #include "tools/notara/FindReplaceDialogs.h"
 #include "tools/notara/GotoDialog.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -97,12 +100,7 @@ TEST_F(NotaraTest, TheExtensionChoosesHowAFileIsRead) {
     } else {
       window = std::make_unique<TFrmNotara>();
       window->show();
-      TModalDialogAnswerer answerer([&](QDialog &dialog) {
-        if (auto *open = qobject_cast<QFileDialog *>(&dialog)) {
-          open->selectFile(path);
-          open->accept();
-        }
-      });
+      TModalDialogAnswerer answerer([&](QDialog &dialog) { ChooseFile(dialog, path); });
       window->FileOpen1Execute();
     }
     EXPECT_EQ(window->PlainText(), c.Plain);
@@ -120,12 +118,7 @@ TEST_F(NotaraTest, RichTextIsWrittenAndReadBackWithItsStyles) {
   Window->ToggleFontStyle(Window->BoldButton, QFont::Bold);
   Type("bold");
   EXPECT_TRUE(Window->BoldButton->isChecked());
-  TModalDialogAnswerer answerer([&](QDialog &dialog) {
-    if (auto *save = qobject_cast<QFileDialog *>(&dialog)) {
-      save->selectFile(path);
-      save->accept();
-    }
-  });
+  TModalDialogAnswerer answerer([&](QDialog &dialog) { ChooseFile(dialog, path); });
   ASSERT_TRUE(Window->FileSave1Execute());
   EXPECT_EQ(Window->windowTitle(), "Notara - " + path);
   EXPECT_TRUE(ReadFile(path).startsWith("{\\rtf"));
