@@ -321,15 +321,15 @@ bool TForm_Transformer::But_CalculateClick() {
                    {Ed_n2, "Please specify the secondary voltage rating."},
                    {Ed_n3, "Please specify the tertiary voltage rating."}}))
       return false;
-    const float vp = float(Ed_n1->Value()), vs = float(Ed_n2->Value()), vt = float(Ed_n3->Value());
-    const float b = float(double(vs / vp) * double(vs / vp));
-    const float tertiary = float(double(vt / vp) * double(vt / vp));
-    FRec.k = float(1 / double(b));
+    // The voltage ratios are intermediate results, not stored: they keep their precision.
+    const double vp = float(Ed_n1->Value()), vs = float(Ed_n2->Value()), vt = float(Ed_n3->Value());
+    const double b = (vs / vp) * (vs / vp), tertiary = (vt / vp) * (vt / vp);
+    FRec.k = float(1 / b);
     CalculateStar(FRec);
-    FRec.Rs = float(double(FRec.Rs) * b);
-    FRec.Xs = float(double(FRec.Xs) * b);
-    FRec.Rt = float(double(FRec.Rt) * tertiary);
-    FRec.Xt = float(double(FRec.Xt) * tertiary);
+    FRec.Rs = float(FRec.Rs * b);
+    FRec.Xs = float(FRec.Xs * b);
+    FRec.Rt = float(FRec.Rt * tertiary);
+    FRec.Xt = float(FRec.Xt * tertiary);
   } else {
     FRec.k = float(double(sp) / ss);
     CalculateStar(FRec);

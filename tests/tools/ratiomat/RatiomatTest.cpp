@@ -88,8 +88,6 @@ TEST_F(RatiomatTest, TheStarBranchesAreTheHandDerivedOnes) {
   }
   EXPECT_EQ(rows, 5);
   EXPECT_TRUE(Boxes.Texts().empty());
-  // A negative branch is shown as it is.
-  EXPECT_EQ(Window->Ed_Xp->text(), "-85") << "the ohms case is the third";
 }
 
 TEST_F(RatiomatTest, TypingClearsTheResultsAndTheUnitOnlyStopsPrinting) {
@@ -146,6 +144,7 @@ TEST_F(RatiomatTest, AnEmptyEntryIsAskedForAndCalculatesNothing) {
 TEST_F(RatiomatTest, ThePrintPageShowsTheEntriesAndResultsAsTheWindowDoes) {
   Enter(2, {"0", "0", "0", "10", "20", "2", "100", "100", "100", "110", "11", "33"});
   ASSERT_TRUE(Window->But_CalculateClick());
+  EXPECT_EQ(Window->Ed_Xp->text(), "-85") << "a negative branch is shown as it is";
   QDir().mkpath(QString::fromLatin1(sourcepaths::RenderDir()));
   const QString pdf = QString::fromLatin1(sourcepaths::RenderDir()) + "/ratiomat_print.pdf";
   QFile::remove(pdf);
