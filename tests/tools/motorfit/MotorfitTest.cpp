@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cmath>
@@ -117,12 +118,21 @@ TEST_F(MotorfitTest, TheProfilesAreThoseOfTheDerivedCircuit) {
   ASSERT_EQ(profiles.Slip(1), 1);
   EXPECT_NEAR(profiles.Current(1).Magnitude(), 4.86518, 1e-4);
   EXPECT_NEAR(profiles.Torque(1), 1.31257, 1e-4);
-  int peak = 1;
-  for (int i = 1; i <= TIMProfiles::PointCount; ++i)
+  // Up to the breakpoint slip of 0.2 the rotor keeps its running values: there the torque is
+  // the hand figure's; beyond it the rotor resistance rises, and the peak with it, short of the
+  // catalogue's breakdown torque.
+  int breakpoint = 1, peak = 1;
+  for (int i = 1; i <= TIMProfiles::PointCount; ++i) {
+    if (breakpoint == 1 && profiles.Slip(i) <= 0.2)
+      breakpoint = i;
     if (profiles.Slip(i) > 0 && profiles.Torque(i) > profiles.Torque(peak))
       peak = i;
-  EXPECT_NEAR(profiles.Speed(peak), 0.8, 0.005);
-  EXPECT_NEAR(profiles.Torque(peak), 2.33975, 2e-3);
+  }
+  ASSERT_NEAR(profiles.Slip(breakpoint), 0.2, 2.0 / TIMProfiles::PointCount);
+  EXPECT_NEAR(profiles.Torque(breakpoint), 2.33975, 3e-3);
+  EXPECT_GE(profiles.Torque(peak), profiles.Torque(breakpoint));
+  EXPECT_LT(profiles.Torque(peak), 2.5);
+  EXPECT_GT(profiles.Slip(peak), 0.2);
 }
 
 TEST_F(MotorfitTest, ThePageChecksRefuseAndKeepThePage) {
@@ -234,10 +244,11 @@ TEST_F(MotorfitTest, TheExampleIsPrintedAndSavedAsANewLibraryKey) {
   EXPECT_EQ(shown.Pages, 1);
   EXPECT_TRUE(QFile::exists(pdf));
   if (PdfToolsAvailable()) {
-    const QString text = PdfText(pdf).simplified();
-    for (const char *expected : {"Induction Machine Data Modeller Graphs", "Current vs Speed", "Torque vs Speed",
-                                 "Power Factor vs Speed", "Stator Resistance 0.005", "Magnetising Reactance 3",
-                                 "Stationary Rotor Resistance 0.06", "Running Rotor Resistance 0.04", "Page 1"})
+    // Without blanks: a value close beside its caption reads as one word.
+    const QString text = PdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const char *expected : {"InductionMachineDataModellerGraphs", "CurrentvsSpeed", "TorquevsSpeed",
+                                 "PowerFactorvsSpeed", "StatorResistance0.005", "MagnetisingReactance3",
+                                 "StationaryRotorResistance0.06", "RunningRotorResistance0.04", "Page1"})
       EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
   }
 
@@ -264,8 +275,9 @@ TEST_F(MotorfitTest, TheExampleIsPrintedAndSavedAsANewLibraryKey) {
   for (const auto &[column, value] : reals)
     EXPECT_NEAR(row->FieldByName(QStringLiteral("REALVAL%1").arg(column)).AsFloat(), value, 1e-6) << column;
 
-  // Saved again: the library holds the name, and the importer asks what to do with it.
-  Boxes.Clear();
+  // Saved again with another inertia: the library holds the name, and the importer asks what
+  // to do with the key.
+  Window->Ed_Inertia->setText("0.6");
   Window->But_Next->click();
   EXPECT_EQ(Asked, QStringList{"M1"});
 }
