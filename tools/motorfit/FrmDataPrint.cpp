@@ -34,6 +34,7 @@ TQRLabel *Label(TQRBand *ABand, const QRectF &APixels, const QString &ACaption, 
   label->Caption = ACaption;
   label->Font = QFont(QStringLiteral("Arial"), APoints);
   label->Font.setBold(ABold);
+  label->ShrinkToFit = true;
   if (AName)
     label->setObjectName(QLatin1String(AName));
   return label;
@@ -50,8 +51,12 @@ std::unique_ptr<TChart> ProfileChart() {
   auto chart = std::make_unique<TChart>();
   chart->LegendVisible = false;
   chart->TitleFont = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
-  for (TChartAxis *axis : {&chart->BottomAxis(), &chart->LeftAxis()})
+  for (TChartAxis *axis : {&chart->BottomAxis(), &chart->LeftAxis()}) {
     axis->GridPen = QPen(Qt::black, 1, Qt::DotLine);
+    // Small enough that a left axis in tenths keeps its labels apart on the chart's height.
+    axis->LabelsFont = QFont(QStringLiteral("Arial"), 6);
+    axis->TitleFont = QFont(QStringLiteral("Arial"), 7);
+  }
   chart->AddSeries(std::make_unique<TLineSeries>(chart.get()))->LinePen = QPen(Qt::black, 1);
   return chart;
 }
@@ -99,7 +104,7 @@ TFrm_DataPrint::TFrm_DataPrint(QWidget *AOwner)
   const double rowHeight = BodyHeight / double(std::size(RowNames));
   for (size_t row = 0; row < std::size(RowNames); ++row) {
     const double top = HeadingHeight + double(row) * rowHeight;
-    Label(detail, QRectF(TableLeft + 6, top, NameWidth - 8, rowHeight), QLatin1String(RowNames[row]));
+    Label(detail, QRectF(TableLeft + 6, top, NameWidth - 8, rowHeight), QLatin1String(RowNames[row]), 8);
     ValueLabels[row] = Label(detail, QRectF(TableLeft + NameWidth + 6, top, ValueWidth - 8, rowHeight), QString(), 10,
                              false, ValueNames[row]);
   }
