@@ -2,7 +2,6 @@
 #include "foundation/AppInstanceControl.h"
 #include "foundation/KavroApplication.h"
 #include "foundation/KavroFolders.h"
-#include "foundation/ProgramSettings.h"
 #include "interchange/import/LibImport.h"
 #include "interchange/import/forms/LibImportForm.h"
 #include "office/foundation/FileVersions.h"
@@ -10,8 +9,6 @@
 #include "platform/base/StartupPolicy.h"
 #include "tools/common/ToolProgram.h"
 #include "tools/motorfit/Motorfit.h"
-
-#include <QTextStream>
 
 QEL_VERSION_BLOCK("1.0.0.0", "Copyright (C) Qel Technology Ltd")
 
@@ -24,13 +21,7 @@ int main(int argc, char **argv) {
   TKavroApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Induction Machine Data Modeller"));
   TQelAppSessionHelper session;
-  session.SetProductName(QStringLiteral("KAVRO"));
-  try {
-    session.Loaded();
-    LoadRegistryOptions();
-  } catch (const std::exception &e) {
-    QTextStream(stderr) << "Motorfit: " << MessageOf(e) << "\n";
-  }
+  TakeSuiteSession(session, QStringLiteral("Motorfit"));
   SetLibImportQuestions({&ShowReplaceExistingKey, &ShowReplaceNewKey});
   TFrmMotorfit window;
   TqvAppInstanceControl instance(&window);

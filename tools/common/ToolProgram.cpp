@@ -1,7 +1,11 @@
 #include "tools/common/ToolProgram.h"
 
+#include "components/ValidatedEdits.h"
+#include "components/foundation/QelAppSessionHelper.h"
 #include "foundation/AppInstanceControl.h"
+#include "foundation/ProgramSettings.h"
 
+#include <QPushButton>
 #include <QTextStream>
 #include <QWidget>
 
@@ -28,4 +32,28 @@ bool RegisterOnlyCopy(TqvAppInstanceControl &AControl, const char *AMappingName,
     QTextStream(stderr) << AProgram << ": " << MessageOf(e) << "\n";
     return true;
   }
+}
+
+void TakeSuiteSession(TQelAppSessionHelper &ASession, const QString &AProgram) {
+  ASession.SetProductName(QStringLiteral("KAVRO"));
+  try {
+    ASession.Loaded();
+    LoadRegistryOptions();
+  } catch (const std::exception &e) {
+    QTextStream(stderr) << AProgram << ": " << MessageOf(e) << "\n";
+  }
+}
+
+TqvFloatEdit *BlankableFloatEdit(QWidget *AParent, const char *AName) {
+  auto *edit = new TqvFloatEdit(AParent);
+  edit->setObjectName(QLatin1String(AName));
+  edit->SetHasBlankValue(true);
+  edit->SetBlankValue(DefaultBlankValue);
+  return edit;
+}
+
+QPushButton *NamedButton(QWidget *AParent, const char *AName, const QString &ACaption) {
+  auto *button = new QPushButton(ACaption, AParent);
+  button->setObjectName(QLatin1String(AName));
+  return button;
 }

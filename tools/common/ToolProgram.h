@@ -2,8 +2,12 @@
 
 #include "foundation/ToolChannel.h"
 
+class QPushButton;
+class QString;
 class QWidget;
+class TQelAppSessionHelper;
 class TqvAppInstanceControl;
+class TqvFloatEdit;
 
 // What a tool's main window answers on the tool's channel: its caption; activation, which
 // restores a minimised window and brings it to the top; and close, as its user closes it.
@@ -14,3 +18,12 @@ TToolChannelResponder::THandlers ToolWindowHandlers(QWidget &AWindow);
 // event loop starts. A control that cannot register is reported on the error output and the
 // copy runs.
 bool RegisterOnlyCopy(TqvAppInstanceControl &AControl, const char *AMappingName, const QString &AProgram);
+
+// Takes the suite's table session and settings when the suite is installed; a tool that runs
+// without them reports why on the error output and goes on.
+void TakeSuiteSession(TQelAppSessionHelper &ASession, const QString &AProgram);
+
+// The controls of the tools' windows: a numeric edit whose empty text reads as the blank value
+// -290662, and a button, each under its name.
+TqvFloatEdit *BlankableFloatEdit(QWidget *AParent, const char *AName);
+QPushButton *NamedButton(QWidget *AParent, const char *AName, const QString &ACaption);

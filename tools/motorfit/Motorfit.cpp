@@ -4,6 +4,7 @@
 #include "components/ValidatedEdits.h"
 #include "foundation/KavroInfo.h"
 #include "foundation/MessageBoxes.h"
+#include "tools/common/ToolProgram.h"
 #include "foundation/Utils.h"
 #include "foundation/WindowsInfo.h"
 #include "harmonics/controls/IMChartPanel.h"
@@ -35,10 +36,10 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <complex>
 
 namespace {
 
-constexpr int BlankEditValue = -290662;
 constexpr double StatorResistance = 0.005, StatorReactance = 0.08, MagnetisingReactance = 3.0;
 constexpr double RoundingScale = 1e6;
 constexpr int KeyNameLength = 12, DescriptionLength = 80;
@@ -69,25 +70,11 @@ constexpr const char *InertiaUnits[] = {"kW.s / kVA",  "2 Pole GD²",  "2 Pole G
                                         "6 Pole GD²",  "6 Pole GR²",  "8 Pole GD²",  "8 Pole GR²", "10 Pole GD²",
                                         "10 Pole GR²", "12 Pole GD²", "12 Pole GR²"};
 
-TqvFloatEdit *FloatEdit(QWidget *AParent, const char *AName) {
-  auto *edit = new TqvFloatEdit(AParent);
-  edit->setObjectName(QLatin1String(AName));
-  edit->SetHasBlankValue(true);
-  edit->SetBlankValue(BlankEditValue);
-  return edit;
-}
-
-QPushButton *Button(QWidget *AParent, const char *AName, const QString &ACaption) {
-  auto *button = new QPushButton(ACaption, AParent);
-  button->setObjectName(QLatin1String(AName));
-  return button;
-}
-
 // Rounded to six decimals, halves to even.
 double RoundToSixDecimals(double AValue) { return std::nearbyint(AValue * RoundingScale) / RoundingScale; }
 
-// The demonstration chart of page 1: torque and current against speed with the four figures
-// marked, drawn rather than shipped as a picture.
+// The demonstration chart of page 1: the current and torque of a typical motor against speed,
+// with the four figures marked, drawn rather than shipped as a picture.
 QPixmap DemonstrationGraph() {
   QPixmap picture(375, 351);
   picture.fill(Qt::white);
@@ -98,33 +85,48 @@ QPixmap DemonstrationGraph() {
   p.drawLine(plot.bottomLeft(), plot.topLeft());
   p.drawLine(plot.bottomLeft(), plot.bottomRight());
   const auto at = [&plot](double speed, double value) {
-    return QPointF(plot.left() + speed * plot.width(), plot.bottom() - value / 7 * plot.height());
+    return QPointF(plot.left() + speed * plot.width(), plot.bottom() - value / 6.5 * plot.height());
   };
-  QPainterPath current(at(0, 6)), torque(at(0, 1.5));
-  for (int i = 1; i <= 100; ++i) {
-    const double s = i / 100.0, slip = std::max(1 - s, 1e-3);
-    current.lineTo(at(s, 6 / std::sqrt(1 + std::pow(0.12 / slip, -2) * 0.2) * std::min(1.0, slip * 8 + 0.15)));
-    torque.lineTo(at(s, 2 * 2.5 / (slip / 0.2 + 0.2 / slip) * (s < 0.2 ? 0.6 + 2 * s : 1)));
+  // A motor's circuit at 1 pu: its rotor resistance falls from standstill to running.
+  const auto point = [](double speed) {
+    const double slip = std::max(1 - speed, 1e-4);
+    const std::complex<double> rotor(0.04 + 0.02 * slip, 0.12), magnetising(0, 3);
+    const std::complex<double> current = 1.0 / (std::complex<double>(0.005, 0.08) + magnetising * (rotor / slip) /
+                                                                                          (magnetising + rotor / slip));
+    const std::complex<double> rotorCurrent = current * magnetising / (magnetising + rotor / slip);
+    return std::pair{std::abs(current), std::norm(rotorCurrent) * rotor.real() / slip};
+  };
+  QPainterPath current, torque;
+  for (int i = 0; i <= 200; ++i) {
+    const double speed = i / 200.0 * 0.995;
+    const auto [i1, t] = point(speed);
+    if (i == 0) {
+      current.moveTo(at(speed, i1));
+      torque.moveTo(at(speed, t));
+    } else {
+      current.lineTo(at(speed, i1));
+      torque.lineTo(at(speed, t));
+    }
   }
   p.setPen(QPen(Qt::blue, 2));
   p.drawPath(current);
   p.setPen(QPen(Qt::red, 2));
   p.drawPath(torque);
-  p.setPen(Qt::black);
   QFont font = p.font();
   font.setPointSize(11);
   font.setBold(true);
   p.setFont(font);
-  p.drawText(at(0.02, 6.1), QStringLiteral("Is"));
-  p.drawText(at(0.02, 1.7), QStringLiteral("Ts"));
-  p.drawText(at(0.74, 2.7), QStringLiteral("Tp"));
-  p.setPen(QPen(Qt::black, 1, Qt::DashLine));
-  p.drawLine(at(0.8, 2.5), at(0.8, 0));
   p.setPen(Qt::black);
+  p.drawText(at(0.02, point(0).first + 0.15), QStringLiteral("Is"));
+  p.drawText(at(0.02, point(0).second + 0.15), QStringLiteral("Ts"));
+  p.drawText(at(0.76, point(0.8).second + 0.2), QStringLiteral("Tp"));
   p.drawText(at(0.78, -0.35), QStringLiteral("vp"));
+  p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+  p.drawLine(at(0.8, point(0.8).second), at(0.8, 0));
   font.setBold(false);
   font.setPointSize(9);
   p.setFont(font);
+  p.setPen(Qt::black);
   p.drawText(QRectF(plot.left(), plot.bottom() + 18, plot.width(), 20), Qt::AlignCenter, QStringLiteral("Speed (pu)"));
   return picture;
 }
@@ -142,12 +144,12 @@ TFrmMotorfit::TFrmMotorfit(QWidget *AParent) : QWidget(AParent), FWindowsInfo(st
   PageControl1->addWidget(CreateOutputsPage());
   PageControl1->addWidget(CreateLibDataPage());
 
-  But_Help = Button(this, "But_Help", QStringLiteral("&Manual"));
+  But_Help = NamedButton(this, "But_Help", QStringLiteral("&Manual"));
   But_Help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-  But_Back = Button(this, "But_Back", QStringLiteral("&Back"));
-  But_Next = Button(this, "But_Next", QStringLiteral("&Next"));
+  But_Back = NamedButton(this, "But_Back", QStringLiteral("&Back"));
+  But_Next = NamedButton(this, "But_Next", QStringLiteral("&Next"));
   But_Next->setDefault(true);
-  But_Close = Button(this, "But_Close", QStringLiteral("Close"));
+  But_Close = NamedButton(this, "But_Close", QStringLiteral("Close"));
   auto *bottom = new QHBoxLayout;
   bottom->addWidget(But_Help);
   bottom->addStretch();
@@ -183,10 +185,10 @@ QWidget *TFrmMotorfit::CreateInputsPage() {
   Tab_Inputs->setObjectName(QStringLiteral("Tab_Inputs"));
   auto *inputs = new QGroupBox(QStringLiteral("Input Values"), Tab_Inputs);
   auto *form = new QFormLayout(inputs);
-  Ed_Is = FloatEdit(inputs, "Ed_Is");
-  Ed_Ts = FloatEdit(inputs, "Ed_Ts");
-  Ed_Tp = FloatEdit(inputs, "Ed_Tp");
-  Ed_sp = FloatEdit(inputs, "Ed_sp");
+  Ed_Is = BlankableFloatEdit(inputs, "Ed_Is");
+  Ed_Ts = BlankableFloatEdit(inputs, "Ed_Ts");
+  Ed_Tp = BlankableFloatEdit(inputs, "Ed_Tp");
+  Ed_sp = BlankableFloatEdit(inputs, "Ed_sp");
   form->addRow(QStringLiteral("Locked Rotor Current (pu):"), Ed_Is);
   form->addRow(QStringLiteral("Locked Rotor Torque (pu):"), Ed_Ts);
   form->addRow(QStringLiteral("Breakdown Torque (pu):"), Ed_Tp);
@@ -229,12 +231,12 @@ QWidget *TFrmMotorfit::CreateOutputsPage() {
   auto *derived = new QGroupBox(QStringLiteral("Derived Values (pu)"), Tab_Outputs);
   auto *form = new QFormLayout(derived);
   for (int i = 0; i < ImpedanceCount; ++i) {
-    Ed_Z[size_t(i)] = FloatEdit(derived, ImpedanceRows[i].Edit);
+    Ed_Z[size_t(i)] = BlankableFloatEdit(derived, ImpedanceRows[i].Edit);
     form->addRow(QLatin1String(ImpedanceRows[i].Label), Ed_Z[size_t(i)]);
   }
-  But_Refresh = Button(derived, "But_Refresh", QStringLiteral("Refresh Graph"));
+  But_Refresh = NamedButton(derived, "But_Refresh", QStringLiteral("Refresh Graph"));
   form->addRow(But_Refresh);
-  But_PrintGraphs = Button(Tab_Outputs, "But_PrintGraphs", QStringLiteral("Print Graphs and Data"));
+  But_PrintGraphs = NamedButton(Tab_Outputs, "But_PrintGraphs", QStringLiteral("Print Graphs and Data"));
   auto *right = new QVBoxLayout;
   right->addWidget(derived);
   right->addWidget(But_PrintGraphs);
@@ -257,7 +259,7 @@ QWidget *TFrmMotorfit::CreateLibDataPage() {
   Ed_LibName = new QLineEdit(Tab_LibData);
   Ed_LibName->setObjectName(QStringLiteral("Ed_LibName"));
   Ed_LibName->setReadOnly(true);
-  But_FileSelect = Button(Tab_LibData, "But_FileSelect", QStringLiteral("..."));
+  But_FileSelect = NamedButton(Tab_LibData, "But_FileSelect", QStringLiteral("..."));
   auto *library = new QHBoxLayout;
   library->addWidget(Ed_LibName, 1);
   library->addWidget(But_FileSelect);
@@ -267,10 +269,10 @@ QWidget *TFrmMotorfit::CreateLibDataPage() {
   Ed_LibDesc = new QLineEdit(Tab_LibData);
   Ed_LibDesc->setObjectName(QStringLiteral("Ed_LibDesc"));
   Ed_LibDesc->setMaxLength(DescriptionLength);
-  Ed_MVA = FloatEdit(Tab_LibData, "Ed_MVA");
-  Ed_MW = FloatEdit(Tab_LibData, "Ed_MW");
-  Ed_kV = FloatEdit(Tab_LibData, "Ed_kV");
-  Ed_Hz = FloatEdit(Tab_LibData, "Ed_Hz");
+  Ed_MVA = BlankableFloatEdit(Tab_LibData, "Ed_MVA");
+  Ed_MW = BlankableFloatEdit(Tab_LibData, "Ed_MW");
+  Ed_kV = BlankableFloatEdit(Tab_LibData, "Ed_kV");
+  Ed_Hz = BlankableFloatEdit(Tab_LibData, "Ed_Hz");
   Ed_Hz->SetValue(50.0);
   Cb_InertiaUnits = new QComboBox(Tab_LibData);
   Cb_InertiaUnits->setObjectName(QStringLiteral("Cb_InertiaUnits"));
@@ -280,7 +282,7 @@ QWidget *TFrmMotorfit::CreateLibDataPage() {
   Cb_InertiaUnits->setCurrentIndex(-1);
   Lab_Inertia = new QLabel(QStringLiteral("Inertia:"), Tab_LibData);
   Lab_Inertia->setObjectName(QStringLiteral("Lab_Inertia"));
-  Ed_Inertia = FloatEdit(Tab_LibData, "Ed_Inertia");
+  Ed_Inertia = BlankableFloatEdit(Tab_LibData, "Ed_Inertia");
   auto *form = new QFormLayout;
   form->addRow(QStringLiteral("Library Name:"), library);
   form->addRow(QStringLiteral("Library Key:"), Ed_LibKey);

@@ -4,6 +4,7 @@
 #include "components/ValidatedEdits.h"
 #include "components/viewers/FrmHelpMemo.h"
 #include "foundation/MessageBoxes.h"
+#include "tools/common/ToolProgram.h"
 #include "tools/ratiomat/FrmDataPrint.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int BlankEditValue = -290662;
 constexpr int HelpMemoWidth = 400;
 constexpr int HelpMemoHeight = 140;
 const QString ReferenceLine =
@@ -72,15 +72,10 @@ const TPairHelp PairHelp[] = {
       "winding with the tertiary winding short-circuited and the primary winding open-circuited."}},
 };
 
-TqvFloatEdit *FloatEdit(QWidget *AParent, const char *AName, bool AResult = false) {
-  auto *edit = new TqvFloatEdit(AParent);
-  edit->setObjectName(QLatin1String(AName));
-  edit->SetHasBlankValue(true);
-  edit->SetBlankValue(BlankEditValue);
-  if (AResult) {
-    edit->setReadOnly(true);
-    edit->SetAllowNegative(true);
-  }
+TqvFloatEdit *ResultEdit(QWidget *AParent, const char *AName) {
+  TqvFloatEdit *edit = BlankableFloatEdit(AParent, AName);
+  edit->setReadOnly(true);
+  edit->SetAllowNegative(true);
   return edit;
 }
 
@@ -98,12 +93,6 @@ QLabel *NamedLabel(QWidget *AParent, const char *AName) {
   auto *label = new QLabel(AParent);
   label->setObjectName(QLatin1String(AName));
   return label;
-}
-
-QPushButton *Button(QWidget *AParent, const char *AName, const QString &ACaption) {
-  auto *button = new QPushButton(ACaption, AParent);
-  button->setObjectName(QLatin1String(AName));
-  return button;
 }
 
 // A grid of column headings over two rows of three edits, each row behind its label.
@@ -151,12 +140,12 @@ TForm_Transformer::TForm_Transformer(QWidget *AParent) : QDialog(AParent) {
   unitRow->addWidget(unitLabel);
   unitRow->addWidget(cbo_Units, 1);
 
-  But_Help = Button(this, "But_Help", QStringLiteral("&Help"));
+  But_Help = NamedButton(this, "But_Help", QStringLiteral("&Help"));
   But_Help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-  PrintButton = Button(this, "PrintButton", QStringLiteral("&Print"));
+  PrintButton = NamedButton(this, "PrintButton", QStringLiteral("&Print"));
   PrintButton->setEnabled(false);
-  But_Calculate = Button(this, "But_Calculate", QStringLiteral("&Calculate"));
-  But_Close = Button(this, "But_Close", QStringLiteral("C&lose"));
+  But_Calculate = NamedButton(this, "But_Calculate", QStringLiteral("&Calculate"));
+  But_Close = NamedButton(this, "But_Close", QStringLiteral("C&lose"));
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(But_Help);
   buttons->addStretch();
@@ -214,23 +203,23 @@ QWidget *TForm_Transformer::MeasuredGroup() {
   }
   ImpResLabel = NamedLabel(this, "ImpResLabel");
   ImpReacLabel = NamedLabel(this, "ImpReacLabel");
-  Ed_Rps = FloatEdit(this, "Ed_Rps");
-  Ed_Rpt = FloatEdit(this, "Ed_Rpt");
-  Ed_Rst = FloatEdit(this, "Ed_Rst");
-  Ed_Xps = FloatEdit(this, "Ed_Xps");
-  Ed_Xpt = FloatEdit(this, "Ed_Xpt");
-  Ed_Xst = FloatEdit(this, "Ed_Xst");
+  Ed_Rps = BlankableFloatEdit(this, "Ed_Rps");
+  Ed_Rpt = BlankableFloatEdit(this, "Ed_Rpt");
+  Ed_Rst = BlankableFloatEdit(this, "Ed_Rst");
+  Ed_Xps = BlankableFloatEdit(this, "Ed_Xps");
+  Ed_Xpt = BlankableFloatEdit(this, "Ed_Xpt");
+  Ed_Xst = BlankableFloatEdit(this, "Ed_Xst");
   return EditGroup(this, "GroupBox2", QStringLiteral("Measured Impedances"), headings, ImpResLabel,
                    {Ed_Rps, Ed_Rpt, Ed_Rst}, ImpReacLabel, {Ed_Xps, Ed_Xpt, Ed_Xst});
 }
 
 QWidget *TForm_Transformer::RatingsGroup() {
-  Ed_Prating = FloatEdit(this, "Ed_Prating");
-  Ed_Srating = FloatEdit(this, "Ed_Srating");
-  Ed_Trating = FloatEdit(this, "Ed_Trating");
-  Ed_n1 = FloatEdit(this, "Ed_n1");
-  Ed_n2 = FloatEdit(this, "Ed_n2");
-  Ed_n3 = FloatEdit(this, "Ed_n3");
+  Ed_Prating = BlankableFloatEdit(this, "Ed_Prating");
+  Ed_Srating = BlankableFloatEdit(this, "Ed_Srating");
+  Ed_Trating = BlankableFloatEdit(this, "Ed_Trating");
+  Ed_n1 = BlankableFloatEdit(this, "Ed_n1");
+  Ed_n2 = BlankableFloatEdit(this, "Ed_n2");
+  Ed_n3 = BlankableFloatEdit(this, "Ed_n3");
   return EditGroup(this, "GroupBox1", QStringLiteral("Enter the rated MVA and kV for each of the windings"),
                    {Heading(this, QStringLiteral("Primary")), Heading(this, QStringLiteral("Secondary")),
                     Heading(this, QStringLiteral("Tertiary"))},
@@ -241,12 +230,12 @@ QWidget *TForm_Transformer::RatingsGroup() {
 QWidget *TForm_Transformer::ResultsGroup() {
   CalcResLabel = NamedLabel(this, "CalcResLabel");
   CalcReacLabel = NamedLabel(this, "CalcReacLabel");
-  Ed_Rp = FloatEdit(this, "Ed_Rp", true);
-  Ed_Rs = FloatEdit(this, "Ed_Rs", true);
-  Ed_Rt = FloatEdit(this, "Ed_Rt", true);
-  Ed_Xp = FloatEdit(this, "Ed_Xp", true);
-  Ed_Xs = FloatEdit(this, "Ed_Xs", true);
-  Ed_Xt = FloatEdit(this, "Ed_Xt", true);
+  Ed_Rp = ResultEdit(this, "Ed_Rp");
+  Ed_Rs = ResultEdit(this, "Ed_Rs");
+  Ed_Rt = ResultEdit(this, "Ed_Rt");
+  Ed_Xp = ResultEdit(this, "Ed_Xp");
+  Ed_Xs = ResultEdit(this, "Ed_Xs");
+  Ed_Xt = ResultEdit(this, "Ed_Xt");
   return EditGroup(this, "GroupBox3", QStringLiteral("Calculated Impedances"),
                    {Heading(this, QStringLiteral("Primary")), Heading(this, QStringLiteral("Secondary")),
                     Heading(this, QStringLiteral("Tertiary"))},

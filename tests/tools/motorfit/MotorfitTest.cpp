@@ -9,6 +9,7 @@
 #include "tests/support/ReportPreviews.h"
 #include "tests/support/ScopedCLocale.h"
 #include "tests/support/SourcePaths.h"
+#include "tests/support/TabSeparatedCases.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -82,17 +83,11 @@ private:
 // Each case: the four inputs, then Rs, Xs, Xm, Xrs, Rrs, Xrr, Rrr as stored after the derivation
 // and as taken over from the edits on arrival on page 2 (hand-derived, see the data's README).
 TEST_F(MotorfitTest, TheDerivationGivesTheHandDerivedImpedances) {
-  QFile file(QString::fromUtf8(sourcepaths::ToolsData()) + "/motorfit_derivation.txt");
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-  QTextStream in(&file);
-  int rows = 0;
-  while (!in.atEnd()) {
-    const QString line = in.readLine();
-    if (line.startsWith('#') || line.trimmed().isEmpty())
-      continue;
-    const QStringList cells = line.split('\t');
-    ASSERT_EQ(cells.size(), 19) << line.toStdString();
-    ++rows;
+  const std::vector<QStringList> cases =
+      TabSeparatedCases(QString::fromUtf8(sourcepaths::ToolsData()) + "/motorfit_derivation.txt");
+  ASSERT_EQ(cases.size(), 2u);
+  for (const QStringList &cells : cases) {
+    ASSERT_EQ(cells.size(), 19) << cells.join('\t').toStdString();
     SCOPED_TRACE(cells[18].toStdString());
     Window = std::make_unique<TFrmMotorfit>();
     EnterInputs(cells.mid(0, 4));
@@ -104,7 +99,6 @@ TEST_F(MotorfitTest, TheDerivationGivesTheHandDerivedImpedances) {
       EXPECT_DOUBLE_EQ(Window->Impedance(TFrmMotorfit::TImpedance(i)), cells[11 + i].toDouble()) << "shown " << i;
     EXPECT_TRUE(Window->But_PrintGraphs->isEnabled());
   }
-  EXPECT_EQ(rows, 2);
   EXPECT_TRUE(BoxTexts().empty());
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/ReportPreviews.h"
 #include "tests/support/ScopedCLocale.h"
 #include "tests/support/SourcePaths.h"
+#include "tests/support/TabSeparatedCases.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QComboBox>
@@ -65,17 +66,11 @@ protected:
 };
 
 TEST_F(RatiomatTest, TheStarBranchesAreTheHandDerivedOnes) {
-  QFile file(QString::fromUtf8(sourcepaths::ToolsData()) + "/three_winding_star.txt");
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-  QTextStream in(&file);
-  int rows = 0;
-  while (!in.atEnd()) {
-    const QString line = in.readLine();
-    if (line.startsWith('#') || line.trimmed().isEmpty())
-      continue;
-    const QStringList cells = line.split('\t');
-    ASSERT_EQ(cells.size(), 20) << line.toStdString();
-    ++rows;
+  const std::vector<QStringList> cases =
+      TabSeparatedCases(QString::fromUtf8(sourcepaths::ToolsData()) + "/three_winding_star.txt");
+  ASSERT_EQ(cases.size(), 5u);
+  for (const QStringList &cells : cases) {
+    ASSERT_EQ(cells.size(), 20) << cells.join('\t').toStdString();
     SCOPED_TRACE(cells[19].toStdString());
     Enter(Window->cbo_Units->findText(cells[0]), cells.mid(1, 12));
     ASSERT_TRUE(Window->But_CalculateClick());
@@ -86,7 +81,6 @@ TEST_F(RatiomatTest, TheStarBranchesAreTheHandDerivedOnes) {
     }
     EXPECT_TRUE(Window->PrintButton->isEnabled());
   }
-  EXPECT_EQ(rows, 5);
   EXPECT_TRUE(Boxes.Texts().empty());
 }
 
