@@ -532,8 +532,14 @@ void TFrmMotorfit::Cb_InertiaUnitsChange() {
 }
 
 void TFrmMotorfit::But_HelpClick() {
-  const TKavroInfo info(false);
-  const QString manual = QDir(info.InstallFolder() + QStringLiteral("Manuals")).filePath(QStringLiteral("MotorfitManual.pdf"));
+  QString manual;
+  try {
+    const TKavroInfo info(false);
+    manual = QDir(info.InstallFolder() + QStringLiteral("Manuals")).filePath(QStringLiteral("MotorfitManual.pdf"));
+  } catch (const std::exception &) {
+    // Without the suite installed there is no manual, and a missing manual does nothing.
+    return;
+  }
   if (QFileInfo(manual).isFile())
     OpenWithAssociatedApp(manual);
 }
