@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -90,11 +91,12 @@ QPixmap DemonstrationGraph() {
   // A motor's circuit at 1 pu: its rotor resistance falls from standstill to running.
   const auto point = [](double speed) {
     const double slip = std::max(1 - speed, 1e-4);
-    const std::complex<double> rotor(0.04 + 0.02 * slip, 0.12), magnetising(0, 3);
-    const std::complex<double> current = 1.0 / (std::complex<double>(0.005, 0.08) + magnetising * (rotor / slip) /
-                                                                                          (magnetising + rotor / slip));
-    const std::complex<double> rotorCurrent = current * magnetising / (magnetising + rotor / slip);
-    return std::pair{std::abs(current), std::norm(rotorCurrent) * rotor.real() / slip};
+    const double resistance = 0.04 + 0.02 * slip;
+    const std::complex<double> rotor(resistance / slip, 0.12), magnetising(0, 3);
+    const std::complex<double> current =
+        1.0 / (std::complex<double>(0.005, 0.08) + magnetising * rotor / (magnetising + rotor));
+    const std::complex<double> rotorCurrent = current * magnetising / (magnetising + rotor);
+    return std::pair{std::abs(current), std::norm(rotorCurrent) * rotor.real()};
   };
   QPainterPath current, torque;
   for (int i = 0; i <= 200; ++i) {
@@ -307,6 +309,15 @@ QWidget *TFrmMotorfit::CreateLibDataPage() {
   column->addWidget(Lab_Progress);
   column->addWidget(ProgressBar1);
   return Tab_LibData;
+}
+
+// Enter presses Next wherever the focus is, as the window's default button.
+void TFrmMotorfit::keyPressEvent(QKeyEvent *AEvent) {
+  if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && But_Next->isEnabled()) {
+    But_Next->click();
+    return;
+  }
+  QWidget::keyPressEvent(AEvent);
 }
 
 int TFrmMotorfit::Page() const { return PageControl1->currentIndex(); }

@@ -70,6 +70,9 @@ public:
   QPlainTextEdit *Memo1;
   QProgressBar *ProgressBar1;
 
+protected:
+  void keyPressEvent(QKeyEvent *AEvent) override;
+
 private:
   QWidget *CreateInputsPage();
   QWidget *CreateOutputsPage();

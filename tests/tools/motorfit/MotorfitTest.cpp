@@ -20,7 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextStream>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
@@ -106,7 +106,8 @@ TEST_F(MotorfitTest, TheDerivationGivesTheHandDerivedImpedances) {
 // of the circuit with the magnetising branch, and the torque's peak at the speed given.
 TEST_F(MotorfitTest, TheProfilesAreThoseOfTheDerivedCircuit) {
   EnterInputs({"5", "1.5", "2.5", "0.8"});
-  Window->But_Next->click();
+  // Enter in an edit presses Next, the window's default button.
+  QTest::keyClick(Window->Ed_sp, Qt::Key_Return);
   ASSERT_EQ(Window->Page(), TFrmMotorfit::pgOutputs);
   const TIMProfiles &profiles = Window->ChartPanel().Profiles();
   ASSERT_EQ(profiles.Slip(1), 1);
