@@ -20,7 +20,6 @@ const char *BloxData();             // tests/data/blox, block models in their te
 const char *ImportData();           // tests/data/import, the import files of the library import
 const char *ExportData();           // tests/data/export, the files the library export is held to
 const char *MensorData();           // tests/data/mensor, the published unit conversions
-const char *ToolsData();            // tests/data/tools, the small programs' hand-derived cases
 const char *DosNetworkData();       // tests/data/dosnetwork, a DOS network written byte by byte
 const char *MatpowerData();         // the benchmarks' published MATPOWER cases beside the tree (may be missing)
 const char *RenderDir();            // build/renders

@@ -10,6 +10,7 @@
 #include "tests/support/ScopedCLocale.h"
 #include "tests/support/SourcePaths.h"
 #include "tests/support/TabSeparatedCases.h"
+#include "tests/support/ToolsDataPath.h"
 
 #include <QComboBox>
 #include <QDate>

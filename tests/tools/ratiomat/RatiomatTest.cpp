@@ -9,6 +9,7 @@
 #include "tests/support/ScopedCLocale.h"
 #include "tests/support/SourcePaths.h"
 #include "tests/support/TabSeparatedCases.h"
+#include "tests/support/ToolsDataPath.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QComboBox>
