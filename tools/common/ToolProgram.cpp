@@ -36,12 +36,14 @@ bool RegisterOnlyCopy(TqvAppInstanceControl &AControl, const char *AMappingName,
 
 void TakeSuiteSession(TQelAppSessionHelper &ASession, const QString &AProgram) {
   ASession.SetProductName(QStringLiteral("KAVRO"));
-  try {
-    ASession.Loaded();
-    LoadRegistryOptions();
-  } catch (const std::exception &e) {
-    QTextStream(stderr) << AProgram << ": " << MessageOf(e) << "\n";
-  }
+  // Each on its own: the settings' defaults serve a tool whose suite is not installed.
+  for (void (*step)(TQelAppSessionHelper &) : {+[](TQelAppSessionHelper &session) { session.Loaded(); },
+                                               +[](TQelAppSessionHelper &) { LoadRegistryOptions(); }})
+    try {
+      step(ASession);
+    } catch (const std::exception &e) {
+      QTextStream(stderr) << AProgram << ": " << MessageOf(e) << "\n";
+    }
 }
 
 TqvFloatEdit *BlankableFloatEdit(QWidget *AParent, const char *AName) {

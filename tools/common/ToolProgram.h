@@ -19,8 +19,8 @@ TToolChannelResponder::THandlers ToolWindowHandlers(QWidget &AWindow);
 // copy runs.
 bool RegisterOnlyCopy(TqvAppInstanceControl &AControl, const char *AMappingName, const QString &AProgram);
 
-// Takes the suite's table session and settings when the suite is installed; a tool that runs
-// without them reports why on the error output and goes on.
+// Takes the suite's table session and settings; a tool whose suite is not installed reports
+// why on the error output and goes on with the settings' defaults.
 void TakeSuiteSession(TQelAppSessionHelper &ASession, const QString &AProgram);
 
 // The controls of the tools' windows: a numeric edit whose empty text reads as the blank value
