@@ -37,13 +37,19 @@ bool RegisterOnlyCopy(TqvAppInstanceControl &AControl, const char *AMappingName,
 void TakeSuiteSession(TQelAppSessionHelper &ASession, const QString &AProgram) {
   ASession.SetProductName(QStringLiteral("KAVRO"));
   // Each on its own: the settings' defaults serve a tool whose suite is not installed.
-  for (void (*step)(TQelAppSessionHelper &) : {+[](TQelAppSessionHelper &session) { session.Loaded(); },
-                                               +[](TQelAppSessionHelper &) { LoadRegistryOptions(); }})
-    try {
-      step(ASession);
-    } catch (const std::exception &e) {
-      QTextStream(stderr) << AProgram << ": " << MessageOf(e) << "\n";
-    }
+  const auto report = [&AProgram](const std::exception &e) {
+    QTextStream(stderr) << AProgram << ": " << MessageOf(e) << "\n";
+  };
+  try {
+    ASession.Loaded();
+  } catch (const std::exception &e) {
+    report(e);
+  }
+  try {
+    LoadRegistryOptions();
+  } catch (const std::exception &e) {
+    report(e);
+  }
 }
 
 TqvFloatEdit *BlankableFloatEdit(QWidget *AParent, const char *AName) {
