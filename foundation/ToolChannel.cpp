@@ -46,6 +46,10 @@ QByteArray TToolChannelResponder::Answer(quint32 ATag, const QByteArray &AData) 
     if (FHandlers.Token)
       FHandlers.Token(QString::fromUtf8(AData));
     break;
+  case trOpenFile:
+    if (FOpenFile)
+      return FOpenFile(QString::fromUtf8(AData)) ? QByteArray("handled") : QByteArray("ready");
+    break;
   default:
     break;
   }

@@ -17,7 +17,7 @@ enum TToolRequest : quint32 {
   trClose = 3,    // the program closes as its user closes it, asking about unsaved work
   trToken = 4,    // Blox: the token to greet Kavro's model server with from now on
   // Notara: open a file at a line, the text "True,False,\"<file>\",<line>" (plain text, no
-  // word wrap); answered "handled" once done, or "ready" while it cannot take it yet.
+  // word wrap); answered "handled" once taken in hand, or "ready" while it cannot take it yet.
   trOpenFile = 5,
 };
 // How long Kavro waits for an answer before it takes the program as gone.
@@ -43,10 +43,14 @@ public:
 
   // False when the channel is taken (another copy of the program listens) or cannot be made.
   bool Listen(const QString &ACode);
+  // Notara's requests to open a file: true when the request was taken, which is answered
+  // "handled", else "ready".
+  void SetOpenFileHandler(std::function<bool(const QString &)> AHandler) { FOpenFile = std::move(AHandler); }
 
 private:
   QByteArray Answer(quint32 ATag, const QByteArray &AData);
 
   THandlers FHandlers;
+  std::function<bool(const QString &)> FOpenFile;
   TLocalChannelListener *FListener;
 };

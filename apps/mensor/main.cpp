@@ -1,15 +1,12 @@
 #include "components/foundation/QelAppSessionHelper.h"
 #include "foundation/KavroApplication.h"
 #include "foundation/KavroFolders.h"
-#include "foundation/ProgramSettings.h"
-#include "foundation/ToolChannel.h"
 #include "office/foundation/FileVersions.h"
 #include "platform/base/Folders.h"
 #include "platform/base/StartupPolicy.h"
+#include "tools/common/ToolProgram.h"
 #include "tools/mensor/FrmMain.h"
 #include "tools/mensor/MensorFolders.h"
-
-#include <QTextStream>
 
 QEL_VERSION_BLOCK("1.0.0.0", "Copyright (C) Qel Technology Ltd")
 
@@ -22,23 +19,9 @@ int main(int argc, char **argv) {
   TKavroApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Mensor"));
   TQelAppSessionHelper session;
-  session.SetProductName(QStringLiteral("KAVRO"));
-  try {
-    session.Loaded();
-    LoadRegistryOptions();
-  } catch (const std::exception &e) {
-    QTextStream(stderr) << "Mensor: " << MessageOf(e) << "\n";
-  }
+  TakeSuiteSession(session, QStringLiteral("Mensor"));
   TFrm_Main window(MensorInstallationFolder(), MensorUserFolder());
-  TToolChannelResponder responder({[&] { return window.windowTitle(); },
-                                   [&] {
-                                     if (window.isMinimized())
-                                       window.showNormal();
-                                     window.raise();
-                                     window.activateWindow();
-                                   },
-                                   [&] { window.close(); },
-                                   {}});
+  TToolChannelResponder responder(ToolWindowHandlers(window));
   // A second copy started by hand runs without the channel, which the first one keeps.
   responder.Listen(QStringLiteral("mensor"));
   window.show();

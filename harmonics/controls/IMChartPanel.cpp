@@ -204,6 +204,11 @@ TIMPrintedProfiles::TIMPrintedProfiles(TDataSet &row)
   FProfiles.Calculate(FResistance.get(), FReactance.get(), TComplex(1, 0), circuit);
 }
 
+TIMPrintedProfiles::TIMPrintedProfiles(const TIMEquivalentCircuit &circuit)
+    : FResistance(std::make_unique<TMpChartData_RR>()), FReactance(std::make_unique<TMpChartData_RX>()) {
+  FProfiles.Calculate(nullptr, nullptr, TComplex(1, 0), circuit);
+}
+
 TIMPrintedProfiles::~TIMPrintedProfiles() = default;
 
 void TIMPrintedProfiles::Draw(TChart *current, TChart *torque, TChart *powerFactor, TChart *resistance,
@@ -247,4 +252,9 @@ void TIMPrintedProfiles::Draw(TChart *current, TChart *torque, TChart *powerFact
 void PrintInductionMachineProfiles(TDataSet &row, TChart *current, TChart *torque, TChart *powerFactor,
                                    TChart *resistance, TChart *reactance) {
   TIMPrintedProfiles(row).Draw(current, torque, powerFactor, resistance, reactance);
+}
+
+void PrintInductionMachineProfiles(const TIMEquivalentCircuit &circuit, TChart *current, TChart *torque,
+                                   TChart *powerFactor) {
+  TIMPrintedProfiles(circuit).Draw(current, torque, powerFactor, nullptr, nullptr);
 }

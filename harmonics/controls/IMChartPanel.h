@@ -67,6 +67,8 @@ private:
 class TIMPrintedProfiles {
 public:
   explicit TIMPrintedProfiles(TDataSet &row);
+  // A circuit of standard rotor values, without rotor curves, on a supply of 1 + j0.
+  explicit TIMPrintedProfiles(const TIMEquivalentCircuit &circuit);
   ~TIMPrintedProfiles();
   TIMPrintedProfiles(const TIMPrintedProfiles &) = delete;
   TIMPrintedProfiles &operator=(const TIMPrintedProfiles &) = delete;
@@ -85,3 +87,5 @@ private:
 // charts given, as TIMPrintedProfiles does.
 void PrintInductionMachineProfiles(TDataSet &row, TChart *current, TChart *torque, TChart *powerFactor,
                                    TChart *resistance, TChart *reactance);
+void PrintInductionMachineProfiles(const TIMEquivalentCircuit &circuit, TChart *current, TChart *torque,
+                                   TChart *powerFactor);

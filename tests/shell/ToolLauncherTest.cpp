@@ -135,12 +135,33 @@ void WriteFailingProgram(const QString &file, const QString &complaint) {
   script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
 }
 
-TEST_F(ToolLauncherTest, TheProgramFolderHoldsNoStandInForATool) {
-  TProcessSlot slot;
-  LaunchSuiteTool(StandInToolCode, slot, {});
-  EXPECT_TRUE(slot.Empty());
-  EXPECT_EQ(FBoxes.Texts(), std::vector<QString>{"This tool is not installed:\r\n\r\n" +
-                                                 QCoreApplication::applicationDirPath() + "/ratiomat"});
+// The program folder holds the tools themselves, not the stand-ins: each starts from the Tools
+// menu's code, answers on its channel with its window's caption, and closes when asked.
+TEST_F(ToolLauncherTest, TheProgramFolderHoldsTheToolsThemselves) {
+  struct Case {
+    int Code;
+    QString Program;
+    QString Caption;
+  } cases[] = {
+      {73, "ratiomat", "3 Winding Transformer Calculator"},
+      {76, "notara", "Notara - New Document"},
+      {78, "motorfit", "Induction Machine Data Modeller"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Program.toStdString());
+    TProcessSlot slot;
+    LaunchSuiteTool(c.Code, slot, {});
+    ASSERT_FALSE(slot.Empty());
+    FStarted.push_back(slot);
+    EXPECT_EQ(slot.WindowClass, c.Program);
+    QString window;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !(window = FindWindowByClassOrTitle(c.Program, {})).isEmpty(); }, ToolWaitMs));
+    EXPECT_EQ(GetWindowCaption(window), c.Caption);
+    EndStartedProgram(slot);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ProgramStillRunning(slot); }, ToolWaitMs));
+  }
+  EXPECT_TRUE(FBoxes.Texts().empty());
 }
 
 TEST_F(ToolLauncherTest, AToolThatEndsBeforeItsWindowOpensIsSaidToHaveFailed) {

@@ -219,13 +219,15 @@ bool TFrm_ImportConvert::EditCsvSettings(QChar &AListSeparator, QChar &ADecimalS
   return true;
 }
 
-TLibImportOutput TFrm_ImportConvert::ImportOutput() const {
+TLibImportOutput TFrm_ImportConvert::ImportOutput() const { return WidgetImportOutput(FMemo, FLab_PBar, FPBar); }
+
+TLibImportOutput WidgetImportOutput(QPlainTextEdit *AMemo, QLabel *ALabel, QProgressBar *ABar) {
   TLibImportOutput output;
-  output.AddLine = [memo = FMemo](const QString &line) { memo->appendPlainText(line); };
-  output.ClearLines = [memo = FMemo] { memo->clear(); };
-  output.SetCaption = [label = FLab_PBar](const QString &caption) { label->setText(caption); };
-  output.SetMax = [bar = FPBar](int maximum) { bar->setRange(0, std::max(maximum, 1)); };
-  output.SetPosition = [bar = FPBar](int position) { bar->setValue(position); };
+  output.AddLine = [AMemo](const QString &line) { AMemo->appendPlainText(line); };
+  output.ClearLines = [AMemo] { AMemo->clear(); };
+  output.SetCaption = [ALabel](const QString &caption) { ALabel->setText(caption); };
+  output.SetMax = [ABar](int maximum) { ABar->setRange(0, std::max(maximum, 1)); };
+  output.SetPosition = [ABar](int position) { ABar->setValue(position); };
   output.ProcessMessages = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   return output;
 }

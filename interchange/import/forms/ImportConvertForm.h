@@ -78,3 +78,6 @@ private:
 // Sends Notara the request to open a file at a line, trying again until the deadline while it
 // is starting; true once it answered that it handled the request.
 bool SendOpenFileRequest(const QString &AText, int ADeadlineMs);
+// An import's output on a window's memo, progress label and bar, the window repainted between
+// records.
+TLibImportOutput WidgetImportOutput(QPlainTextEdit *AMemo, QLabel *ALabel, QProgressBar *ABar);

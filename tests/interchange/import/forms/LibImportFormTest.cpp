@@ -14,6 +14,7 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "tests/support/FileDialogChoice.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/SourcePaths.h"
@@ -114,15 +115,6 @@ protected:
     return keys.RecordCount();
   }
   // Chooses the file when the dialog is the open dialog the Browse button shows.
-  static bool ChooseFile(QDialog &dialog, const QString &file) {
-    auto *open = qobject_cast<QFileDialog *>(&dialog);
-    if (!open)
-      return false;
-    open->setDirectory(QFileInfo(file).path());
-    open->findChild<QLineEdit *>("fileNameEdit")->setText(QFileInfo(file).fileName());
-    QMetaObject::invokeMethod(open, "accept");
-    return true;
-  }
   static void Browse(TFrm_ImportConvert &window, const QString &file) {
     TModalDialogAnswerer chooser([&](QDialog &dialog) { ChooseFile(dialog, file); });
     window.findChild<QPushButton *>(QStringLiteral("But_Browse"))->click();
