@@ -16,6 +16,7 @@
 class TExportFile;
 class TExport_LibKeyList;
 class TNetExport_LibInfo;
+class TUserDefinedFieldMgr;
 class TViewingOptions;
 
 KAVRO_EXCEPTION(ENetExport, Exception)
@@ -59,6 +60,8 @@ struct TNetExportContext {
   TNetExport_LibInfo *LibInfo = nullptr;
   // The network's own viewing options; none for an export that has not loaded them.
   const TViewingOptions *ViewingOptions = nullptr;
+  // The network's user-defined field definitions; none for an export that has not loaded them.
+  TUserDefinedFieldMgr *UdfManager = nullptr;
   // Whether the library data of a cable key (its name cut to 12 characters, library number
   // and packed code) make a whole withstand characteristic.
   std::map<std::tuple<QString, int, int>, bool> CableWithstand;
