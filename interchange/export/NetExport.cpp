@@ -3,11 +3,12 @@
 #include "components/foundation/ColourConversions.h"
 #include "components/foundation/FontStyles.h"
 #include "foundation/ElementTypes.h"
-#include "foundation/ProgramSettings.h"
 #include "foundation/KavroInfo.h"
 #include "foundation/LibraryReadScope.h"
 #include "foundation/MarkupWriter.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/NetworkTableNames.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "interchange/export/ExpCommon.h"
 #include "interchange/export/ExportFile.h"
@@ -15,21 +16,24 @@
 #include "interchange/export/NetExpText.h"
 #include "interchange/export/NetExportLibInfo.h"
 #include "interchange/export/NetExportObjects.h"
+#include "netdb/WorkingSet.h"
+#include "netdb/core/DataStateChain.h"
+#include "netdb/core/NetworkTemplates.h"
 #include "network/NetworkKey.h"
 #include "network/UserDefinedFields.h"
 #include "network/ViewingOptions.h"
 #include "network/VoltageLevels.h"
-#include "protection/models/core/WithstandCurve.h"
-#include "netdb/WorkingSet.h"
-#include "netdb/core/DataStateChain.h"
-#include "netdb/core/NetworkTemplates.h"
 #include "office/foundation/DelimitedString.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/BatchMove.h"
 #include "platform/tables/DBEngineError.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
+#include "protection/models/core/WithstandCurve.h"
+#include "protection/settings/core/ProtDevSettingColl.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -198,6 +202,14 @@ void TNetExport::Export(const QString &fileName, const QString &libFileName, TEx
   FShown.clear();
   FContext.Ids = TExportIdCollection();
   FContext.ProtDevLabels.reset();
+  ReadTypeCodes();
+  // Whatever ends the export, the setting texts go and the working tables made for them too.
+  struct TCleanUp {
+    TNetExport &Export;
+    ~TCleanUp() { Export.CleanUp(); }
+  } cleanUp{*this};
+  if (FContext.IsXml)
+    PrepareProtectionData();
   TExportFile file(fileName, FContext.IsXml);
   FContext.File = &file;
   FExporters.clear();
@@ -239,6 +251,50 @@ void TNetExport::Export(const QString &fileName, const QString &libFileName, TEx
   file.Commit();
   FContext.File = nullptr;
   FExporters.clear();
+}
+
+void TNetExport::ReadTypeCodes() {
+  FTypeCodes.clear();
+  auto kinds = Query(FContext.Work, QStringLiteral("SELECT DISTINCT TYPECODE FROM %1 WHERE RECTYPE = 0")
+                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
+  for (kinds->Open(); !kinds->Eof(); kinds->Next())
+    FTypeCodes.insert(kinds->FieldByName("TYPECODE").AsInteger());
+}
+
+// The settings are read as the setting report reads them: from the state's working tables.
+// A state that is not open gets them for the export, its network table only when the network
+// has none, so that an open network's own tables are never replaced or deleted.
+void TNetExport::PrepareProtectionData() {
+  if (!FTypeCodes.count(tcSwitch) && !FTypeCodes.count(tcProtectionDevice))
+    return;
+  const TDatabase working = TSession::Default().Database(WorkingDBAlias);
+  const QString ed = WorkingTableName(K::ED, FNetId, FStateId);
+  const QString nt = WorkingTableName(K::NT, FNetId);
+  if (!working.TableExists(ed)) {
+    FContext.Work.CopyTable(FContext.EdTempTable, working, ed, false);
+    FEdWorkTable = ed;
+    if (!working.TableExists(nt)) {
+      FContext.Work.CopyTable(FContext.NtTempTable, working, nt, false);
+      FNtWorkTable = nt;
+    }
+  }
+  FProtDevSettings = std::make_unique<TProtDevSettingColl>(FNetId, -1, FStateId);
+  FContext.ProtDevSettings = FProtDevSettings.get();
+}
+
+void TNetExport::CleanUp() {
+  FContext.ProtDevSettings = nullptr;
+  FProtDevSettings.reset();
+  for (QString *table : {&FEdWorkTable, &FNtWorkTable}) {
+    if (table->isEmpty())
+      continue;
+    try {
+      TSession::Default().Database(WorkingDBAlias).DeleteTable(*table);
+    } catch (const Exception &e) {
+      KavroMonitor().SendString(QStringLiteral("TNetExport.CleanUp: %1").arg(e.Message()), 0);
+    }
+    table->clear();
+  }
 }
 
 void TNetExport::BuildIdCollection() {
@@ -615,11 +671,6 @@ void TNetExport::WriteElementDataRecords(TExportProgress *progress, int level) {
   };
   if (FContext.IsXml)
     FContext.File->Add(MarkupOpenTag(level, QStringLiteral("element_data_record")));
-  FTypeCodes.clear();
-  auto kinds = Query(FContext.Work, QStringLiteral("SELECT DISTINCT TYPECODE FROM %1 WHERE RECTYPE = 0")
-                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
-  for (kinds->Open(); !kinds->Eof(); kinds->Next())
-    FTypeCodes.insert(kinds->FieldByName("TYPECODE").AsInteger());
   int position = 0;
   for (const TPass &pass : passes)
     ExportPass(pass, progress, position, level + (FContext.IsXml ? 1 : 0));

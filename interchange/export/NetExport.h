@@ -14,6 +14,7 @@
 class TDataSet;
 class TNetExp;
 class TNetExport_LibInfo;
+class TProtDevSettingColl;
 class TUserDefinedFieldMgr;
 class TViewingOptions;
 class TVoltageLevels;
@@ -59,7 +60,14 @@ public:
 private:
   struct TPass;
   void CreateTempTables();
+  // The setting texts of the state's protection devices and breakers, read from the state's
+  // working tables, which are made for the export when the state is not open; CleanUp frees
+  // them and deletes what was made.
+  void PrepareProtectionData();
+  void CleanUp();
   void FillElementTable();
+  // The type codes of the state's elements.
+  void ReadTypeCodes();
   void BuildIdCollection();
   void BuildCableWithstandCollection();
   void WriteTextDataRecords(int level);
@@ -92,6 +100,10 @@ private:
   std::unique_ptr<TViewingOptions> FViewingOptions;
   std::unique_ptr<TVoltageLevels> FVoltageLevels;
   std::unique_ptr<TUserDefinedFieldMgr> FUdfManager;
+  std::unique_ptr<TProtDevSettingColl> FProtDevSettings;
+  // The working tables made by PrepareProtectionData, empty when the state had them.
+  QString FEdWorkTable;
+  QString FNtWorkTable;
   std::set<std::pair<int, int>> FNotExported;
   // The type codes of the state's elements.
   std::set<int> FTypeCodes;

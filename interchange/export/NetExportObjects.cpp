@@ -8,6 +8,7 @@
 #include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/NetExportContext.h"
 #include "network/UserDefinedFields.h"
+#include "protection/settings/core/ProtDevSettingColl.h"
 #include "network/ViewingOptions.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/tables/Field.h"
@@ -289,6 +290,15 @@ void TNetExp::WriteUserDefinedFields(TDataSet &row, int level) {
     File().Add(XmlTextElement(level + 1, XmlTagName(field.Caption), field.GetValueText()));
   }
   File().Add(MarkupCloseTag(level, QStringLiteral("user_defined_field_values")));
+}
+
+void TNetExp::WriteSettingTexts(int level, const TProtDevSettingInfo_OCEF *settings) {
+  const std::pair<const char *, QString> texts[] = {
+      {"ctratio", settings ? settings->CTRatio : QString()},
+      {"verboseocsetting", settings ? settings->OverCurrentLines : QString()},
+      {"verboseefsetting", settings ? settings->EarthFaultLines : QString()}};
+  for (const auto &[name, text] : texts)
+    File().Add(XmlTextElement(level, Latin(name), text));
 }
 
 void TNetExp::WriteUserDefinedFieldLines(TDataSet &row) {

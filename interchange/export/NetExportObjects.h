@@ -13,6 +13,7 @@
 
 class TDataSet;
 class TQuery;
+class TProtDevSettingInfo_OCEF;
 class TUserDefinedFieldColl;
 struct TNetExportContext;
 
@@ -103,6 +104,9 @@ protected:
   // keyname with the key's name of (KEY1LIB, TYPECODE, KEY1CODE) of the row.
   void WriteXmlKeyName(TDataSet &row, int level);
   void WriteRatingSelectorList(TExportFile &file, int level);
+  // ctratio, verboseocsetting and verboseefsetting of a device's setting information; empty
+  // without one.
+  void WriteSettingTexts(int level, const TProtDevSettingInfo_OCEF *settings);
   QString LinePointsText() const;
   // A point of the line last loaded.
   QPoint LinePoint(int index) const { return FPoints[size_t(index)]; }
