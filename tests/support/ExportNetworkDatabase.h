@@ -2,6 +2,7 @@
 
 #include "components/foundation/FontStyles.h"
 #include "foundation/BlobRoutines.h"
+#include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/NetworkTemplates.h"
@@ -9,6 +10,7 @@
 #include "network/ViewingOptions.h"
 #include "network/VoltageLevels.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TestEnvironment.h"
@@ -136,6 +138,9 @@ protected:
   void SetUp() override {
     TempEnvTest::SetUp();
     QDir().mkpath(WorkFolder());
+    // The working database, where an XML export reads the setting texts of protection devices.
+    QDir().mkpath(WorkDir());
+    TSession::Default().AddAlias(QString(WorkingDBAlias), WorkDir());
     WriteNetworkTemplates(Root() + "/templates");
     FSavedTemplates = ProgramSettings.TemplateFolder;
     ProgramSettings.TemplateFolder = Root() + "/templates";
@@ -145,6 +150,7 @@ protected:
   }
   void TearDown() override {
     ProgramSettings.TemplateFolder = FSavedTemplates;
+    TSession::Default().DeleteAlias(QString(WorkingDBAlias));
     TempEnvTest::TearDown();
   }
   QString DbFolder() const { return Root() + "/nets"; }

@@ -1,8 +1,10 @@
 #include "interchange/export/NetExport.h"
 
-
-#include "tests/support/ExportTestExporters.h"
+#include "foundation/NetworkTableNames.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "platform/tables/Table.h"
 #include "tests/support/ExportNetworkDatabase.h"
+#include "tests/support/ExportTestExporters.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
 #include <QFile>
@@ -211,6 +213,31 @@ TEST_F(NetExportTest, SettingsRecordsFollowTheNetworksOwnOptions) {
   const QString xmllint = QStandardPaths::findExecutable("xmllint");
   if (!xmllint.isEmpty())
     EXPECT_EQ(QProcess::execute(xmllint, {"--noout", Root() + "/net.xml"}), 0);
+}
+
+// The XML export reads the settings of protection devices and breakers from the state's working
+// tables: a state that is not open gets them for the export alone, and an open network's own
+// network table is neither replaced nor deleted.
+TEST_F(NetExportTest, WorkingCopiesForTheSettingsGoAgainAndAnOpenNetworksStay) {
+  Busbar(1, "B1", 10, 10);
+  Element(0, 6, 1, "Q1", {{"PARENTTC", 1}, {"PARENTSEQ", 1}, {"INTVAL3", 0}});
+  Graphics(6, 1);
+  const TDatabase working(WorkDir());
+  const QString ed = WorkingTableName(TNetworkTableKind::ED, Net, 0);
+  const QString nt = WorkingTableName(TNetworkTableKind::NT, Net);
+  Export("net.xml");
+  EXPECT_FALSE(working.TableExists(ed));
+  EXPECT_FALSE(working.TableExists(nt));
+  working.CreateTable(nt, WorkingTableSchema(TNetworkTableKind::NT));
+  AppendTableRow(working, nt, {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Open"}});
+  Export("net.xml");
+  EXPECT_FALSE(working.TableExists(ed));
+  ASSERT_TRUE(working.TableExists(nt));
+  TTable open(working, nt);
+  open.Open();
+  ASSERT_TRUE(open.FindKey({Net, 0, 1}));
+  EXPECT_EQ(open.FieldByName("NAME").AsString(), "Open");
+  EXPECT_EQ(open.RecordCount(), 1);
 }
 
 // A network without field definitions has no section for them; the voltage levels are always

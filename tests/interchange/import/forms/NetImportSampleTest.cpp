@@ -1,5 +1,5 @@
 // The sample network exported to a network import file and imported again through File >
-// Import > CSV as a new network: its settings and texts come back as they were.
+// Import > CSV as a new network: its settings records and texts come back as they were.
 #include "components/foundation/FontStyles.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
@@ -8,6 +8,8 @@
 #include "interchange/export/forms/NetExportForm.h"
 #include "interchange/import/forms/NetImportForm.h"
 #include "netdb/WorkingSet.h"
+#include "network/ViewingOptions.h"
+#include "network/VoltageLevels.h"
 #include "network/core/DiagramCollections.h"
 #include "network/core/ElementRecords.h"
 #include "office/foundation/DelimitedString.h"
@@ -18,6 +20,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/NetworkRowsComparison.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
 #include "tests/support/SourcePaths.h"
@@ -31,6 +34,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The records of a network's settings that an import file carries.
+const QStringList SettingsKeywords{"LoadflowParams",    "APPEARANCE_SETTINGS", "RESULT_SETTINGS",
+                                   "VOLTAGE_LEVEL_TABLE", "VOLTAGE_LEVEL_KEY",   "UDF_DEFINITION"};
 
 class NetImportSampleTest : public SampleProgramTest {
 protected:
@@ -88,7 +95,7 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
     if (keyword == "KAVRO NETWORK IMPORT FILE") {
       line.SetStrField(1, QStringLiteral("Round trip"));
       kept << line.Text();
-    } else if (keyword.startsWith('!') || keyword == "LoadflowParams" || keyword == "Text") {
+    } else if (keyword.startsWith('!') || keyword == "Text" || SettingsKeywords.contains(keyword)) {
       kept << text;
       texts += keyword == "Text";
     }
@@ -182,6 +189,35 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
   ASSERT_TRUE(source.FindKey({sampleNet, 0, 1}));
   ASSERT_TRUE(copied.FindKey({TMainAppWin::FirstUnsavedId, 0, 1}));
   EXPECT_EQ(copied.FieldByName("EXVAL4").AsFloat(), source.FieldByName("EXVAL4").AsFloat());
+  // The network row's key place and field definitions, the voltage levels to the file's five
+  // digits, and the viewing options.
+  const TNetworkRows sourceRows{networks, ProgramSettings.NetworkDB.Text() + "_NT.DB", {}, {}, {}, sampleNet, sampleState};
+  const TNetworkRows copiedRows{WorkingDatabase(), WorkingTableName(TNetworkTableKind::NT, TMainAppWin::FirstUnsavedId),
+                                {}, {}, {}, TMainAppWin::FirstUnsavedId, 0};
+  TNetworkColumns settings;
+  settings.Nt[1] = {"EXVAL1", "EXVAL2", "EXVAL3", "UserDefinedFields"};
+  const QStringList differences = DifferingNetworkRows(sourceRows, copiedRows, settings);
+  EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+  TVoltageLevels sourceLevels, copiedLevels;
+  sourceLevels.LoadFromNetworkTable(ProgramSettings.NetworkDB.Text() + "_NT.DB", ProgramSettings.NetDBPath.Text());
+  copiedLevels.LoadForNetwork(TMainAppWin::FirstUnsavedId);
+  for (int i = 0; i < VoltageLevelCount; ++i) {
+    EXPECT_NEAR(copiedLevels.GetLevel(i).Voltage, sourceLevels.GetLevel(i).Voltage, 5e-5 * sourceLevels.GetLevel(i).Voltage);
+    EXPECT_EQ(copiedLevels.GetLevel(i).Colour, sourceLevels.GetLevel(i).Colour);
+  }
+  TViewingOptions sourceOptions, copiedOptions;
+  sourceOptions.LoadFromDatabase(ProgramSettings.NetworkDB.Text(), networks, sampleNet);
+  copiedOptions.LoadForNetwork(TMainAppWin::FirstUnsavedId);
+  EXPECT_EQ(std::tuple(copiedOptions.GreyState, copiedOptions.CableStyle, copiedOptions.DirectionArrows,
+                       copiedOptions.ProtTextLines, copiedOptions.ProtMarker, copiedOptions.GridX, copiedOptions.GridY,
+                       copiedOptions.DefBusThickness, copiedOptions.DefBusLength, copiedOptions.DecimalPlaces,
+                       copiedOptions.IncludeSymbols, copiedOptions.IncludeUnits, copiedOptions.ResultFontSize,
+                       copiedOptions.ResultFontStyle, int(copiedOptions.ArcFlashUnits)),
+            std::tuple(sourceOptions.GreyState, sourceOptions.CableStyle, sourceOptions.DirectionArrows,
+                       sourceOptions.ProtTextLines, sourceOptions.ProtMarker, sourceOptions.GridX, sourceOptions.GridY,
+                       sourceOptions.DefBusThickness, sourceOptions.DefBusLength, sourceOptions.DecimalPlaces,
+                       sourceOptions.IncludeSymbols, sourceOptions.IncludeUnits, sourceOptions.ResultFontSize,
+                       sourceOptions.ResultFontStyle, int(sourceOptions.ArcFlashUnits)));
   EXPECT_EQ(copied.FieldByName("LIBRARY_1").AsString(), AddTrailingBackslash(libFolder) + "Trip");
   QDir().mkpath(QString::fromLatin1(sourcepaths::RenderDir()));
   imported->Widget()->grab().save(QString::fromLatin1(sourcepaths::RenderDir()) + "/network_import_sample_texts.png");
