@@ -5,6 +5,7 @@
 #include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/WorkingSet.h"
+#include "platform/base/Folders.h"
 #include "netdb/core/NetworkTemplates.h"
 #include "network/UserDefinedFields.h"
 #include "network/ViewingOptions.h"
@@ -60,6 +61,7 @@ struct TExportNetworkSettings {
     Options.ResultFontStyle = FontStylesToInt(fsBold);
     Options.ArcFlashUnits = 1;
     const double voltages[] = {0.415, 3.3, 6.6, 11, 22, 33, 66, 132, 275, 400};
+    Levels.Clear();
     for (int i = 0; i < 10; ++i)
       Levels.AddLevel(i % 2 ? 65280 : 255, voltages[i]);
     TUserDefinedField owner;
@@ -139,7 +141,7 @@ protected:
     TempEnvTest::SetUp();
     QDir().mkpath(WorkFolder());
     // The working database, where an XML export reads the setting texts of protection devices.
-    QDir().mkpath(WorkDir());
+    Folders::EnsurePrivateFolder(WorkDir());
     TSession::Default().AddAlias(QString(WorkingDBAlias), WorkDir());
     WriteNetworkTemplates(Root() + "/templates");
     FSavedTemplates = ProgramSettings.TemplateFolder;

@@ -3,6 +3,7 @@
 #include "foundation/NetworkTableNames.h"
 #include "interchange/export/NetExport.h"
 #include "netdb/WorkingSet.h"
+#include "network/UserDefinedFields.h"
 #include "tests/support/ExportNetworkDatabase.h"
 #include "tests/support/ExportTestExporters.h"
 #include "tests/support/NetImportFixture.h"
@@ -51,7 +52,11 @@ TEST_F(NetExportRoundTripTest, TheSettingsOfAGeneratedNetworkComeBackEqual) {
     const QString keyword = fields.Count() ? fields.GetStrField(0) : QString();
     if (keyword.startsWith('!') || keyword == "Busbar" || keyword == "Line" || keyword == "UDF_VALUE")
       continue;
-    kept << line;
+    // The test program has no version of its own: the header names a released one, whose
+    // load-flow record carries the use of PV voltage.
+    if (keyword == "KAVRO NETWORK IMPORT FILE")
+      fields.SetStrField(6, QStringLiteral("KAVRO V3.9.10"));
+    kept << fields.Text();
     keywords << keyword;
   }
   ASSERT_EQ(keywords, (QStringList{"KAVRO NETWORK IMPORT FILE", "LoadflowParams", "APPEARANCE_SETTINGS", "RESULT_SETTINGS",
@@ -68,13 +73,38 @@ TEST_F(NetExportRoundTripTest, TheSettingsOfAGeneratedNetworkComeBackEqual) {
                               copy,
                               0};
   TNetworkColumns columns;
-  // The levels' blob holds doubles that the file carries to five digits: they are compared below.
-  columns.Nt[1] = {"NAME", "EXVAL1", "EXVAL2", "EXVAL3", "EXVAL4", "UserDefinedFields"};
+  // The levels and the field definitions are compared below: the levels' blob holds doubles that
+  // the file carries to five digits.
+  columns.Nt[1] = {"NAME", "EXVAL1", "EXVAL2", "EXVAL3", "EXVAL4"};
   columns.Nt[2] = {"NAME",   "BASE",  "FREQ",      "PMULT",   "QMULT",     "CONVTOL",
                    "OLFLAG", "BUSLV", "ITERCOUNT", "AUTOTAP", "RATINGSEL", "EXVAL1", "BUSHV"};
   const QStringList differences = DifferingNetworkRows(source, imported, columns);
   EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
 
+  // The field definitions on what each type of field uses: the file leaves a value that is not
+  // set empty, which the import reads as 0.
+  const auto definitions = [](const TUserDefinedFieldMgr &fields) {
+    QStringList made;
+    for (int i = 0; i < fields.Count(); ++i) {
+      const TUserDefinedField &f = *fields.GetField(i);
+      QString text = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                         .arg(f.Typecode)
+                         .arg(f.TabOrder)
+                         .arg(f.Caption, f.FieldTypeName(), f.ValidationName())
+                         .arg(f.AllowNegative)
+                         .arg(f.Required)
+                         .arg(f.Symbol, f.Units);
+      if (f.FieldType == ftUdfString)
+        text += QStringLiteral(" chars %1").arg(f.MaxChars);
+      else if (f.ValidationName() != "None")
+        text += QStringLiteral(" range %1 %2").arg(f.MinValue).arg(f.MaxValue);
+      made << text;
+    }
+    return made;
+  };
+  TUserDefinedFieldMgr copiedFields;
+  copiedFields.Load(WorkingTableName(K::NT, copy));
+  EXPECT_EQ(definitions(copiedFields), definitions(settings.Fields));
   TVoltageLevels levels;
   levels.LoadForNetwork(copy);
   ASSERT_EQ(levels.Count(), 10);
