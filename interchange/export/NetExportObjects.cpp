@@ -305,7 +305,7 @@ void TNetExp::WriteUserDefinedFieldLines(TDataSet &row) {
   TUserDefinedFieldColl *fields = LoadUserFieldValues(row);
   if (!fields)
     return;
-  const QString head = DoubleQuoteStr(QStringLiteral("UDF_VALUE")) + Sep + u'"' + Keyword + u'"' +
+  const QString head = DoubleQuoteStr(QStringLiteral("UDF_VALUE")) + Sep + DoubleQuoteStr(Keyword) +
                        ElementIdField(TypeCode, SeqNo) + Sep;
   for (int i = 0; i < fields->Count(); ++i) {
     const TUserDefinedField &field = *fields->GetItem(i);
