@@ -8,6 +8,8 @@
 #include "interchange/export/forms/NetExportForm.h"
 #include "interchange/import/forms/NetImportForm.h"
 #include "netdb/WorkingSet.h"
+#include "network/NetworkKey.h"
+#include "network/UserDefinedFields.h"
 #include "network/ViewingOptions.h"
 #include "network/VoltageLevels.h"
 #include "network/core/DiagramCollections.h"
@@ -20,7 +22,6 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "tests/support/ModalDialogs.h"
-#include "tests/support/NetworkRowsComparison.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
 #include "tests/support/SourcePaths.h"
@@ -189,22 +190,27 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
   ASSERT_TRUE(source.FindKey({sampleNet, 0, 1}));
   ASSERT_TRUE(copied.FindKey({TMainAppWin::FirstUnsavedId, 0, 1}));
   EXPECT_EQ(copied.FieldByName("EXVAL4").AsFloat(), source.FieldByName("EXVAL4").AsFloat());
-  // The network row's key place and field definitions, the voltage levels to the file's five
-  // digits, and the viewing options.
-  const TNetworkRows sourceRows{networks, ProgramSettings.NetworkDB.Text() + "_NT.DB", {}, {}, {}, sampleNet, sampleState};
-  const TNetworkRows copiedRows{WorkingDatabase(), WorkingTableName(TNetworkTableKind::NT, TMainAppWin::FirstUnsavedId),
-                                {}, {}, {}, TMainAppWin::FirstUnsavedId, 0};
-  TNetworkColumns settings;
-  settings.Nt[1] = {"EXVAL1", "EXVAL2", "EXVAL3", "UserDefinedFields"};
-  const QStringList differences = DifferingNetworkRows(sourceRows, copiedRows, settings);
-  EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+  // The voltage levels to the file's five digits, the key's place (a network that keeps none
+  // has it at the grid spacing) and the field definitions, and the viewing options.
+  const QString sourceNt = ProgramSettings.NetworkDB.Text() + "_NT.DB";
+  const QString copiedNt = WorkingTableName(TNetworkTableKind::NT, TMainAppWin::FirstUnsavedId);
   TVoltageLevels sourceLevels, copiedLevels;
-  sourceLevels.LoadFromNetworkTable(ProgramSettings.NetworkDB.Text() + "_NT.DB", ProgramSettings.NetDBPath.Text());
+  sourceLevels.LoadFromNetworkTable(sourceNt, ProgramSettings.NetDBPath.Text());
   copiedLevels.LoadForNetwork(TMainAppWin::FirstUnsavedId);
   for (int i = 0; i < VoltageLevelCount; ++i) {
     EXPECT_NEAR(copiedLevels.GetLevel(i).Voltage, sourceLevels.GetLevel(i).Voltage, 5e-5 * sourceLevels.GetLevel(i).Voltage);
     EXPECT_EQ(copiedLevels.GetLevel(i).Colour, sourceLevels.GetLevel(i).Colour);
   }
+  const TNetworkKey_VoltageLevel sourceKey(sourceLevels, sourceNt, ProgramSettings.NetDBPath.Text());
+  const TNetworkKey_VoltageLevel copiedKey(copiedLevels, copiedNt);
+  EXPECT_EQ(std::tuple(copiedKey.Visible(), copiedKey.GetLeft(), copiedKey.GetTop()),
+            std::tuple(sourceKey.Visible(), sourceKey.GetLeft(), sourceKey.GetTop()));
+  TUserDefinedFieldMgr sourceFields, copiedFields;
+  sourceFields.Load(sourceNt, ProgramSettings.NetDBPath.Text());
+  copiedFields.Load(copiedNt);
+  ASSERT_EQ(copiedFields.Count(), sourceFields.Count());
+  for (int i = 0; i < sourceFields.Count(); ++i)
+    EXPECT_EQ(copiedFields.GetField(i)->Caption, sourceFields.GetField(i)->Caption);
   TViewingOptions sourceOptions, copiedOptions;
   sourceOptions.LoadFromDatabase(ProgramSettings.NetworkDB.Text(), networks, sampleNet);
   copiedOptions.LoadForNetwork(TMainAppWin::FirstUnsavedId);
