@@ -30,6 +30,10 @@ constexpr int EntryCaptionLength = 20;
 
 int Scaled(int value, int origin, double zoom) { return int(std::nearbyint((value - origin) * zoom)); }
 
+QString KeyDatabase(const QString &databaseName) {
+  return databaseName.isEmpty() ? QString(WorkingDBAlias) : databaseName;
+}
+
 QFont BoldFont(const QFont &font) {
   QFont bold(font);
   bold.setBold(true);
@@ -140,9 +144,10 @@ void TNetworkKey::Draw(QPainter &canvas, QPoint origin, bool monochrome, double 
   canvas.restore();
 }
 
-TNetworkKey_VoltageLevel::TNetworkKey_VoltageLevel(const TVoltageLevels &levels, const QString &ntTableName)
+TNetworkKey_VoltageLevel::TNetworkKey_VoltageLevel(const TVoltageLevels &levels, const QString &ntTableName,
+                                                   const QString &databaseName)
     : TNetworkKey(QStringLiteral("Voltage Level Key")), FLevels(levels) {
-  TQuery query{WorkingDBAlias};
+  TQuery query{KeyDatabase(databaseName)};
   query.SetSQL(QStringList{QStringLiteral("SELECT * FROM %1").arg(SqlIdentifier(ntTableName)), QStringLiteral("WHERE RECTYPE=1")});
   query.Open();
   if (query.IsEmpty())
@@ -179,9 +184,9 @@ void TNetworkKey_VoltageLevel::AddEntry(int index) {
   FEntries.insert(at, {index, caption.left(EntryCaptionLength)});
 }
 
-void TNetworkKey_VoltageLevel::Rebuild(const QString &elementTableName) {
+void TNetworkKey_VoltageLevel::Rebuild(const QString &elementTableName, const QString &databaseName) {
   FEntries.clear();
-  TQuery query{WorkingDBAlias};
+  TQuery query{KeyDatabase(databaseName)};
   query.SetSQL(QStringList{QStringLiteral("SELECT DISTINCT REALVAL1"), QStringLiteral("FROM %1").arg(SqlIdentifier(elementTableName)),
                            QStringLiteral("WHERE (TYPECODE=1)"), QStringLiteral("AND (CONTROL>-1)"),
                            QStringLiteral("ORDER BY REALVAL1")});

@@ -44,6 +44,8 @@ public:
   void SetVisible(bool visible) { FVisible = visible; }
   bool Moving() const { return FMoving; }
   int TitleBarHeight() const { return FTitleBarHeight; }
+  // The font the entries are written in.
+  const QFont &KeyFont() const { return *FFont; }
 
   void BeginMove();
   void CancelMove();
@@ -54,9 +56,6 @@ public:
   void Draw(QPainter &canvas, QPoint origin, bool monochrome, double zoom);
   // The box on a canvas at the zoom, as Draw places it.
   QRect CanvasRect(QPoint origin, double zoom) const;
-
-protected:
-  const QFont &KeyFont() const { return *FFont; }
 
 private:
   void Outline(QPainter &canvas, QPoint origin, double zoom) const;
@@ -90,12 +89,14 @@ public:
   static constexpr int VisibleMark = 25;
 
   // Reads the place and visibility from the network record of the named NT table in the
-  // working database. The levels are not owned and must outlive the key.
-  TNetworkKey_VoltageLevel(const TVoltageLevels &levels, const QString &ntTableName);
+  // working database, or in the database of the alias or folder given. The levels are not
+  // owned and must outlive the key.
+  TNetworkKey_VoltageLevel(const TVoltageLevels &levels, const QString &ntTableName,
+                           const QString &databaseName = QString());
 
   void DrawEntries(QPainter &canvas, bool monochrome) override;
   // The entries for the nominal voltages of the live busbars of an element table.
-  void Rebuild(const QString &elementTableName);
+  void Rebuild(const QString &elementTableName, const QString &databaseName = QString());
   int Count() const { return int(FEntries.size()); }
   const TVoltageLevelKeyEntry &GetItem(int index) const;
 

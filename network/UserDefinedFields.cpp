@@ -614,9 +614,11 @@ QByteArray TUserDefinedFieldMgr::SaveToNetworkBlob() const {
   return blob;
 }
 
-void TUserDefinedFieldMgr::Load(const QString &ANtTableName) {
+void TUserDefinedFieldMgr::Load(const QString &ANtTableName) { Load(ANtTableName, WorkingDBAlias); }
+
+void TUserDefinedFieldMgr::Load(const QString &ANtTableName, const QString &ADatabaseName) {
   Clear();
-  TQuery query(WorkingDBAlias);
+  TQuery query(ADatabaseName);
   query.SetSQL(QStringList{QStringLiteral("SELECT * FROM %1").arg(SqlIdentifier(ANtTableName)), QStringLiteral("WHERE RECTYPE=1")});
   query.Open();
   if (!query.IsEmpty())

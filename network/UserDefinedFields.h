@@ -169,6 +169,8 @@ public:
 
   // Reads the network record (RECTYPE 1) of the named NT table in the working database.
   void Load(const QString &ANtTableName);
+  // The same from a table in the database of the alias or folder given.
+  void Load(const QString &ANtTableName, const QString &ADatabaseName);
   // Definitions that no longer validate are dropped; a blob without the tag holds none.
   void LoadFromNetworkBlob(const QByteArray &ABlob);
   QByteArray SaveToNetworkBlob() const;

@@ -228,11 +228,13 @@ void TVoltageLevels::LoadForNetwork(int netId) { LoadFromNetworkTable(WorkingTab
 
 void TVoltageLevels::LoadFromTable(const QString &tableName) { LoadFromNetworkTable(tableName); }
 
-void TVoltageLevels::LoadFromNetworkTable(const QString &tableName) {
+void TVoltageLevels::LoadFromNetworkTable(const QString &tableName) { LoadFromNetworkTable(tableName, WorkingDBAlias); }
+
+void TVoltageLevels::LoadFromNetworkTable(const QString &tableName, const QString &databaseName) {
   Clear();
   QString reason;
   try {
-    TQuery query{WorkingDBAlias};
+    TQuery query{databaseName};
     query.SetSQL(QStringList{QStringLiteral("SELECT * FROM %1").arg(SqlIdentifier(tableName)), QStringLiteral("WHERE RECTYPE=1")});
     query.Open();
     if (query.IsEmpty())

@@ -66,6 +66,8 @@ public:
   void LoadForNetwork(int netId);
   void LoadFromTable(const QString &tableName);
   void LoadFromNetworkTable(const QString &tableName);
+  // The same from a table in the database of the alias or folder given.
+  void LoadFromNetworkTable(const QString &tableName, const QString &databaseName);
   // Writes NET_IMAGE of the network record; raises EVoltageLevels when the record is missing.
   void SaveToNetwork(int netId) const;
 

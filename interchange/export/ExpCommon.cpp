@@ -126,6 +126,10 @@ void WriteShuntLookupLists(TXmlLookupList &list, TExportFile &file, int level, b
   WriteTables(list, file, level, {&stype});
 }
 
+QString ExportYesNo(bool value) {
+  return value ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
 void WriteColumnCaption(TExportFile &file, int level, int column, const QString &caption) {
   file.Add(XmlTextElement(level, QStringLiteral("col%1").arg(column), caption));
 }

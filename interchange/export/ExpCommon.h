@@ -11,6 +11,8 @@ class TXmlLookupList;
 // The lookup lists and grouped captions that the library and the network exporter of one
 // kind of equipment both write.
 
+// "Yes" or "No", as the text files write a flag.
+QString ExportYesNo(bool value);
 // The catalogue caption (type 5) of a context and number, without the colon that ends it.
 QString ExportCaption(int context, int number);
 std::unique_ptr<TXmlLookupList> NewLookupList(const QString &name);

@@ -231,7 +231,7 @@ TLibExp *TLibExport::ExporterFor(int typeCode, TDataSet &dataRow) {
   int subclass = dataRow.Eof() ? 0 : dataRow.FieldByName("SUBCLASS").AsInteger();
   if (const auto alias = FAliases.find({typeCode, subclass}); alias != FAliases.end())
     subclass = alias->second;
-  for (const std::pair<int, int> kind : {std::pair{typeCode, subclass}, std::pair{typeCode, int(AnySubclass)}})
+  for (const std::pair<int, int> &kind : {std::pair{typeCode, subclass}, std::pair{typeCode, int(AnySubclass)}})
     if (const auto found = FExporters.find(kind); found != FExporters.end())
       return found->second.get();
   if (typeCode == 6)

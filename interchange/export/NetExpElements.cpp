@@ -43,10 +43,6 @@ QString TrueFalse(bool value) {
   return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-int Integer(TDataSet &row, const char *column) {
-  return row.FieldByName(column).AsInteger();
-}
-
 } // namespace
 
 // ---- busbars --------------------------------------------------------------------------------

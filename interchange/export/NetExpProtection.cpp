@@ -23,6 +23,7 @@
 #include "platform/tables/TableNames.h"
 #include "protection/models/core/MsNetDevice.h"
 #include "protection/models/core/MsNetStage.h"
+#include "protection/settings/core/ProtDevSettingColl.h"
 
 namespace {
 
@@ -363,8 +364,10 @@ void TNetExp_Prot2::WriteXmlFields(TDataSet &row, int level) {
   const int elements = Integer(row, "INTVAL5");
   for (size_t k = 0; k < std::size(ElementBits); ++k)
     file.Add(XmlBooleanElement(level, Latin(ElementBitNames[k]), (elements & ElementBits[k]) != 0));
-  for (const char *name : {"ctratio", "verboseocsetting", "verboseefsetting"})
-    empty(name);
+  TProtDevSettingColl *settings = Context().ProtDevSettings;
+  WriteSettingTexts(level, !settings ? nullptr
+                             : FMultiStage ? static_cast<TProtDevSettingInfo_OCEF *>(settings->GetMultiStageRelay(SeqNo))
+                                           : settings->GetSimpleRelay(SeqNo));
   if (FMultiStage) {
     WriteSwitchListXml(level);
     WriteStagesXml(level);

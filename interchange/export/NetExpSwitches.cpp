@@ -11,6 +11,7 @@
 #include "library/core/CbTuList.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/tables/Field.h"
+#include "protection/settings/core/ProtDevSettingColl.h"
 
 namespace {
 
@@ -219,8 +220,8 @@ void TNetExp_SW_Prot::WriteXmlFields(TDataSet &row, int level) {
   file.Add(XmlTextElement(level, QStringLiteral("swgroup"), group.IsNull() ? QString() : QString::number(group.AsInteger())));
   file.Add(XmlIntegerElement(level, QStringLiteral("shunttripfitted"), Integer(row, "INTVAL4")));
   file.Add(XmlRealElement(level, QStringLiteral("sensorrating"), {}, row.FieldByName("REALVAL1").AsFloat()));
-  for (const char *name : {"ctratio", "verboseocsetting", "verboseefsetting"})
-    file.Add(XmlTextElement(level, Latin(name), QString()));
+  TProtDevSettingColl *settings = Context().ProtDevSettings;
+  WriteSettingTexts(level, settings ? settings->GetCircuitBreaker(SeqNo) : nullptr);
   WriteSymbolInfo(level, state != 0 ? FClosedSymbol : QStringLiteral("sw_open"));
 }
 

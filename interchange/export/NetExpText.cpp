@@ -4,6 +4,7 @@
 #include "foundation/MarkupWriter.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "interchange/export/ExpCommon.h"
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/NetExportContext.h"
 #include "network/Text.h"
@@ -25,10 +26,6 @@ TExportTextMetrics ScreenMetrics(const QFont &font, const QString &text) {
   const QFontMetrics metrics(font);
   return {metrics.ascent() + metrics.descent() + std::max(0, metrics.leading()), metrics.descent(),
           metrics.horizontalAdvance(text)};
-}
-
-QString YesNo(bool value) {
-  return value ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
 } // namespace
@@ -79,8 +76,8 @@ void TNetExp_Text::WriteTextLine(TDataSet &row) {
                  DoubleQuoteStr(row.FieldByName("TEXTFONT").AsString()) + sep +
                  QString::number(row.FieldByName("TEXTSIZE").AsInteger()) + sep + ColourToHtmlHex(FontColour);
   for (TFontStyle style : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-    line += sep + YesNo(styles & style);
-  line += sep + YesNo(IsTextStyleTransparent(TextStyle)) + sep + QString::number(row.FieldByName("ROTATION").AsInteger()) +
+    line += sep + ExportYesNo(styles & style);
+  line += sep + ExportYesNo(IsTextStyleTransparent(TextStyle)) + sep + QString::number(row.FieldByName("ROTATION").AsInteger()) +
           sep + (BgColour == DefaultBackground ? QString() : ColourToHtmlHex(BgColour)) + sep +
           QString::number(row.FieldByName("XCOORD").AsInteger()) + sep +
           QString::number(row.FieldByName("YCOORD").AsInteger());
@@ -110,7 +107,7 @@ void TNetExp_Text::WriteXmlFields(TDataSet &row, int level) {
                                                  {"strikeout", styles & fsStrikeOut},
                                                  {"transparent", transparent}};
   for (const auto &[name, value] : flags)
-    file.Add(XmlTextElement(level, QString::fromLatin1(name), YesNo(value)));
+    file.Add(XmlTextElement(level, QString::fromLatin1(name), ExportYesNo(value)));
   file.Add(XmlIntegerElement(level, QStringLiteral("rotation"), row.FieldByName("ROTATION").AsInteger()));
   file.Add(XmlIntegerElement(level, QStringLiteral("xcoord"), x));
   file.Add(XmlIntegerElement(level, QStringLiteral("ycoord"), y + metrics.Height - metrics.Descent));

@@ -1,30 +1,39 @@
 #include "interchange/export/NetExport.h"
 
 #include "components/foundation/ColourConversions.h"
+#include "components/foundation/FontStyles.h"
 #include "foundation/ElementTypes.h"
-#include "foundation/ProgramSettings.h"
 #include "foundation/KavroInfo.h"
 #include "foundation/LibraryReadScope.h"
 #include "foundation/MarkupWriter.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/NetworkTableNames.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
+#include "interchange/export/ExpCommon.h"
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/NetExpText.h"
 #include "interchange/export/NetExportLibInfo.h"
 #include "interchange/export/NetExportObjects.h"
-#include "network/ViewingOptions.h"
-#include "protection/models/core/WithstandCurve.h"
 #include "netdb/WorkingSet.h"
 #include "netdb/core/DataStateChain.h"
 #include "netdb/core/NetworkTemplates.h"
+#include "network/NetworkKey.h"
+#include "network/UserDefinedFields.h"
+#include "network/ViewingOptions.h"
+#include "network/VoltageLevels.h"
 #include "office/foundation/DelimitedString.h"
+#include "office/foundation/KavroMonitor.h"
 #include "platform/tables/BatchMove.h"
 #include "platform/tables/DBEngineError.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
+#include "protection/models/core/WithstandCurve.h"
+#include "protection/settings/core/ProtDevSettingColl.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -57,6 +66,10 @@ const std::map<int, QString> &ProtectionExporters() {
   static const std::map<int, QString> exporters = {{11, "fuse"},        {12, "TNetExp_IR"},   {13, "TNetExp_ARC"},
                                                    {14, "TNetExp_DAR"}, {15, "TNetExp_MCCB"}, {16, "TNetExp_MCB"}};
   return exporters;
+}
+
+QString LongRule() {
+  return QStringLiteral("!") + QString(46, u'=');
 }
 
 QString TempTableName(const QString &code) {
@@ -96,6 +109,11 @@ TNetExport::TNetExport(const QString &dbName, const QString &dbFolder, const QSt
   FViewingOptions = std::make_unique<TViewingOptions>();
   FViewingOptions->LoadFromDatabase(FDbName, TDatabase(FDbFolder), FNetId);
   FContext.ViewingOptions = FViewingOptions.get();
+  FVoltageLevels = std::make_unique<TVoltageLevels>();
+  FVoltageLevels->LoadFromNetworkTable(FContext.NtTempTable, FContext.Work.Folder());
+  FUdfManager = std::make_unique<TUserDefinedFieldMgr>();
+  FUdfManager->Load(FContext.NtTempTable, FContext.Work.Folder());
+  FContext.UdfManager = FUdfManager.get();
 }
 
 TNetExport::~TNetExport() = default;
@@ -184,6 +202,14 @@ void TNetExport::Export(const QString &fileName, const QString &libFileName, TEx
   FShown.clear();
   FContext.Ids = TExportIdCollection();
   FContext.ProtDevLabels.reset();
+  ReadTypeCodes();
+  // Whatever ends the export, the setting texts go and the working tables made for them too.
+  struct TCleanUp {
+    TNetExport &Export;
+    ~TCleanUp() { Export.CleanUp(); }
+  } cleanUp{*this};
+  if (FContext.IsXml)
+    PrepareProtectionData();
   TExportFile file(fileName, FContext.IsXml);
   FContext.File = &file;
   FExporters.clear();
@@ -203,6 +229,11 @@ void TNetExport::Export(const QString &fileName, const QString &libFileName, TEx
   BuildIdCollection();
   BuildCableWithstandCollection();
   WriteHeaderRecord(libFileName, level);
+  WriteAppearanceSettings(level);
+  WriteResultSettings(level);
+  WriteVoltageLevelTable(level);
+  WriteVoltageLevelKey(level);
+  WriteUserDefinedFieldDefinitions(level);
   if (progress) {
     progress->SetMax(TotalRecordCount());
     progress->SetPosition(0);
@@ -220,6 +251,50 @@ void TNetExport::Export(const QString &fileName, const QString &libFileName, TEx
   file.Commit();
   FContext.File = nullptr;
   FExporters.clear();
+}
+
+void TNetExport::ReadTypeCodes() {
+  FTypeCodes.clear();
+  auto kinds = Query(FContext.Work, QStringLiteral("SELECT DISTINCT TYPECODE FROM %1 WHERE RECTYPE = 0")
+                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
+  for (kinds->Open(); !kinds->Eof(); kinds->Next())
+    FTypeCodes.insert(kinds->FieldByName("TYPECODE").AsInteger());
+}
+
+// The settings are read as the setting report reads them: from the state's working tables.
+// A state that is not open gets them for the export, its network table only when the network
+// has none, so that an open network's own tables are never replaced or deleted.
+void TNetExport::PrepareProtectionData() {
+  if (!FTypeCodes.count(tcSwitch) && !FTypeCodes.count(tcProtectionDevice))
+    return;
+  const TDatabase working = TSession::Default().Database(WorkingDBAlias);
+  const QString ed = WorkingTableName(K::ED, FNetId, FStateId);
+  const QString nt = WorkingTableName(K::NT, FNetId);
+  if (!working.TableExists(ed)) {
+    FContext.Work.CopyTable(FContext.EdTempTable, working, ed, false);
+    FEdWorkTable = ed;
+    if (!working.TableExists(nt)) {
+      FContext.Work.CopyTable(FContext.NtTempTable, working, nt, false);
+      FNtWorkTable = nt;
+    }
+  }
+  FProtDevSettings = std::make_unique<TProtDevSettingColl>(FNetId, -1, FStateId);
+  FContext.ProtDevSettings = FProtDevSettings.get();
+}
+
+void TNetExport::CleanUp() {
+  FContext.ProtDevSettings = nullptr;
+  FProtDevSettings.reset();
+  for (QString *table : {&FEdWorkTable, &FNtWorkTable}) {
+    if (table->isEmpty())
+      continue;
+    try {
+      TSession::Default().Database(WorkingDBAlias).DeleteTable(*table);
+    } catch (const Exception &e) {
+      KavroMonitor().SendString(QStringLiteral("TNetExport.CleanUp: %1").arg(e.Message()), 0);
+    }
+    table->clear();
+  }
 }
 
 void TNetExport::BuildIdCollection() {
@@ -305,7 +380,7 @@ void TNetExport::WriteHeaderRecord(const QString &libFileName, int level) {
     file.Add(XmlIntegerElement(level + 1, QStringLiteral("txbasevoltage"), txBase));
     file.Add(MarkupCloseTag(level, QStringLiteral("header_record")));
   } else {
-    const QString longRule = QStringLiteral("!") + QString(46, u'=');
+    const QString longRule = LongRule();
     const QChar sep = ListSeparator();
     for (const QString &line :
          {longRule, QStringLiteral("! Data from..."), QStringLiteral("!   Data State: ") + stateName,
@@ -343,7 +418,6 @@ void TNetExport::WriteLoadflowParameters(TDataSet &state, int level) {
     file.Add(MarkupCloseTag(level, QStringLiteral("loadflow_parameter_record")));
     return;
   }
-  const QString longRule = QStringLiteral("!") + QString(46, u'=');
   QString format = QStringLiteral("! Typecode");
   QString record = DoubleQuoteStr(QStringLiteral("LoadflowParams"));
   for (const auto &v : values) {
@@ -351,10 +425,177 @@ void TNetExport::WriteLoadflowParameters(TDataSet &state, int level) {
     const double value = state.FieldByName(v.Field).AsFloat();
     record += ListSeparator() + (v.Real ? FloatToGeneral5(value) : QString::number(int(value)));
   }
-  for (const QString &line : {QStringLiteral("!"), longRule,
-                              QStringLiteral("! Loadflow parameters record follows, using the following format..."),
-                              format, longRule, record})
+  WriteTextRecord(QStringLiteral("! Loadflow parameters record follows, using the following format..."), format,
+                  record);
+}
+
+void TNetExport::WriteTextRecord(const QString &heading, const QString &format, const QString &record) {
+  for (const QString &line : {QStringLiteral("!"), LongRule(), heading, format, LongRule(), record})
+    FContext.File->Add(line);
+}
+
+void TNetExport::WriteAppearanceSettings(int level) {
+  const TViewingOptions &o = *FViewingOptions;
+  const std::pair<const char *, bool> flags[] = {{"hilightisolated", o.GreyState},
+                                                 {"dashedcables", o.CableStyle},
+                                                 {"showpowerarrows", o.DirectionArrows},
+                                                 {"showprotdirarrow", o.ProtTextLines},
+                                                 {"showprotdirids", o.ProtMarker}};
+  TExportFile &file = *FContext.File;
+  if (FContext.IsXml) {
+    file.Add(MarkupOpenTag(level, QStringLiteral("appearance_settings")));
+    for (const auto &[name, value] : flags)
+      file.Add(XmlBooleanElement(level + 1, QString::fromLatin1(name), value));
+    const std::pair<const char *, int> sizes[] = {{"defbusthickness", o.DefBusThickness},
+                                                  {"defbuslength", o.DefBusLength},
+                                                  {"gridxspace", o.GridX},
+                                                  {"gridyspace", o.GridY}};
+    for (const auto &[name, value] : sizes)
+      file.Add(XmlIntegerElement(level + 1, QString::fromLatin1(name), value));
+    file.Add(XmlBooleanElement(level + 1, QStringLiteral("gridvisible"), ProgramSettings.GridVisible));
+    file.Add(XmlTextElement(level + 1, QStringLiteral("gridcolour"), ColourToHtmlHex(ProgramSettings.GridColour)));
+    file.Add(XmlIntegerElement(level + 1, QStringLiteral("gridstyle"), ProgramSettings.GridStyle));
+    file.Add(MarkupCloseTag(level, QStringLiteral("appearance_settings")));
+    return;
+  }
+  QString record = DoubleQuoteStr(QStringLiteral("APPEARANCE_SETTINGS"));
+  for (const auto &flag : flags)
+    record += ListSeparator() + ExportYesNo(flag.second);
+  for (const int value : {o.GridX, o.GridY, o.DefBusThickness, o.DefBusLength})
+    record += ListSeparator() + QString::number(value);
+  WriteTextRecord(QStringLiteral("! Network appearance settings follow, using the following format..."),
+                  QStringLiteral("! APPEARANCE_SETTINGS,HilightIsolated,DashedCables,ShowPowerArrows,ShowProtDirArrow,"
+                                 "ShowProtDirID,GridXSpace,GridYSpace,DefBusThickness,DefBusLength"),
+                  record);
+}
+
+// The result font's name is escaped in the XML: a name holding "&" or "<" would break it.
+void TNetExport::WriteResultSettings(int level) {
+  const TViewingOptions &o = *FViewingOptions;
+  const TFontStyles style = IntToFontStyles(o.ResultFontStyle);
+  const bool bold = (style & fsBold) != 0;
+  const bool italic = (style & fsItalic) != 0;
+  TExportFile &file = *FContext.File;
+  if (FContext.IsXml) {
+    file.Add(MarkupOpenTag(level, QStringLiteral("result_settings")));
+    file.Add(XmlIntegerElement(level + 1, QStringLiteral("numdps"), o.DecimalPlaces));
+    file.Add(XmlBooleanElement(level + 1, QStringLiteral("incsymbol"), o.IncludeSymbols));
+    file.Add(XmlBooleanElement(level + 1, QStringLiteral("incunits"), o.IncludeUnits));
+    file.Add(XmlTextElement(level + 1, QStringLiteral("fontname"), o.ResultFontName));
+    file.Add(XmlIntegerElement(level + 1, QStringLiteral("fontsize"), o.ResultFontSize));
+    file.Add(XmlBooleanElement(level + 1, QStringLiteral("bold"), bold));
+    file.Add(XmlBooleanElement(level + 1, QStringLiteral("italic"), italic));
+    file.Add(XmlIntegerElement(level + 1, QStringLiteral("arcflashunits"), o.ArcFlashUnits));
+    file.Add(MarkupCloseTag(level, QStringLiteral("result_settings")));
+    return;
+  }
+  const QChar sep = ListSeparator();
+  WriteTextRecord(QStringLiteral("! Network result settings follow, using the following format..."),
+                  QStringLiteral("! RESULT_SETTINGS,NumDPs,IncSymbol,IncUnits,FontName,FontSize,Bold,Italic,ArcFlashUnits"),
+                  DoubleQuoteStr(QStringLiteral("RESULT_SETTINGS")) + sep + QString::number(o.DecimalPlaces) + sep +
+                      ExportYesNo(o.IncludeSymbols) + sep + ExportYesNo(o.IncludeUnits) + sep + DoubleQuoteStr(o.ResultFontName) +
+                      sep + QString::number(o.ResultFontSize) + sep + ExportYesNo(bold) + sep + ExportYesNo(italic) + sep +
+                      QString::number(o.ArcFlashUnits));
+}
+
+void TNetExport::WriteVoltageLevelTable(int level) {
+  TExportFile &file = *FContext.File;
+  if (FContext.IsXml) {
+    file.Add(MarkupOpenTag(level, QStringLiteral("voltage_level_table")));
+    for (int i = 0; i < VoltageLevelCount; ++i) {
+      const TVoltageLevelRec &l = FVoltageLevels->GetLevel(i);
+      file.Add(MarkupOpenTag(level + 1, QStringLiteral("level")));
+      file.Add(XmlRealElement(level + 2, QStringLiteral("voltage"), {}, l.Voltage));
+      file.Add(XmlTextElement(level + 2, QStringLiteral("colour"), ColourToHtmlHex(l.Colour)));
+      file.Add(MarkupCloseTag(level + 1, QStringLiteral("level")));
+    }
+    file.Add(MarkupCloseTag(level, QStringLiteral("voltage_level_table")));
+    return;
+  }
+  QString record = DoubleQuoteStr(QStringLiteral("VOLTAGE_LEVEL_TABLE"));
+  for (int i = 0; i < VoltageLevelCount; ++i) {
+    const TVoltageLevelRec &l = FVoltageLevels->GetLevel(i);
+    record += ListSeparator() + FloatToGeneral5(l.Voltage) + ListSeparator() + ColourToHtmlHex(l.Colour);
+  }
+  WriteTextRecord(QStringLiteral("! Voltage levels follow, using the following format..."),
+                  QStringLiteral("! VOLTAGE_LEVEL_TABLE,") + DoubleQuoteStr(QStringLiteral("followed by 10 sets of (Voltage, Colour)")),
+                  record);
+}
+
+// The key is placed as the network keeps it and lists the levels of the state's live busbars.
+void TNetExport::WriteVoltageLevelKey(int level) {
+  TNetworkKey_VoltageLevel key(*FVoltageLevels, FContext.NtTempTable, FContext.Work.Folder());
+  key.Rebuild(FContext.EdTempTable, FContext.Work.Folder());
+  TExportFile &file = *FContext.File;
+  if (FContext.IsXml) {
+    file.Add(MarkupOpenTag(level, QStringLiteral("voltage_level_key")));
+    file.Add(XmlBooleanElement(level + 1, QStringLiteral("visible"), key.Visible()));
+    file.Add(XmlIntegerElement(level + 1, QStringLiteral("x"), key.GetLeft()));
+    file.Add(XmlIntegerElement(level + 1, QStringLiteral("y"), key.GetTop()));
+    file.Add(XmlTextElement(level + 1, QStringLiteral("fontname"), key.KeyFont().family()));
+    file.Add(XmlIntegerElement(level + 1, QStringLiteral("fontsize"), key.KeyFont().pointSize()));
+    file.Add(XmlIntegerElement(level + 1, QStringLiteral("numlevel"), key.Count()));
+    for (int i = 0; i < key.Count(); ++i) {
+      file.Add(MarkupOpenTag(level + 1, QStringLiteral("level")));
+      file.Add(XmlIntegerElement(level + 2, QStringLiteral("voltlevindex"), key.GetItem(i).LevelIndex));
+      file.Add(XmlTextElement(level + 2, QStringLiteral("caption"), key.GetItem(i).Caption));
+      file.Add(MarkupCloseTag(level + 1, QStringLiteral("level")));
+    }
+    file.Add(MarkupCloseTag(level, QStringLiteral("voltage_level_key")));
+    return;
+  }
+  const QChar sep = ListSeparator();
+  WriteTextRecord(QStringLiteral("! Information about the voltage level key follows, using the following format..."),
+                  QStringLiteral("! VOLTAGE_LEVEL_KEY,Visible,X,Y"),
+                  DoubleQuoteStr(QStringLiteral("VOLTAGE_LEVEL_KEY")) + sep + ExportYesNo(key.Visible()) + sep +
+                      QString::number(key.GetLeft()) + sep + QString::number(key.GetTop()));
+}
+
+// Wind turbine generators are not exported, nor their fields.
+void TNetExport::WriteUserDefinedFieldDefinitions(int level) {
+  std::vector<const TUserDefinedField *> fields;
+  for (int i = 0; i < FUdfManager->Count(); ++i)
+    if (const TUserDefinedField *field = FUdfManager->GetField(i); field->Typecode != 15)
+      fields.push_back(field);
+  if (fields.empty())
+    return;
+  TExportFile &file = *FContext.File;
+  if (FContext.IsXml) {
+    file.Add(MarkupOpenTag(level, QStringLiteral("user_defined_field_definition")));
+    for (const TUserDefinedField *f : fields) {
+      const int at = level + 2;
+      file.Add(MarkupOpenTag(level + 1, QStringLiteral("user_defined_field")));
+      file.Add(XmlTextElement(at, QStringLiteral("typecode"), ElementKindXmlName(f->Typecode)));
+      file.Add(XmlTextElement(at, QStringLiteral("caption"), f->Caption));
+      file.Add(XmlIntegerElement(at, QStringLiteral("taborder"), f->TabOrder));
+      file.Add(XmlTextElement(at, QStringLiteral("fieldtype"), f->FieldTypeName()));
+      file.Add(XmlTextElement(at, QStringLiteral("maxchars"), f->MaxCharsText()));
+      file.Add(XmlBooleanElement(at, QStringLiteral("allownegative"), f->AllowNegative));
+      file.Add(XmlTextElement(at, QStringLiteral("validation"), f->ValidationName()));
+      file.Add(XmlTextElement(at, QStringLiteral("minvalue"), f->MinValueText()));
+      file.Add(XmlTextElement(at, QStringLiteral("maxvalue"), f->MaxValueText()));
+      file.Add(XmlBooleanElement(at, QStringLiteral("required"), f->Required));
+      file.Add(XmlTextElement(at, QStringLiteral("symbol"), f->Symbol));
+      file.Add(XmlTextElement(at, QStringLiteral("units"), f->Units));
+      file.Add(MarkupCloseTag(level + 1, QStringLiteral("user_defined_field")));
+    }
+    file.Add(MarkupCloseTag(level, QStringLiteral("user_defined_field_definition")));
+    return;
+  }
+  for (const QString &line :
+       {QStringLiteral("!"), LongRule(),
+        QStringLiteral("! User Defined Field Definitions follow, using the following format..."),
+        QStringLiteral("! UDF_DEFINITION,Typecode,Caption,TabOrder,FieldType,MaxChars,AllowNegative,Validation,MinValue,"
+                       "MaxValue,Required,Symbol,Units"),
+        LongRule()})
     file.Add(line);
+  const QChar sep = ListSeparator();
+  for (const TUserDefinedField *f : fields)
+    file.Add(DoubleQuoteStr(QStringLiteral("UDF_DEFINITION")) + sep + DoubleQuoteStr(ElementKindTagName(f->Typecode)) +
+             sep + DoubleQuoteStr(f->Caption) + sep + QString::number(f->TabOrder) + sep + f->FieldTypeName() + sep +
+             f->MaxCharsText() + sep + ExportYesNo(f->AllowNegative) + sep + f->ValidationName() + sep + f->MinValueText() +
+             sep + f->MaxValueText() + sep + ExportYesNo(f->Required) + sep + DoubleQuoteStr(f->Symbol) + sep +
+             DoubleQuoteStr(f->Units));
 }
 
 void TNetExport::WriteTableInfo(int level) {
@@ -362,12 +603,42 @@ void TNetExport::WriteTableInfo(int level) {
                                       "series element", "transformer", "tap changer", "synchronous machine",
                                       "induction machine", "shunt", "embedded cable", "embedded transformer", "fuse",
                                       "TNetExp_SW_ACB"};
-  FContext.File->Add(MarkupOpenTag(level, QStringLiteral("table_info")));
-  TNetExp_Text(FContext).WriteDocumentHead(*FContext.File, level + 1);
+  static const struct {
+    const char *Tag;
+    const char *Title;
+    QStringList Columns;
+  } records[] = {
+      {"header_record",
+       "Header Record",
+       {"Network Name", "Datastate Name", "System Base (MVA)", "System Frequency (Hz)", "Library File", "Version No."}},
+      {"loadflow_parameter_record",
+       "Loadflow Parameters",
+       {"P Multiplier", "Q Multiplier", "Convergence Tolerance", "Overload Flag", "Lower Busbar Voltage Threshold",
+        "Upper Busbar Voltage Threshold", "Iteration Count", "Tap Changer Selector", "Line Rating Selector",
+        "Use PV Voltage"}},
+      {"voltage_level_table", "Voltage Level Key", {"Voltage (kV)", "Colour"}},
+      {"user_defined_field", "User Defined Field Definitions", {"Element Type"}}};
+  TExportFile &file = *FContext.File;
+  file.Add(MarkupOpenTag(level, QStringLiteral("table_info")));
+  for (const auto &record : records) {
+    const QString tag = QString::fromLatin1(record.Tag);
+    file.Add(MarkupOpenTag(level + 1, tag));
+    file.Add(XmlTextElement(level + 2, QStringLiteral("title"), QString::fromLatin1(record.Title)));
+    file.Add(MarkupEmptyTag(level + 2, QStringLiteral("lookup_lists")));
+    for (qsizetype k = 0; k < record.Columns.size(); ++k)
+      WriteColumnCaption(file, level + 2, int(k) + 1, record.Columns[k]);
+    if (tag == QLatin1String("user_defined_field"))
+      WriteCaptionGroup(QStringLiteral("col2"), QStringLiteral("Field"),
+                        {"Caption", "Type", "Units", "Symbol", "Required", "Validation", "Minimum Value",
+                         "Maximum Value"},
+                        file, level + 2);
+    file.Add(MarkupCloseTag(level + 1, tag));
+  }
+  TNetExp_Text(FContext).WriteDocumentHead(file, level + 1);
   for (const char *kind : order)
     if (const auto found = FExporters.find(QString::fromLatin1(kind)); found != FExporters.end())
-      found->second->WriteDocumentHead(*FContext.File, level + 1);
-  FContext.File->Add(MarkupCloseTag(level, QStringLiteral("table_info")));
+      found->second->WriteDocumentHead(file, level + 1);
+  file.Add(MarkupCloseTag(level, QStringLiteral("table_info")));
 }
 
 void TNetExport::WriteElementDataRecords(TExportProgress *progress, int level) {
@@ -400,11 +671,6 @@ void TNetExport::WriteElementDataRecords(TExportProgress *progress, int level) {
   };
   if (FContext.IsXml)
     FContext.File->Add(MarkupOpenTag(level, QStringLiteral("element_data_record")));
-  FTypeCodes.clear();
-  auto kinds = Query(FContext.Work, QStringLiteral("SELECT DISTINCT TYPECODE FROM %1 WHERE RECTYPE = 0")
-                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
-  for (kinds->Open(); !kinds->Eof(); kinds->Next())
-    FTypeCodes.insert(kinds->FieldByName("TYPECODE").AsInteger());
   int position = 0;
   for (const TPass &pass : passes)
     ExportPass(pass, progress, position, level + (FContext.IsXml ? 1 : 0));

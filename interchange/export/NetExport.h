@@ -14,7 +14,10 @@
 class TDataSet;
 class TNetExp;
 class TNetExport_LibInfo;
+class TProtDevSettingColl;
+class TUserDefinedFieldMgr;
 class TViewingOptions;
+class TVoltageLevels;
 
 // Where an export shows how far it is; the form behind it repaints on each call.
 class TExportProgress {
@@ -57,12 +60,26 @@ public:
 private:
   struct TPass;
   void CreateTempTables();
+  // The setting texts of the state's protection devices and breakers, read from the state's
+  // working tables, which are made for the export when the state is not open; CleanUp frees
+  // them and deletes what was made.
+  void PrepareProtectionData();
+  void CleanUp();
   void FillElementTable();
+  // The type codes of the state's elements.
+  void ReadTypeCodes();
   void BuildIdCollection();
   void BuildCableWithstandCollection();
   void WriteTextDataRecords(int level);
   void WriteHeaderRecord(const QString &libFileName, int level);
   void WriteLoadflowParameters(TDataSet &state, int level);
+  // A text record after its banner: the heading and format lines between long rules.
+  void WriteTextRecord(const QString &heading, const QString &format, const QString &record);
+  void WriteAppearanceSettings(int level);
+  void WriteResultSettings(int level);
+  void WriteVoltageLevelTable(int level);
+  void WriteVoltageLevelKey(int level);
+  void WriteUserDefinedFieldDefinitions(int level);
   void WriteTableInfo(int level);
   void WriteElementDataRecords(TExportProgress *progress, int level);
   void ExportPass(const TPass &pass, TExportProgress *progress, int &position, int level);
@@ -81,6 +98,12 @@ private:
   std::unique_ptr<TExport_LibKeyList> FLibKeys[2];
   std::unique_ptr<TNetExport_LibInfo> FLibInfo;
   std::unique_ptr<TViewingOptions> FViewingOptions;
+  std::unique_ptr<TVoltageLevels> FVoltageLevels;
+  std::unique_ptr<TUserDefinedFieldMgr> FUdfManager;
+  std::unique_ptr<TProtDevSettingColl> FProtDevSettings;
+  // The working tables made by PrepareProtectionData, empty when the state had them.
+  QString FEdWorkTable;
+  QString FNtWorkTable;
   std::set<std::pair<int, int>> FNotExported;
   // The type codes of the state's elements.
   std::set<int> FTypeCodes;

@@ -16,6 +16,8 @@
 class TExportFile;
 class TExport_LibKeyList;
 class TNetExport_LibInfo;
+class TProtDevSettingColl;
+class TUserDefinedFieldMgr;
 class TViewingOptions;
 
 KAVRO_EXCEPTION(ENetExport, Exception)
@@ -59,6 +61,11 @@ struct TNetExportContext {
   TNetExport_LibInfo *LibInfo = nullptr;
   // The network's own viewing options; none for an export that has not loaded them.
   const TViewingOptions *ViewingOptions = nullptr;
+  // The network's user-defined field definitions; none for an export that has not loaded them.
+  TUserDefinedFieldMgr *UdfManager = nullptr;
+  // The setting texts of the state's protection devices and breakers; XML only, and none for
+  // a state without them.
+  TProtDevSettingColl *ProtDevSettings = nullptr;
   // Whether the library data of a cable key (its name cut to 12 characters, library number
   // and packed code) make a whole withstand characteristic.
   std::map<std::tuple<QString, int, int>, bool> CableWithstand;

@@ -7,6 +7,8 @@
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/NetExportContext.h"
+#include "network/UserDefinedFields.h"
+#include "protection/settings/core/ProtDevSettingColl.h"
 #include "network/ViewingOptions.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/tables/Field.h"
@@ -168,6 +170,7 @@ void TNetExp::WriteRecord(TDataSet &row, int level) {
     File().Add(MarkupCloseTag(level, TableTag));
   } else {
     WriteTextSectionHead(row);
+    WriteUserDefinedFieldLines(row);
     WriteChildren(row);
   }
 }
@@ -239,8 +242,75 @@ void TNetExp::ReadResultPosition(TDataSet &) {
 }
 
 // The values themselves come with the user-defined fields of the kinds.
-void TNetExp::WriteUserDefinedFields(TDataSet &, int level) {
-  File().Add(MarkupEmptyTag(level, QStringLiteral("user_defined_field_values")));
+int TNetExp::GetUdfTypeCode() const {
+  static const QHash<QString, int> codes = {
+      {QStringLiteral("Busbar"), 1},         {QStringLiteral("Line"), 2},
+      {QStringLiteral("Cable"), 3},          {QStringLiteral("Series"), 14},
+      {QStringLiteral("Transformer"), 4},    {QStringLiteral("Tap"), 5},
+      {QStringLiteral("CB"), 6},             {QStringLiteral("BusSection"), 10},
+      {QStringLiteral("CB_Air"), 6},         {QStringLiteral("CB_MouldedCase"), 6},
+      {QStringLiteral("CB_Vacuum"), 6},      {QStringLiteral("CB_Oil"), 6},
+      {QStringLiteral("CB_SF6"), 6},         {QStringLiteral("CB_RingMainUnit"), 6},
+      {QStringLiteral("Fuse"), 11},          {QStringLiteral("Prot_CB_MCB"), 11},
+      {QStringLiteral("Prot_CB_IR"), 11},    {QStringLiteral("Prot_CB_DAR"), 11},
+      {QStringLiteral("Prot_CB_MCCB"), 11},  {QStringLiteral("ARC"), 11},
+      {QStringLiteral("CurrentRelayStd"), 11}, {QStringLiteral("CurrentRelayMs"), 11},
+      {QStringLiteral("Grid"), 22},          {QStringLiteral("SyncMachine"), 8},
+      {QStringLiteral("IndMachine"), 7},     {QStringLiteral("Shunt"), 9}};
+  return codes.value(Keyword, -1);
+}
+
+TUserDefinedFieldColl *TNetExp::LoadUserFieldValues(TDataSet &row) {
+  if (!FUserFieldsMade) {
+    FUserFieldsMade = true;
+    const int code = GetUdfTypeCode();
+    if (code > 0 && FContext.UdfManager) {
+      FUserFields = std::make_unique<TUserDefinedFieldColl>();
+      FUserFields->Assign(FContext.UdfManager->GetFieldsOfType(code));
+    }
+  }
+  if (!FUserFields || FUserFields->Count() == 0)
+    return nullptr;
+  FUserFields->LoadValues(row);
+  for (int i = 0; i < FUserFields->Count(); ++i)
+    if (!FUserFields->GetItem(i)->GetValueText().isEmpty())
+      return FUserFields.get();
+  return nullptr;
+}
+
+void TNetExp::WriteUserDefinedFields(TDataSet &row, int level) {
+  TUserDefinedFieldColl *fields = LoadUserFieldValues(row);
+  if (!fields) {
+    File().Add(MarkupEmptyTag(level, QStringLiteral("user_defined_field_values")));
+    return;
+  }
+  File().Add(MarkupOpenTag(level, QStringLiteral("user_defined_field_values")));
+  for (int i = 0; i < fields->Count(); ++i) {
+    const TUserDefinedField &field = *fields->GetItem(i);
+    File().Add(XmlTextElement(level + 1, XmlTagName(field.Caption), field.GetValueText()));
+  }
+  File().Add(MarkupCloseTag(level, QStringLiteral("user_defined_field_values")));
+}
+
+void TNetExp::WriteSettingTexts(int level, const TProtDevSettingInfo_OCEF *settings) {
+  const std::pair<const char *, QString> texts[] = {
+      {"ctratio", settings ? settings->CTRatio : QString()},
+      {"verboseocsetting", settings ? settings->OverCurrentLines : QString()},
+      {"verboseefsetting", settings ? settings->EarthFaultLines : QString()}};
+  for (const auto &[name, text] : texts)
+    File().Add(XmlTextElement(level, Latin(name), text));
+}
+
+void TNetExp::WriteUserDefinedFieldLines(TDataSet &row) {
+  TUserDefinedFieldColl *fields = LoadUserFieldValues(row);
+  if (!fields)
+    return;
+  const QString head = DoubleQuoteStr(QStringLiteral("UDF_VALUE")) + Sep + DoubleQuoteStr(Keyword) +
+                       ElementIdField(TypeCode, SeqNo) + Sep;
+  for (int i = 0; i < fields->Count(); ++i) {
+    const TUserDefinedField &field = *fields->GetItem(i);
+    File().Add(head + DoubleQuoteStr(field.Caption) + Sep + DoubleQuoteStr(field.GetValueText()));
+  }
 }
 
 bool TNetExp::AcceptRecord(TDataSet &) { return true; }
@@ -273,7 +343,7 @@ QString TNetExp::IntegerField(TDataSet &row, const char *column) const {
 }
 
 QString TNetExp::YesNoField(int value) const {
-  return Sep + (value >= 1 ? QStringLiteral("Yes") : QStringLiteral("No"));
+  return Sep + ExportYesNo(value >= 1);
 }
 
 QString TNetExp::QuotedField(const QString &text) const {

@@ -13,6 +13,8 @@
 
 class TDataSet;
 class TQuery;
+class TProtDevSettingInfo_OCEF;
+class TUserDefinedFieldColl;
 struct TNetExportContext;
 
 // The base of the element exporters of the network export: it reads the element's graphics
@@ -58,6 +60,11 @@ protected:
   virtual void ReadResultPosition(TDataSet &row);
   // The element's user-defined field values in XML; kinds that carry none write nothing.
   virtual void WriteUserDefinedFields(TDataSet &row, int level);
+  // The element's user-defined field values as UDF_VALUE lines, when any value is set.
+  void WriteUserDefinedFieldLines(TDataSet &row);
+  // The type code under which the network defines the kind's user-defined fields; -1 for a
+  // kind without them.
+  virtual int GetUdfTypeCode() const;
   virtual bool IsWithstandSymbolVisible(TDataSet &row);
   // Kinds drawn as a line of points: their points are read before the record is written.
   virtual bool HasLinePoints() const;
@@ -97,6 +104,9 @@ protected:
   // keyname with the key's name of (KEY1LIB, TYPECODE, KEY1CODE) of the row.
   void WriteXmlKeyName(TDataSet &row, int level);
   void WriteRatingSelectorList(TExportFile &file, int level);
+  // ctratio, verboseocsetting and verboseefsetting of a device's setting information; empty
+  // without one.
+  void WriteSettingTexts(int level, const TProtDevSettingInfo_OCEF *settings);
   QString LinePointsText() const;
   // A point of the line last loaded.
   QPoint LinePoint(int index) const { return FPoints[size_t(index)]; }
@@ -117,6 +127,9 @@ protected:
 
 private:
   bool LoadLinePoints();
+  // The kind's fields with the element's values; null for a kind without fields or a
+  // network that defines none for it.
+  TUserDefinedFieldColl *LoadUserFieldValues(TDataSet &row);
   void OpenGraphicsRow();
   void WriteRecord(TDataSet &row, int level);
 
@@ -127,6 +140,8 @@ private:
   std::map<int, std::unique_ptr<TQuery>> FKindGraphics;
   TDataSet *FCurrentGraphics = nullptr;
   std::unique_ptr<TQuery> FKindQuery;
+  std::unique_ptr<TUserDefinedFieldColl> FUserFields;
+  bool FUserFieldsMade = false;
   std::array<QPoint, MaxLineSections + 1> FPoints{};
   int FSections = 0;
   int FLineMaxX = 0;

@@ -48,11 +48,6 @@ QString LibraryFileName(const QString &fileName, const QString &extension = QStr
   return QDir(file.path()).filePath(base + QStringLiteral("_lib") + suffix);
 }
 
-QString WithExtension(const QString &fileName, const QString &extension) {
-  const QFileInfo file(fileName);
-  return QDir(file.path()).filePath(file.completeBaseName() + extension);
-}
-
 std::function<void(const QString &)> &CompleteWindow() {
   static std::function<void(const QString &)> show;
   return show;

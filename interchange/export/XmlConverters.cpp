@@ -40,12 +40,12 @@ struct TConverter {
 };
 
 TConverter<TJorvelConvertXMLDoc2Json> &Jorvel() {
-  static TConverter<TJorvelConvertXMLDoc2Json> converter{"libjorvel.so", "ConvertXMLDoc2Json"};
+  static TConverter<TJorvelConvertXMLDoc2Json> converter{"libjorvel.so", "ConvertXMLDoc2Json", {}};
   return converter;
 }
 
 TConverter<TSkelderConvert2Dxf> &Skelder() {
-  static TConverter<TSkelderConvert2Dxf> converter{"libskelder.so", "Convert2Dxf"};
+  static TConverter<TSkelderConvert2Dxf> converter{"libskelder.so", "Convert2Dxf", {}};
   return converter;
 }
 

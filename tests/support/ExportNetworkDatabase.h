@@ -1,10 +1,17 @@
 #pragma once
 
+#include "components/foundation/FontStyles.h"
 #include "foundation/BlobRoutines.h"
+#include "foundation/NetworkTableNames.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/WorkingSet.h"
+#include "platform/base/Folders.h"
 #include "netdb/core/NetworkTemplates.h"
+#include "network/UserDefinedFields.h"
+#include "network/ViewingOptions.h"
+#include "network/VoltageLevels.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TestEnvironment.h"
@@ -33,6 +40,97 @@ inline QByteArray ExportPointBlob(const std::vector<QPoint> &points) {
   return blob;
 }
 
+// The settings a network keeps besides its elements, as the export's tests set them: its
+// viewing options, ten voltage levels in red (255) and green (65280) by turns, the voltage
+// level key at (120, 340) shown, load-flow parameters of its base state, and two busbar fields
+// ("Owner", a string of 20, and "Rating", a float between 0 and 100 in kA), with a wind
+// turbine field when asked.
+struct TExportNetworkSettings {
+  explicit TExportNetworkSettings(const QString &fontName = QStringLiteral("A&B Sans"), bool turbineField = true) {
+    Options.GreyState = Options.CableStyle = Options.DirectionArrows = Options.ProtMarker = true;
+    Options.ProtTextLines = false;
+    Options.GridX = 10;
+    Options.GridY = 12;
+    Options.DefBusThickness = 4;
+    Options.DefBusLength = 60;
+    Options.DecimalPlaces = 2;
+    Options.IncludeSymbols = true;
+    Options.IncludeUnits = false;
+    Options.ResultFontName = fontName;
+    Options.ResultFontSize = 9;
+    Options.ResultFontStyle = FontStylesToInt(fsBold);
+    Options.ArcFlashUnits = 1;
+    const double voltages[] = {0.415, 3.3, 6.6, 11, 22, 33, 66, 132, 275, 400};
+    Levels.Clear();
+    for (int i = 0; i < 10; ++i)
+      Levels.AddLevel(i % 2 ? 65280 : 255, voltages[i]);
+    TUserDefinedField owner;
+    owner.Typecode = 1;
+    owner.TabOrder = 1;
+    owner.Caption = QStringLiteral("Owner");
+    owner.SetFieldTypeName(QStringLiteral("String"));
+    owner.MaxChars = 20;
+    Fields.AddField(owner);
+    TUserDefinedField rating;
+    rating.Typecode = 1;
+    rating.TabOrder = 2;
+    rating.Caption = QStringLiteral("Rating");
+    rating.SetFieldTypeName(QStringLiteral("Float"));
+    rating.SetValidationName(QStringLiteral("BetweenMinMax"));
+    rating.MinValue = 0;
+    rating.MaxValue = 100;
+    rating.AllowNegative = rating.Required = true;
+    rating.Symbol = QStringLiteral("R");
+    rating.Units = QStringLiteral("kA");
+    Fields.AddField(rating);
+    if (turbineField) {
+      TUserDefinedField turbine = owner;
+      turbine.SetNumber(0);
+      turbine.Typecode = 15;
+      turbine.Caption = QStringLiteral("Turbine");
+      Fields.AddField(turbine);
+    }
+  }
+  // Writes them into the network's rows of the database `name`.
+  void Write(const TDatabase &db, const QString &name, int netId, int stateId = 0) const {
+    TTable vo(db, name + "_VO.DB");
+    vo.Open();
+    Options.Save(vo, netId);
+    TTable nt(db, name + "_NT.DB");
+    nt.Open();
+    if (!nt.FindKey({netId, 0, 1}))
+      throw Exception(QStringLiteral("no network row"));
+    nt.Edit();
+    nt.FieldByName("NET_IMAGE").SetAsBytes(Levels.SaveToNetworkBlob());
+    nt.FieldByName("UserDefinedFields").SetAsBytes(Fields.SaveToNetworkBlob());
+    nt.FieldByName("EXVAL1").SetAsFloat(120);
+    nt.FieldByName("EXVAL2").SetAsFloat(340);
+    nt.FieldByName("EXVAL3").SetAsFloat(25);
+    nt.Post();
+    if (!nt.FindKey({netId, stateId, 2}))
+      throw Exception(QStringLiteral("no state row"));
+    nt.Edit();
+    const std::pair<const char *, double> loadflow[] = {{"PMULT", 0.9},     {"QMULT", 0.8},    {"CONVTOL", 0.0001},
+                                                        {"OLFLAG", 1.2},    {"BUSLV", 0.95},   {"BUSHV", 1.05},
+                                                        {"ITERCOUNT", 40},  {"AUTOTAP", 1},    {"RATINGSEL", 3},
+                                                        {"EXVAL1", 1}};
+    for (const auto &[column, value] : loadflow)
+      nt.FieldByName(column).SetAsFloat(value);
+    nt.Post();
+  }
+  // UDFVALUES of a busbar holding these values by caption.
+  QByteArray BusbarValues(const std::vector<std::pair<QString, QString>> &values) {
+    TUserDefinedFieldColl fields;
+    fields.Assign(Fields.GetFieldsOfType(1));
+    for (const auto &[caption, value] : values)
+      fields.SetValueByCaption(caption, value);
+    return fields.SaveValuesToBlob();
+  }
+  TViewingOptions Options;
+  TVoltageLevels Levels;
+  TUserDefinedFieldMgr Fields;
+};
+
 // A network database "Nets" holding network 5 with its base state 0 and the templates the
 // network export copies, in a test's own folders; states, elements and graphics rows are
 // added by the test.
@@ -42,6 +140,9 @@ protected:
   void SetUp() override {
     TempEnvTest::SetUp();
     QDir().mkpath(WorkFolder());
+    // The working database, where an XML export reads the setting texts of protection devices.
+    Folders::EnsurePrivateFolder(WorkDir());
+    TSession::Default().AddAlias(QString(WorkingDBAlias), WorkDir());
     WriteNetworkTemplates(Root() + "/templates");
     FSavedTemplates = ProgramSettings.TemplateFolder;
     ProgramSettings.TemplateFolder = Root() + "/templates";
@@ -51,6 +152,7 @@ protected:
   }
   void TearDown() override {
     ProgramSettings.TemplateFolder = FSavedTemplates;
+    TSession::Default().DeleteAlias(QString(WorkingDBAlias));
     TempEnvTest::TearDown();
   }
   QString DbFolder() const { return Root() + "/nets"; }

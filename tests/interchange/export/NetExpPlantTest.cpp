@@ -315,7 +315,9 @@ TEST_F(NetExpPlantTest, ProtectionDevices) {
   const QString xml = Flat(Export("net.xml"));
   for (const char *part :
        {"<resx>140</resx><resy>75</resy>", "<dirind>0</dirind><dirang>30</dirang>",
-        "<ethelem>true</ethelem><ctratio/><verboseocsetting/><verboseefsetting/><phps/><phtm/><ethps>0.5</ethps>"
+        // The setting texts of R1's setting information: CT ratio 100, no overcurrent element.
+        "<ethelem>true</ethelem><ctratio>100/1</ctratio><verboseocsetting>N/A</verboseocsetting>"
+        "<verboseefsetting>PS (pu): 0.5, TM (pu): 0.25</verboseefsetting><phps/><phtm/><ethps>0.5</ethps>"
         "<ethtm>0.25</ethtm><numsw>2</numsw><swtypecode>CB</swtypecode><swid>Q12</swid>"
         "<swtypecode>CB</swtypecode><swid>Q7</swid>",
         "<idvisible>true</idvisible><symbol_info><id>pd_relay</id>", "<symbol_info><id>pd_fuse</id>",

@@ -1,7 +1,10 @@
 #include "interchange/export/NetExport.h"
 
-#include "tests/support/ExportTestExporters.h"
+#include "foundation/NetworkTableNames.h"
+#include "netdb/core/NetworkTableSet.h"
+#include "platform/tables/Table.h"
 #include "tests/support/ExportNetworkDatabase.h"
+#include "tests/support/ExportTestExporters.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
 #include <QFile>
@@ -170,6 +173,85 @@ TEST_F(NetExportTest, RecordFieldsAndUnreadablePoints) {
   EXPECT_TRUE(text.contains("\"Line\",\"ORPHAN\",\"\",0,0,\"Not Found\",1,0,0,1,1"));
   EXPECT_TRUE(text.contains(": TOOMANY") && text.contains(": SHORTBLOB"));
   EXPECT_EQ(Notices.size(), 2);
+}
+
+// The records the driver writes itself, each from what the network keeps: its viewing
+// options, its voltage levels and key place (network row), and its field definitions, with
+// the values a busbar holds.
+TEST_F(NetExportTest, SettingsRecordsFollowTheNetworksOwnOptions) {
+  TExportNetworkSettings settings;
+  settings.Write(Db(), "Nets", Net);
+  const QByteArray values = settings.BusbarValues({{"Owner", "North & Co"}});
+  Busbar(1, "B1", 10, 10, {{"REALVAL1", 11.0}, {"CONTROL", 0}, {"UDFVALUES", values}});
+  Busbar(2, "B2", 10, 10, {{"REALVAL1", 0.4}, {"CONTROL", 0}});
+
+  const QString text = Export("net.txt");
+  for (const char *line :
+       {"\"APPEARANCE_SETTINGS\",Yes,Yes,Yes,No,Yes,10,12,4,60\r\n",
+        "\"RESULT_SETTINGS\",2,Yes,No,\"A&B Sans\",9,Yes,No,1\r\n",
+        "! VOLTAGE_LEVEL_TABLE,\"followed by 10 sets of (Voltage, Colour)\"\r\n",
+        "\"VOLTAGE_LEVEL_TABLE\",0.415,#FF0000,3.3,#00FF00,6.6,#FF0000,11,#00FF00,22,#FF0000,33,#00FF00,66,#FF0000,132,"
+        "#00FF00,275,#FF0000,400,#00FF00\r\n",
+        "\"VOLTAGE_LEVEL_KEY\",Yes,120,340\r\n",
+        "\"UDF_DEFINITION\",\"Busbar\",\"Owner\",1,String,20,No,None,,,No,\"\",\"\"\r\n",
+        "\"UDF_DEFINITION\",\"Busbar\",\"Rating\",2,Float,,Yes,BetweenMinMax,0,100,Yes,\"R\",\"kA\"\r\n",
+        "\"UDF_VALUE\",\"Busbar\",\"B1\",\"Owner\",\"North & Co\"\r\n\"UDF_VALUE\",\"Busbar\",\"B1\",\"Rating\",\"\"\r\n"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << qPrintable(text);
+  EXPECT_FALSE(text.contains("Turbine"));
+  EXPECT_EQ(text.count("UDF_VALUE"), 2) << "B2 holds no values";
+  // The settings come before the first element, as the import needs them there.
+  EXPECT_LT(text.indexOf("RESULT_SETTINGS"), text.indexOf("\"Busbar\",\"B1\""));
+
+  const QString xml = Export("net.xml");
+  for (const char *element :
+       {"<fontname>A&amp;B Sans</fontname>", "<showprotdirarrow>false</showprotdirarrow>", "<gridxspace>10</gridxspace>",
+        "<voltage>0.415</voltage>", "<numlevel>2</numlevel>", "<caption>0 kV to 0.415 kV</caption>",
+        "<caption>6.6 kV to 11 kV</caption>", "<typecode>busbar</typecode>", "<maxchars/>",
+        "<owner>North &amp; Co</owner>", "<title>User Defined Field Definitions</title>", "<botcol8>Maximum Value</botcol8>"})
+    EXPECT_TRUE(xml.contains(QString::fromLatin1(element))) << element;
+  EXPECT_EQ(xml.count("<user_defined_field_values/>"), 1) << "B2's values are empty";
+  const QString xmllint = QStandardPaths::findExecutable("xmllint");
+  if (!xmllint.isEmpty())
+    EXPECT_EQ(QProcess::execute(xmllint, {"--noout", Root() + "/net.xml"}), 0);
+}
+
+// The XML export reads the settings of protection devices and breakers from the state's working
+// tables: a state that is not open gets them for the export alone, and an open network's own
+// network table is neither replaced nor deleted.
+TEST_F(NetExportTest, WorkingCopiesForTheSettingsGoAgainAndAnOpenNetworksStay) {
+  Busbar(1, "B1", 10, 10);
+  Element(0, 6, 1, "Q1", {{"PARENTTC", 1}, {"PARENTSEQ", 1}, {"INTVAL3", 0}});
+  Graphics(6, 1);
+  const TDatabase working(WorkDir());
+  const QString ed = WorkingTableName(TNetworkTableKind::ED, Net, 0);
+  const QString nt = WorkingTableName(TNetworkTableKind::NT, Net);
+  Export("net.xml");
+  EXPECT_FALSE(working.TableExists(ed));
+  EXPECT_FALSE(working.TableExists(nt));
+  working.CreateTable(nt, WorkingTableSchema(TNetworkTableKind::NT));
+  AppendTableRow(working, nt, {{"NETID", Net}, {"STATEID", 0}, {"RECTYPE", 1}, {"NAME", "Open"}});
+  Export("net.xml");
+  EXPECT_FALSE(working.TableExists(ed));
+  ASSERT_TRUE(working.TableExists(nt));
+  TTable open(working, nt);
+  open.Open();
+  ASSERT_TRUE(open.FindKey({Net, 0, 1}));
+  EXPECT_EQ(open.FieldByName("NAME").AsString(), "Open");
+  EXPECT_EQ(open.RecordCount(), 1);
+}
+
+// A network without field definitions has no section for them; the voltage levels are always
+// ten, here the user's own.
+TEST_F(NetExportTest, NoDefinitionsNoSectionAndAlwaysTenLevels) {
+  Busbar(1, "B1", 10, 10);
+  const QString text = Export("net.txt");
+  EXPECT_FALSE(text.contains("UDF_DEFINITION"));
+  const qsizetype at = text.indexOf("\"VOLTAGE_LEVEL_TABLE\"");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(text.mid(at, text.indexOf("\r\n", at) - at).count(','), 20);
+  const QString xml = Export("net.xml");
+  EXPECT_FALSE(xml.contains("user_defined_field_definition"));
+  EXPECT_EQ(xml.count("<colour>"), 10 + 1) << "ten levels and the canvas";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The sample network exported to a network import file and imported again through File >
-// Import > CSV as a new network: its settings and texts come back as they were.
+// Import > CSV as a new network: its settings records and texts come back as they were.
 #include "components/foundation/FontStyles.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/LibDBTables.h"
@@ -8,6 +8,10 @@
 #include "interchange/export/forms/NetExportForm.h"
 #include "interchange/import/forms/NetImportForm.h"
 #include "netdb/WorkingSet.h"
+#include "network/NetworkKey.h"
+#include "network/UserDefinedFields.h"
+#include "network/ViewingOptions.h"
+#include "network/VoltageLevels.h"
 #include "network/core/DiagramCollections.h"
 #include "network/core/ElementRecords.h"
 #include "office/foundation/DelimitedString.h"
@@ -31,6 +35,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The records of a network's settings that an import file carries.
+const QStringList SettingsKeywords{"LoadflowParams",    "APPEARANCE_SETTINGS", "RESULT_SETTINGS",
+                                   "VOLTAGE_LEVEL_TABLE", "VOLTAGE_LEVEL_KEY",   "UDF_DEFINITION"};
 
 class NetImportSampleTest : public SampleProgramTest {
 protected:
@@ -88,7 +96,7 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
     if (keyword == "KAVRO NETWORK IMPORT FILE") {
       line.SetStrField(1, QStringLiteral("Round trip"));
       kept << line.Text();
-    } else if (keyword.startsWith('!') || keyword == "LoadflowParams" || keyword == "Text") {
+    } else if (keyword.startsWith('!') || keyword == "Text" || SettingsKeywords.contains(keyword)) {
       kept << text;
       texts += keyword == "Text";
     }
@@ -182,6 +190,40 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
   ASSERT_TRUE(source.FindKey({sampleNet, 0, 1}));
   ASSERT_TRUE(copied.FindKey({TMainAppWin::FirstUnsavedId, 0, 1}));
   EXPECT_EQ(copied.FieldByName("EXVAL4").AsFloat(), source.FieldByName("EXVAL4").AsFloat());
+  // The voltage levels to the file's five digits, the key's place (a network that keeps none
+  // has it at the grid spacing) and the field definitions, and the viewing options.
+  const QString sourceNt = ProgramSettings.NetworkDB.Text() + "_NT.DB";
+  const QString copiedNt = WorkingTableName(TNetworkTableKind::NT, TMainAppWin::FirstUnsavedId);
+  TVoltageLevels sourceLevels, copiedLevels;
+  sourceLevels.LoadFromNetworkTable(sourceNt, ProgramSettings.NetDBPath.Text());
+  copiedLevels.LoadForNetwork(TMainAppWin::FirstUnsavedId);
+  for (int i = 0; i < VoltageLevelCount; ++i) {
+    EXPECT_NEAR(copiedLevels.GetLevel(i).Voltage, sourceLevels.GetLevel(i).Voltage, 5e-5 * sourceLevels.GetLevel(i).Voltage);
+    EXPECT_EQ(copiedLevels.GetLevel(i).Colour, sourceLevels.GetLevel(i).Colour);
+  }
+  const TNetworkKey_VoltageLevel sourceKey(sourceLevels, sourceNt, ProgramSettings.NetDBPath.Text());
+  const TNetworkKey_VoltageLevel copiedKey(copiedLevels, copiedNt);
+  EXPECT_EQ(std::tuple(copiedKey.Visible(), copiedKey.GetLeft(), copiedKey.GetTop()),
+            std::tuple(sourceKey.Visible(), sourceKey.GetLeft(), sourceKey.GetTop()));
+  TUserDefinedFieldMgr sourceFields, copiedFields;
+  sourceFields.Load(sourceNt, ProgramSettings.NetDBPath.Text());
+  copiedFields.Load(copiedNt);
+  ASSERT_EQ(copiedFields.Count(), sourceFields.Count());
+  for (int i = 0; i < sourceFields.Count(); ++i)
+    EXPECT_EQ(copiedFields.GetField(i)->Caption, sourceFields.GetField(i)->Caption);
+  TViewingOptions sourceOptions, copiedOptions;
+  sourceOptions.LoadFromDatabase(ProgramSettings.NetworkDB.Text(), networks, sampleNet);
+  copiedOptions.LoadForNetwork(TMainAppWin::FirstUnsavedId);
+  EXPECT_EQ(std::tuple(copiedOptions.GreyState, copiedOptions.CableStyle, copiedOptions.DirectionArrows,
+                       copiedOptions.ProtTextLines, copiedOptions.ProtMarker, copiedOptions.GridX, copiedOptions.GridY,
+                       copiedOptions.DefBusThickness, copiedOptions.DefBusLength, copiedOptions.DecimalPlaces,
+                       copiedOptions.IncludeSymbols, copiedOptions.IncludeUnits, copiedOptions.ResultFontSize,
+                       copiedOptions.ResultFontStyle, int(copiedOptions.ArcFlashUnits)),
+            std::tuple(sourceOptions.GreyState, sourceOptions.CableStyle, sourceOptions.DirectionArrows,
+                       sourceOptions.ProtTextLines, sourceOptions.ProtMarker, sourceOptions.GridX, sourceOptions.GridY,
+                       sourceOptions.DefBusThickness, sourceOptions.DefBusLength, sourceOptions.DecimalPlaces,
+                       sourceOptions.IncludeSymbols, sourceOptions.IncludeUnits, sourceOptions.ResultFontSize,
+                       sourceOptions.ResultFontStyle, int(sourceOptions.ArcFlashUnits)));
   EXPECT_EQ(copied.FieldByName("LIBRARY_1").AsString(), AddTrailingBackslash(libFolder) + "Trip");
   QDir().mkpath(QString::fromLatin1(sourcepaths::RenderDir()));
   imported->Widget()->grab().save(QString::fromLatin1(sourcepaths::RenderDir()) + "/network_import_sample_texts.png");
