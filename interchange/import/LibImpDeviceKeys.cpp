@@ -14,11 +14,11 @@
 
 namespace {
 
-const QString None = QString();
+const QString DvNone = QString();
 const char *const FirstVersionWithInterlock = "3.9.1";
 const char *const FirstVersionWithOpeningTime = "3.9.2";
 
-bool OlderThan(const QString &fileVersion, const char *version) {
+bool DvOlderThan(const QString &fileVersion, const char *version) {
   try {
     return CompareVersionNumbers(fileVersion, QString::fromLatin1(version)) < 0;
   } catch (const EImpObj &) {
@@ -97,7 +97,7 @@ void TLibImpKey_RelMs::ReadFields(const TDelimitedString &line) {
   FDevice->PhaseElement = ReadBooleanField(line, 10, QStringLiteral("PhElem"));
   FDevice->EarthElement = ReadBooleanField(line, 11, QStringLiteral("EthElem"));
   int s = 12;
-  if (OlderThan(ImportFileVersion, FirstVersionWithInterlock)) {
+  if (DvOlderThan(ImportFileVersion, FirstVersionWithInterlock)) {
     FDevice->InterlockedStages = true;
     FDevice->InterlockingCanBeChanged = false;
   } else {
@@ -334,7 +334,7 @@ bool TLibImpKey_RelMs::Validate() {
   TLibImpKey_Rel0::Validate();
   CheckMaxLength(FManufacturer, 24, QStringLiteral("Manufacturer"));
   const int stages = FDevice->Stages().Count();
-  CheckIntInRange(stages, 1, TMsDevice::MaxStages, QStringLiteral("Number of stages"), None, None);
+  CheckIntInRange(stages, 1, TMsDevice::MaxStages, QStringLiteral("Number of stages"), DvNone, DvNone);
   for (int s = 0; s < stages; ++s) {
     TMsStage &stage = *FDevice->GetStage(s);
     const TPickup &pickup = FPickups[size_t(s)];
@@ -374,10 +374,10 @@ void TLibImpKey_RelMs::CheckStage(TMsStage &stage, int lineNumber) {
   const QString s = StagePrefix(stage);
   stage.Setting().Validate(s, lineNumber, CheckError, Errors);
   const int curves = stage.Curves().Count();
-  CheckIntInRange(curves, 1, TMsStage::MaxCurves, s + QStringLiteral("Number of curves"), None, None);
-  CheckIntInRange(stage.DefaultCurve, 0, curves - 1, s + QStringLiteral("Default curve"), None, None);
+  CheckIntInRange(curves, 1, TMsStage::MaxCurves, s + QStringLiteral("Number of curves"), DvNone, DvNone);
+  CheckIntInRange(stage.DefaultCurve, 0, curves - 1, s + QStringLiteral("Default curve"), DvNone, DvNone);
   CheckIntInRange(stage.PickupSource, FLowestPickup, FDevice->Stages().Count(), s + QStringLiteral("Current pick-up"),
-                  None, None);
+                  DvNone, DvNone);
   CheckIntNotEqual(stage.PickupSource, stage.Number(), s + QStringLiteral("Current pick-up"), QStringLiteral("itself"));
   CheckMaxLength(stage.Name, 12, s + QStringLiteral("name"));
   CheckMaxLength(stage.CurrentSettingLabel(), 6, s + QStringLiteral("Current setting label"));
@@ -398,16 +398,16 @@ void TLibImpKey_RelMs::CheckCurve(TMsStage &stage, TMsCurve &curve, int lineNumb
   const QString p = CurvePrefix(stage, curve);
   curve.TimeSetting().Validate(p, lineNumber, CheckError, Errors);
   const int type = curve.GetCurveType();
-  CheckIntInRange(type, 0, ctInstantaneous, p + QStringLiteral("Curve type"), None, None);
+  CheckIntInRange(type, 0, ctInstantaneous, p + QStringLiteral("Curve type"), DvNone, DvNone);
   CheckMaxLength(curve.Name, 12, p + QStringLiteral("name"));
   TCurve &shape = curve.Curve();
   switch (type) {
   case ctMultiPoint: {
     auto &points = static_cast<TCurve_Mp &>(shape);
-    CheckIntInRange(points.ConversionIndicator(), 1, 2, p + QStringLiteral("Conversion indicator"), None, None);
+    CheckIntInRange(points.ConversionIndicator(), 1, 2, p + QStringLiteral("Conversion indicator"), DvNone, DvNone);
     if (points.ConversionIndicator() == 1)
-      CheckRealGreater(points.LogOffset(), 0, p + QStringLiteral("Log offset"), None);
-    CheckIntAtLeast(points.LibraryBlock().Count, 3, p + QStringLiteral("Number of points"), None);
+      CheckRealGreater(points.LogOffset(), 0, p + QStringLiteral("Log offset"), DvNone);
+    CheckIntAtLeast(points.LibraryBlock().Count, 3, p + QStringLiteral("Number of points"), DvNone);
     break;
   }
   case ctIecSI:
@@ -416,16 +416,16 @@ void TLibImpKey_RelMs::CheckCurve(TMsStage &stage, TMsCurve &curve, int lineNumb
   case ctIecLTD:
   case ctIecUserDefined: {
     auto &iec = static_cast<TCurve_Iec &>(shape);
-    CheckRealGreater(iec.Alpha(), 0, QStringLiteral("Curve index"), None);
-    CheckRealGreater(iec.Beta(), 0, QStringLiteral("Curve constant"), None);
-    CheckRealGreater(iec.GetMinMultiple(), 1, QStringLiteral("Minimum current setting multiple"), None);
+    CheckRealGreater(iec.Alpha(), 0, QStringLiteral("Curve index"), DvNone);
+    CheckRealGreater(iec.Beta(), 0, QStringLiteral("Curve constant"), DvNone);
+    CheckRealGreater(iec.GetMinMultiple(), 1, QStringLiteral("Minimum current setting multiple"), DvNone);
     CheckRealGreater(iec.GetMaxMultiple(), iec.GetMinMultiple(), p + QStringLiteral("Maximum current setting multiple"),
                      QStringLiteral("Minimum current setting multiple"));
     break;
   }
   case ctEquation: {
     auto &equation = static_cast<TCurve_Equ &>(shape);
-    CheckRealGreater(equation.GetMinMultiple(), 1, p + QStringLiteral("Minimum current setting multiple"), None);
+    CheckRealGreater(equation.GetMinMultiple(), 1, p + QStringLiteral("Minimum current setting multiple"), DvNone);
     CheckRealGreater(equation.GetMaxMultiple(), equation.GetMinMultiple(),
                      p + QStringLiteral("Maximum current setting multiple"),
                      QStringLiteral("Minimum current setting multiple"));
@@ -439,25 +439,25 @@ void TLibImpKey_RelMs::CheckCurve(TMsStage &stage, TMsCurve &curve, int lineNumb
   case ctDTGradient: {
     auto &g = static_cast<TCurve_DTGradient &>(shape);
     CheckMaxLength(g.GradientLabel(), 6, QStringLiteral("Gradient Label"));
-    CheckIntInRange(g.ReferenceLine(), 0, 2, QStringLiteral("Reference Line"), None, None);
+    CheckIntInRange(g.ReferenceLine(), 0, 2, QStringLiteral("Reference Line"), DvNone, DvNone);
     if (g.ReferenceLine() != 0) {
-      CheckRealGreater(g.Gradient(), 0, QStringLiteral("Gradient"), None);
-      CheckRealGreater(g.BreakawayValue(), 0, QStringLiteral("Breakaway Value"), None);
+      CheckRealGreater(g.Gradient(), 0, QStringLiteral("Gradient"), DvNone);
+      CheckRealGreater(g.BreakawayValue(), 0, QStringLiteral("Breakaway Value"), DvNone);
     } else {
-      CheckRealGreater(g.C1(), 0, QStringLiteral("C1"), None);
-      CheckRealGreater(g.T2(), 0, QStringLiteral("T2"), None);
+      CheckRealGreater(g.C1(), 0, QStringLiteral("C1"), DvNone);
+      CheckRealGreater(g.T2(), 0, QStringLiteral("T2"), DvNone);
       CheckRealGreater(g.C2(), g.C1(), QStringLiteral("C2"), QStringLiteral("C1"));
       CheckRealGreater(g.T1(), g.T2(), QStringLiteral("T1"), QStringLiteral("T2"));
     }
     if (g.GradientCanBeDisabled()) {
-      CheckIntInRange(g.GradientOffTimeOption(), 0, 1, QStringLiteral("Time to use when gradient is off"), None, None);
+      CheckIntInRange(g.GradientOffTimeOption(), 0, 1, QStringLiteral("Time to use when gradient is off"), DvNone, DvNone);
       if (g.GradientOffTimeOption() == 1) {
         const float csm = g.GradientOffSettingMultiple();
         const QString name = QStringLiteral("CsmToCalcOffTime");
         if (g.ReferenceLine() == 1) {
-          CheckRealAtLeast(csm, 1, name, None);
+          CheckRealAtLeast(csm, 1, name, DvNone);
         } else if (g.ReferenceLine() == 2) {
-          CheckRealGreater(csm, 0, name, None);
+          CheckRealGreater(csm, 0, name, DvNone);
           CheckRealAtMost(csm, g.BreakawayValue(), name, QStringLiteral("BreakawayValue"));
         } else if (g.ReferenceLine() == 0) {
           CheckRealInRange(csm, g.C1(), g.C2(), name, QStringLiteral("C1"), QStringLiteral("C2"));
@@ -467,7 +467,7 @@ void TLibImpKey_RelMs::CheckCurve(TMsStage &stage, TMsCurve &curve, int lineNumb
     break;
   }
   case ctInstantaneous:
-    CheckRealGreater(static_cast<TCurve_Instantaneous &>(shape).OperateTime(), 0, QStringLiteral("Operate Time"), None);
+    CheckRealGreater(static_cast<TCurve_Instantaneous &>(shape).OperateTime(), 0, QStringLiteral("Operate Time"), DvNone);
     break;
   default:
     break;
@@ -576,7 +576,7 @@ void TLibImpKey_MsRelay::ReadKindFields(const TDelimitedString &line, int s) {
 }
 
 void TLibImpKey_MsRelay::ValidateKind() {
-  CheckRealGreater(static_cast<TMsDevice_Relay &>(*FDevice).DeviceRating, 0, QStringLiteral("Rating"), None);
+  CheckRealGreater(static_cast<TMsDevice_Relay &>(*FDevice).DeviceRating, 0, QStringLiteral("Rating"), DvNone);
 }
 
 TLibImpKey_TripUnit::TLibImpKey_TripUnit(const QString &keyName)
@@ -618,10 +618,10 @@ bool TLibImpKey_TripUnit::LoadChildRecord(const QString &keyword, const TDelimit
 
 void TLibImpKey_TripUnit::ValidateKind() {
   auto &unit = static_cast<TMsDevice_TripUnit &>(*FDevice);
-  CheckIntInRange(FReleaseType, 0, 2, QStringLiteral("Type of release"), None, None);
+  CheckIntInRange(FReleaseType, 0, 2, QStringLiteral("Type of release"), DvNone, DvNone);
   if (FReleaseType != 0) {
     unit.BaseCurrentMultipliers.Reset();
-    CheckIntGreater(unit.Ratings.Count(), 0, QStringLiteral("Trip unit ratings"), None);
+    CheckIntGreater(unit.Ratings.Count(), 0, QStringLiteral("Trip unit ratings"), DvNone);
   } else {
     unit.Ratings.Clear();
     TTuBaseCurrentMultiplierColl &list = unit.BaseCurrentMultipliers;
@@ -661,7 +661,7 @@ void TLibImpKey_SW::ReadFields(const TDelimitedString &line) {
   b.NumberOfPoles = ReadIntField(line, 12, QStringLiteral("NumPoles"));
   b.ShuntTripAllowed = ReadBooleanField(line, 13, QStringLiteral("ShuntTrip"));
   b.ShuntTripOperateTime = ReadFloatField(line, 14, QStringLiteral("ShuntOpTime"));
-  b.CurvesIncludeOpeningTime = OlderThan(ImportFileVersion, FirstVersionWithOpeningTime) ||
+  b.CurvesIncludeOpeningTime = DvOlderThan(ImportFileVersion, FirstVersionWithOpeningTime) ||
                                ReadBooleanField(line, 15, QStringLiteral("CurvesIncludeOpeningTime"));
 }
 
@@ -735,10 +735,10 @@ bool TLibImpKey_SW::Validate() {
   TLibImpKey::Validate();
   const TCbLibData &b = *FBreaker;
   CheckMaxLength(b.Manufacturer, 24, QStringLiteral("Manufacturer"));
-  CheckRealGreater(b.RatedVoltage, 0, QStringLiteral("Rated Voltage (kV)"), None);
-  CheckRealGreater(b.RatedCurrent, 0, QStringLiteral("Rated Current (A)"), None);
-  CheckIntInRange(b.NumberOfPoles, 3, 4, QStringLiteral("Number of Poles"), None, None);
-  CheckRealGreater(b.ShuntTripOperateTime, 0, QStringLiteral("Shunt Trip Operate Time (ms)"), None);
+  CheckRealGreater(b.RatedVoltage, 0, QStringLiteral("Rated Voltage (kV)"), DvNone);
+  CheckRealGreater(b.RatedCurrent, 0, QStringLiteral("Rated Current (A)"), DvNone);
+  CheckIntInRange(b.NumberOfPoles, 3, 4, QStringLiteral("Number of Poles"), DvNone, DvNone);
+  CheckRealGreater(b.ShuntTripOperateTime, 0, QStringLiteral("Shunt Trip Operate Time (ms)"), DvNone);
   for (int i = 0; i < b.TripUnits.Count(); ++i) {
     const TCbTripUnit &combination = *b.TripUnits.GetItem(i);
     if (!combination.Phase.HasKey() && !combination.Earth.HasKey())

@@ -13,15 +13,15 @@
 
 namespace {
 
-constexpr int LastRecNumber = 32767;
-const QString None = QString();
+constexpr int MrLastRecNumber = 32767;
+const QString MrNone = QString();
 
-TField &Column(TDataSet &row, const QString &name) { return row.FieldByName(name); }
-QString RealVal(int n) { return QStringLiteral("REALVAL%1").arg(n); }
-QString IntVal(int n) { return QStringLiteral("INTVAL%1").arg(n); }
-double Real(TDataSet &row, int n) { return Column(row, RealVal(n)).AsFloat(); }
-int Integer(TDataSet &row, int n) { return Column(row, IntVal(n)).AsInteger(); }
-int Integer(TDataSet &row, const char *name) { return Column(row, QString::fromLatin1(name)).AsInteger(); }
+TField &MrColumn(TDataSet &row, const QString &name) { return row.FieldByName(name); }
+QString MrRealVal(int n) { return QStringLiteral("REALVAL%1").arg(n); }
+QString MrIntVal(int n) { return QStringLiteral("INTVAL%1").arg(n); }
+double MrReal(TDataSet &row, int n) { return MrColumn(row, MrRealVal(n)).AsFloat(); }
+int MrInteger(TDataSet &row, int n) { return MrColumn(row, MrIntVal(n)).AsInteger(); }
+int MrInteger(TDataSet &row, const char *name) { return MrColumn(row, QString::fromLatin1(name)).AsInteger(); }
 
 } // namespace
 
@@ -104,7 +104,7 @@ void TLibImpKey_MR::WriteChildren(TTable &dataTable, const TLibraryWriter &write
 
 void TLibImpKey_MR::DeleteRowsFrom(TTable &dataTable, int first) const {
   dataTable.SetIndexName(QString());
-  dataTable.SetRange({KeyID(), KeyVersion(), first}, {KeyID(), KeyVersion(), LastRecNumber});
+  dataTable.SetRange({KeyID(), KeyVersion(), first}, {KeyID(), KeyVersion(), MrLastRecNumber});
   for (dataTable.First(); !dataTable.Eof();)
     dataTable.Delete();
   dataTable.CancelRange();
@@ -112,10 +112,10 @@ void TLibImpKey_MR::DeleteRowsFrom(TTable &dataTable, int first) const {
 
 std::unique_ptr<TSecondCursor> TLibImpKey_MR::StoredChildRows(TDataSet &keyRow, TDataSet &dataRow) {
   auto cursor = std::make_unique<TSecondCursor>(dynamic_cast<TTable &>(dataRow), "import child rows");
-  const int keyId = Integer(keyRow, "KEYID");
-  const int version = Integer(keyRow, "CURRENT_VERSION");
+  const int keyId = MrInteger(keyRow, "KEYID");
+  const int version = MrInteger(keyRow, "CURRENT_VERSION");
   (*cursor)->SetIndexName(QString());
-  (*cursor)->SetRange({keyId, version, 1}, {keyId, version, LastRecNumber});
+  (*cursor)->SetRange({keyId, version, 1}, {keyId, version, MrLastRecNumber});
   (*cursor)->First();
   return cursor;
 }
@@ -140,14 +140,14 @@ TLibImpKey_Tx::TLibImpKey_Tx(const QString &keyName) : TLibImpKey_MR(keyName) { 
 
 bool TLibImpKey_Tx::ValidateBase() {
   TLibImpKey::Validate();
-  CheckRealAtLeast(FQ, 0, QStringLiteral("Exponential winding constant"), None);
-  CheckRealAtLeast(FE, 0, QStringLiteral("Eddy current loss at fundamental"), None);
+  CheckRealAtLeast(FQ, 0, QStringLiteral("Exponential winding constant"), MrNone);
+  CheckRealAtLeast(FE, 0, QStringLiteral("Eddy current loss at fundamental"), MrNone);
   return !CheckError;
 }
 
 void TLibImpKey_Tx::CheckCoreConstruction(int type1, int type2) {
   if ((type1 == WdgY && type2 == WdgYN) || (type1 == WdgYN && type2 == WdgY))
-    CheckIntInRange(FCoreConstInd, 0, 1, QStringLiteral("Core construction indicator"), None, None);
+    CheckIntInRange(FCoreConstInd, 0, 1, QStringLiteral("Core construction indicator"), MrNone, MrNone);
   else if (FCoreConstInd != 0)
     AddError(QStringLiteral("Core construction indicator (FCoreConstInd) incorrect: %1 specified:  The only value "
                             "allowed for this winding configuration is 0.")
@@ -157,15 +157,15 @@ void TLibImpKey_Tx::CheckCoreConstruction(int type1, int type2) {
     return;
   const QString r = QStringLiteral("Zero sequence resistance of pseudo tertiary");
   const QString x = QStringLiteral("Zero sequence reactance of pseudo tertiary");
-  CheckRealAtLeast(FCoreTertR, 0, r, None);
-  CheckRealAtLeast(FCoreTertX, 0, x, None);
+  CheckRealAtLeast(FCoreTertR, 0, r, MrNone);
+  CheckRealAtLeast(FCoreTertX, 0, x, MrNone);
   CheckRealGreater(double(FCoreTertR) + FCoreTertX, 0, QStringLiteral("The sum of ") + r + QStringLiteral(" and ") + x,
-                   None);
+                   MrNone);
 }
 
 bool TLibImpKey_Tx::CompareBase(TDataSet &row) {
-  bool differs = CompareFloat(QStringLiteral("Exponential winding constant"), Real(row, 1), FQ);
-  differs |= CompareFloat(QStringLiteral("Eddy current loss at fundamental"), Real(row, 2), FE);
+  bool differs = CompareFloat(QStringLiteral("Exponential winding constant"), MrReal(row, 1), FQ);
+  differs |= CompareFloat(QStringLiteral("Eddy current loss at fundamental"), MrReal(row, 2), FE);
   return differs;
 }
 
@@ -202,8 +202,8 @@ bool TLibImpKey_TxClassic::LoadChildRecord(const QString &, const TDelimitedStri
 
 bool TLibImpKey_TxClassic::Validate() {
   ValidateBase();
-  CheckIntInRange(FConvInd, 1, 5, QStringLiteral("Conversion indicator"), None, None);
-  CheckIntInRange(FNumWindings, 2, 4, QStringLiteral("Number of windings"), None, None);
+  CheckIntInRange(FConvInd, 1, 5, QStringLiteral("Conversion indicator"), MrNone, MrNone);
+  CheckIntInRange(FNumWindings, 2, 4, QStringLiteral("Number of windings"), MrNone, MrNone);
   if (ChildCount() != FNumWindings)
     AddError(QStringLiteral("Incorrect number of windings (NumWinding): %1 specified: %2 found.")
                  .arg(FNumWindings)
@@ -221,38 +221,38 @@ bool TLibImpKey_TxClassic::Validate() {
 }
 
 void TLibImpKey_TxClassic::WriteLibraryRecord(TTable &row) {
-  Column(row, RealVal(1)).SetAsFloat(FQ);
-  Column(row, RealVal(2)).SetAsFloat(FE);
-  Column(row, IntVal(1)).SetAsInteger(FConvInd);
-  Column(row, IntVal(3)).Clear();
-  Column(row, RealVal(3)).Clear();
-  Column(row, RealVal(4)).Clear();
+  MrColumn(row, MrRealVal(1)).SetAsFloat(FQ);
+  MrColumn(row, MrRealVal(2)).SetAsFloat(FE);
+  MrColumn(row, MrIntVal(1)).SetAsInteger(FConvInd);
+  MrColumn(row, MrIntVal(3)).Clear();
+  MrColumn(row, MrRealVal(3)).Clear();
+  MrColumn(row, MrRealVal(4)).Clear();
   if (ChildCount() != 2)
     return;
-  Column(row, IntVal(3)).SetAsInteger(FCoreConstInd);
+  MrColumn(row, MrIntVal(3)).SetAsInteger(FCoreConstInd);
   if (FCoreConstInd != 1)
     return;
-  Column(row, RealVal(3)).SetAsFloat(FCoreTertR);
-  Column(row, RealVal(4)).SetAsFloat(FCoreTertX);
+  MrColumn(row, MrRealVal(3)).SetAsFloat(FCoreTertR);
+  MrColumn(row, MrRealVal(4)).SetAsFloat(FCoreTertX);
 }
 
 bool TLibImpKey_TxClassic::CompareData(TDataSet &keyRow, TDataSet &row) {
   bool differs = CompareBase(row);
-  differs |= CompareInt(QStringLiteral("Conversion indicator"), FConvInd, Integer(row, 1));
+  differs |= CompareInt(QStringLiteral("Conversion indicator"), FConvInd, MrInteger(row, 1));
   // Not in the comparison of the rows below: a key of fewer windings matches a longer one's
   // first windings.
-  differs |= CompareInt(QStringLiteral("Number of windings"), FNumWindings, Integer(row, "SUBCLASS"));
+  differs |= CompareInt(QStringLiteral("Number of windings"), FNumWindings, MrInteger(row, "SUBCLASS"));
   if (ChildCount() == 2) {
-    differs |= CompareInt(QStringLiteral("Core construction indicator"), FCoreConstInd, Integer(row, 3));
+    differs |= CompareInt(QStringLiteral("Core construction indicator"), FCoreConstInd, MrInteger(row, 3));
     if (FCoreConstInd == 1) {
-      differs |= CompareFloat(QStringLiteral("Zero sequence resistance of pseudo tertiary"), Real(row, 3), FCoreTertR);
-      differs |= CompareFloat(QStringLiteral("Zero sequence reactance of pseudo tertiary"), Real(row, 4), FCoreTertX);
+      differs |= CompareFloat(QStringLiteral("Zero sequence resistance of pseudo tertiary"), MrReal(row, 3), FCoreTertR);
+      differs |= CompareFloat(QStringLiteral("Zero sequence reactance of pseudo tertiary"), MrReal(row, 4), FCoreTertX);
     }
   }
   const auto stored = StoredChildRows(keyRow, row);
   TTable &rows = **stored;
   const int count = rows.RecordCount();
-  if (Integer(row, "SUBCLASS") != count)
+  if (MrInteger(row, "SUBCLASS") != count)
     throw ELibImpKey(QStringLiteral("TLibImpKey_Tx.CompareData: Unable to locate windings for transformer key: ") +
                      KeyName());
   int k = 0;
@@ -349,11 +349,11 @@ void TLibImpChild_Wdg::Validate(QStringList &messages, bool &failed) {
 void TLibImpChild_Wdg::WriteDataColumns(TTable &row) const {
   const float values[] = {MVA, KV, Angle, R, X, R0, X0};
   for (int n = 1; n <= 7; ++n)
-    Column(row, RealVal(n)).SetAsFloat(values[n - 1]);
-  Column(row, IntVal(1)).SetAsInteger(WType);
+    MrColumn(row, MrRealVal(n)).SetAsFloat(values[n - 1]);
+  MrColumn(row, MrIntVal(1)).SetAsInteger(WType);
   const bool positive = double(R) + X > 0;
   const bool zero = double(R0) + X0 > 0;
-  Column(row, IntVal(2)).SetAsInteger(positive && zero ? 3 : positive ? 2 : 1);
+  MrColumn(row, MrIntVal(2)).SetAsInteger(positive && zero ? 3 : positive ? 2 : 1);
 }
 
 bool TLibImpChild_Wdg::CompareWithRow(TDataSet &row, QStringList &differences) const {
@@ -367,8 +367,8 @@ bool TLibImpChild_Wdg::CompareWithRow(TDataSet &row, QStringList &differences) c
   bool differs = false;
   int n = 0;
   for (const auto &value : values)
-    differs |= CompareFloat(MessagePrefix + QString::fromLatin1(value.first), differences, Real(row, ++n), value.second);
-  differs |= CompareInt(MessagePrefix + QStringLiteral("Type"), differences, Integer(row, 1), WType);
+    differs |= CompareFloat(MessagePrefix + QString::fromLatin1(value.first), differences, MrReal(row, ++n), value.second);
+  differs |= CompareInt(MessagePrefix + QStringLiteral("Type"), differences, MrInteger(row, 1), WType);
   return differs;
 }
 
@@ -407,30 +407,30 @@ void TLibImpKey_TxNameplate::ReadFields(const TDelimitedString &line) {
 
 bool TLibImpKey_TxNameplate::Validate() {
   ValidateBase();
-  CheckIntInRange(FTypeHV, 1, 5, QStringLiteral("HV winding connection"), None, None);
-  CheckIntInRange(FTypeLV, 1, 5, QStringLiteral("LV winding connection"), None, None);
+  CheckIntInRange(FTypeHV, 1, 5, QStringLiteral("HV winding connection"), MrNone, MrNone);
+  CheckIntInRange(FTypeLV, 1, 5, QStringLiteral("LV winding connection"), MrNone, MrNone);
   try {
     TTwoWdgTransformerLibData().CheckConnectionPair(FTypeHV, FTypeLV);
   } catch (const ETwoWdgTransformerLibData &e) {
     AddError(e.Message(), CheckError);
   }
   CheckCoreConstruction(FTypeHV, FTypeLV);
-  CheckIntInRange(FPhaseShift, 0, 11, QStringLiteral("Phase shift"), None, None);
-  CheckIntInRange(FRatUnits, 1, 2, QStringLiteral("Rating units"), None, None);
-  CheckRealGreater(FApparent, 0, QStringLiteral("Apparent power rating"), None);
-  CheckRealGreater(FVoltHV, 0, QStringLiteral("HV voltage rating"), None);
-  CheckRealGreater(FVoltLV, 0, QStringLiteral("LV voltage rating"), None);
+  CheckIntInRange(FPhaseShift, 0, 11, QStringLiteral("Phase shift"), MrNone, MrNone);
+  CheckIntInRange(FRatUnits, 1, 2, QStringLiteral("Rating units"), MrNone, MrNone);
+  CheckRealGreater(FApparent, 0, QStringLiteral("Apparent power rating"), MrNone);
+  CheckRealGreater(FVoltHV, 0, QStringLiteral("HV voltage rating"), MrNone);
+  CheckRealGreater(FVoltLV, 0, QStringLiteral("LV voltage rating"), MrNone);
   CheckRealAtMost(FVoltLV, FVoltHV, QStringLiteral("LV voltage rating"), QStringLiteral("HV voltage rating"));
-  CheckIntInRange(FZ1Method, 0, 3, QStringLiteral("Positive/negative sequence impedance entry method"), None, None);
-  CheckRealGreater(FZ1, 0, QStringLiteral("Positive/negative sequence impedance"), None);
-  CheckRealAtLeast(FXR1, 0, QStringLiteral("Positive/negative sequence X to R ratio"), None);
-  CheckIntInRange(FZ0Method, 0, 2, QStringLiteral("Zero sequence impedance entry method"), None, None);
-  CheckRealGreater(FZ0, 0, QStringLiteral("Zero sequence impedance"), None);
-  CheckRealAtLeast(FXR0, 0, QStringLiteral("Zero sequence X to R ratio"), None);
-  CheckRealBetween(HvToLvImpedanceRatio, 0, 1, QStringLiteral("HV to LV impedance ratio"), None, None);
-  CheckRealGreater(FPk, 0, QStringLiteral("Load losses (W)"), None);
+  CheckIntInRange(FZ1Method, 0, 3, QStringLiteral("Positive/negative sequence impedance entry method"), MrNone, MrNone);
+  CheckRealGreater(FZ1, 0, QStringLiteral("Positive/negative sequence impedance"), MrNone);
+  CheckRealAtLeast(FXR1, 0, QStringLiteral("Positive/negative sequence X to R ratio"), MrNone);
+  CheckIntInRange(FZ0Method, 0, 2, QStringLiteral("Zero sequence impedance entry method"), MrNone, MrNone);
+  CheckRealGreater(FZ0, 0, QStringLiteral("Zero sequence impedance"), MrNone);
+  CheckRealAtLeast(FXR0, 0, QStringLiteral("Zero sequence X to R ratio"), MrNone);
+  CheckRealBetween(HvToLvImpedanceRatio, 0, 1, QStringLiteral("HV to LV impedance ratio"), MrNone, MrNone);
+  CheckRealGreater(FPk, 0, QStringLiteral("Load losses (W)"), MrNone);
   if (FP0 > TransformerBlank)
-    CheckRealAtLeast(FP0, 0, QStringLiteral("No load losses (W)"), None);
+    CheckRealAtLeast(FP0, 0, QStringLiteral("No load losses (W)"), MrNone);
   return !CheckError;
 }
 
@@ -515,7 +515,7 @@ bool TLibImpKey_TxNameplate::CompareData(TDataSet &keyRow, TDataSet &row) {
   differs |= CompareFloat(QStringLiteral("HV to LV impedance ratio"), s.GetZRatioHVtoLV(), HvToLvImpedanceRatio);
   differs |= CompareFloat(QStringLiteral("Load losses (W)"), s.LoadLoss(), FPk);
   differs |= CompareFloat(QStringLiteral("No load losses (W)"), s.NoLoadLoss(), FP0);
-  differs |= CompareInt(QStringLiteral("Core construction indicator"), FCoreConstInd, Integer(row, 3));
+  differs |= CompareInt(QStringLiteral("Core construction indicator"), FCoreConstInd, MrInteger(row, 3));
   if (FCoreConstInd == 1) {
     differs |= CompareFloat(QStringLiteral("Zero sequence resistance of pseudo tertiary"), s.PseudoR(), FCoreTertR);
     differs |= CompareFloat(QStringLiteral("Zero sequence reactance of pseudo tertiary"), s.PseudoX(), FCoreTertX);

@@ -20,16 +20,16 @@ constexpr int TimeMultiplierSubclass = 4000;
 constexpr int RelayCatalogueSubclass = 4;
 constexpr int ProtectionTypeCode = 11;
 constexpr int CharacteristicContext = 8;
-const QString None = QString();
+const QString PtNone = QString();
 
-TField &Column(TDataSet &row, const QString &name) { return row.FieldByName(name); }
-QString RealVal(int n) { return QStringLiteral("REALVAL%1").arg(n); }
-QString IntVal(int n) { return QStringLiteral("INTVAL%1").arg(n); }
-double Real(TDataSet &row, int n) { return Column(row, RealVal(n)).AsFloat(); }
-int Integer(TDataSet &row, int n) { return Column(row, IntVal(n)).AsInteger(); }
-void SetReal(TDataSet &row, int n, double value) { Column(row, RealVal(n)).SetAsFloat(value); }
-void SetInt(TDataSet &row, int n, int value) { Column(row, IntVal(n)).SetAsInteger(value); }
-void ClearReal(TDataSet &row, int n) { Column(row, RealVal(n)).Clear(); }
+TField &PtColumn(TDataSet &row, const QString &name) { return row.FieldByName(name); }
+QString PtRealVal(int n) { return QStringLiteral("REALVAL%1").arg(n); }
+QString PtIntVal(int n) { return QStringLiteral("INTVAL%1").arg(n); }
+double PtReal(TDataSet &row, int n) { return PtColumn(row, PtRealVal(n)).AsFloat(); }
+int PtInteger(TDataSet &row, int n) { return PtColumn(row, PtIntVal(n)).AsInteger(); }
+void PtSetReal(TDataSet &row, int n, double value) { PtColumn(row, PtRealVal(n)).SetAsFloat(value); }
+void PtSetInt(TDataSet &row, int n, int value) { PtColumn(row, PtIntVal(n)).SetAsInteger(value); }
+void PtClearReal(TDataSet &row, int n) { PtColumn(row, PtRealVal(n)).Clear(); }
 
 // The catalogues of protection manufacturers by subclass, read once each.
 const TManufacturerList &ProtectionManufacturers(int subclass) {
@@ -109,12 +109,12 @@ void TLibImpChild_Prot::Validate(QStringList &messages, bool &failed) {
 }
 
 void TLibImpChild_Prot::WriteDataColumns(TTable &row) const {
-  SetReal(row, 1, Rating);
+  PtSetReal(row, 1, Rating);
   Points.SaveToBlob(row, QStringLiteral("EXTRADATA1"));
 }
 
 bool TLibImpChild_Prot::CompareWithRow(TDataSet &row, QStringList &differences) const {
-  bool differs = CompareFloat(Caption, differences, Real(row, 1), Rating);
+  bool differs = CompareFloat(Caption, differences, PtReal(row, 1), Rating);
   differs |= Points.CompareWithBlob(row, QStringLiteral("EXTRADATA1"), differences);
   return differs;
 }
@@ -147,7 +147,7 @@ bool TLibImpKey_Curves::CompareCurveRows(TDataSet &keyRow, TDataSet &dataRow, co
   // Also with no stored curve: a key whose curves are gone differs from one that has some.
   bool differs = CompareInt(QStringLiteral("Number of members"), ChildCount(), rows.RecordCount());
   for (rows.First(); !rows.Eof(); rows.Next()) {
-    const double value = Real(rows, 1);
+    const double value = PtReal(rows, 1);
     if (const TLibImpChild *curve = FindChild(value)) {
       differs |= curve->CompareWithRow(rows, FDifferences);
       continue;
@@ -160,14 +160,14 @@ bool TLibImpKey_Curves::CompareCurveRows(TDataSet &keyRow, TDataSet &dataRow, co
 
 void TLibImpKey_Curves::WriteManufacturer(TTable &row, const TManufacturerList &list) const {
   if (FManufacturer.trimmed().isEmpty())
-    Column(row, RealVal(30)).Clear();
+    PtColumn(row, PtRealVal(30)).Clear();
   else
     list.SetRecordFromName(row, FManufacturer);
 }
 
 bool TLibImpKey_Curves::CompareManufacturer(TDataSet &row, const TManufacturerList &list) {
   QString stored;
-  if (!Column(row, RealVal(30)).IsNull())
+  if (!PtColumn(row, PtRealVal(30)).IsNull())
     list.GetNameFromRecord(row, stored);
   return CompareText(QStringLiteral("Manufacturer"), FManufacturer, stored);
 }
@@ -197,29 +197,29 @@ bool TLibImpKey_Prot0::Validate() {
   if (FChildren.empty())
     AddError(QStringLiteral("There must be at least one curve for this protection device."), CheckError);
   ValidateCurves();
-  CheckIntInRange(FConvInd, 1, 3, QStringLiteral("Conversion indicator"), None, None);
+  CheckIntInRange(FConvInd, 1, 3, QStringLiteral("Conversion indicator"), PtNone, PtNone);
   if (FConvInd == 1)
-    CheckRealGreater(FLogOff, 0, QStringLiteral("Log offset"), None);
-  CheckRealAtLeast(FKVRat, 0, QStringLiteral("Rated kV"), None);
+    CheckRealGreater(FLogOff, 0, QStringLiteral("Log offset"), PtNone);
+  CheckRealAtLeast(FKVRat, 0, QStringLiteral("Rated kV"), PtNone);
   return !CheckError;
 }
 
 void TLibImpKey_Prot0::WriteLibraryRecord(TTable &row) {
-  SetInt(row, 1, ChildCount());
-  SetInt(row, 2, FConvInd);
-  SetReal(row, 2, FKVRat);
+  PtSetInt(row, 1, ChildCount());
+  PtSetInt(row, 2, FConvInd);
+  PtSetReal(row, 2, FKVRat);
   if (FConvInd == 1)
-    SetReal(row, 1, FLogOff);
+    PtSetReal(row, 1, FLogOff);
   else
-    ClearReal(row, 1);
+    PtClearReal(row, 1);
   WriteManufacturer(row, Catalogue());
 }
 
 bool TLibImpKey_Prot0::CompareData(TDataSet &keyRow, TDataSet &row) {
-  bool differs = CompareFloat(QStringLiteral("Rated kV"), Real(row, 2), FKVRat);
-  differs |= CompareInt(QStringLiteral("Conversion indicator"), FConvInd, Integer(row, 2));
+  bool differs = CompareFloat(QStringLiteral("Rated kV"), PtReal(row, 2), FKVRat);
+  differs |= CompareInt(QStringLiteral("Conversion indicator"), FConvInd, PtInteger(row, 2));
   if (FConvInd == 1)
-    differs |= CompareFloat(QStringLiteral("Log offset"), Real(row, 1), FLogOff);
+    differs |= CompareFloat(QStringLiteral("Log offset"), PtReal(row, 1), FLogOff);
   differs |= CompareManufacturer(row, Catalogue());
   differs |= CompareCurveRows(keyRow, row, QStringLiteral("Input collection does not contain a "), QStringLiteral("A rated curve"));
   return differs;
@@ -236,7 +236,7 @@ bool TLibImpKey_Prot1::Validate() {
   TLibImpKey_Prot0::Validate();
   const float values[] = {FSymA, FSymMVA, FAsymA, FAsymMVA};
   for (int n = 0; n < 4; ++n)
-    CheckRealAtLeast(values[n], 0, QString::fromLatin1(FaultRatingNames[n]), None);
+    CheckRealAtLeast(values[n], 0, QString::fromLatin1(FaultRatingNames[n]), PtNone);
   return !CheckError;
 }
 
@@ -244,14 +244,14 @@ void TLibImpKey_Prot1::WriteLibraryRecord(TTable &row) {
   TLibImpKey_Prot0::WriteLibraryRecord(row);
   const float values[] = {FSymA, FSymMVA, FAsymA, FAsymMVA};
   for (int n = 0; n < 4; ++n)
-    SetReal(row, 4 + n, values[n]);
+    PtSetReal(row, 4 + n, values[n]);
 }
 
 bool TLibImpKey_Prot1::CompareData(TDataSet &keyRow, TDataSet &row) {
   bool differs = false;
   const float values[] = {FSymA, FSymMVA, FAsymA, FAsymMVA};
   for (int n = 0; n < 4; ++n)
-    differs |= CompareFloat(QString::fromLatin1(FaultRatingNames[n]), Real(row, 4 + n), values[n]);
+    differs |= CompareFloat(QString::fromLatin1(FaultRatingNames[n]), PtReal(row, 4 + n), values[n]);
   differs |= TLibImpKey_Prot0::CompareData(keyRow, row);
   return differs;
 }
@@ -297,26 +297,26 @@ bool TLibImpKey_MCB::Validate() {
     AddError(QStringLiteral("Type of characteristic must be one of the following values: ") + texts.join(QStringLiteral(", ")),
              CheckError);
   }
-  CheckRealAtLeast(FSymA, 0, QStringLiteral("Symmetrical fault rating (A)"), None);
-  CheckRealAtLeast(FPowerFactor, 0, QStringLiteral("Rated fault power factor"), None);
+  CheckRealAtLeast(FSymA, 0, QStringLiteral("Symmetrical fault rating (A)"), PtNone);
+  CheckRealAtLeast(FPowerFactor, 0, QStringLiteral("Rated fault power factor"), PtNone);
   return !CheckError;
 }
 
 void TLibImpKey_MCB::WriteLibraryRecord(TTable &row) {
   TLibImpKey_Prot0::WriteLibraryRecord(row);
   if (FCharacteristic != NotGiven)
-    SetInt(row, 3, FCharacteristic);
+    PtSetInt(row, 3, FCharacteristic);
   else
-    Column(row, IntVal(3)).Clear();
-  SetReal(row, 3, FSymA);
-  SetReal(row, 4, FPowerFactor);
+    PtColumn(row, PtIntVal(3)).Clear();
+  PtSetReal(row, 3, FSymA);
+  PtSetReal(row, 4, FPowerFactor);
 }
 
 bool TLibImpKey_MCB::CompareData(TDataSet &keyRow, TDataSet &row) {
-  bool differs = CompareFloat(QStringLiteral("Symmetrical fault rating (A)"), Real(row, 3), FSymA);
-  differs |= CompareFloat(QStringLiteral("Rated fault power factor"), Real(row, 4), FPowerFactor);
+  bool differs = CompareFloat(QStringLiteral("Symmetrical fault rating (A)"), PtReal(row, 3), FSymA);
+  differs |= CompareFloat(QStringLiteral("Rated fault power factor"), PtReal(row, 4), FPowerFactor);
   if (FCharacteristic != NotGiven)
-    differs |= CompareInt(QStringLiteral("Type of characteristic"), FCharacteristic, Integer(row, 3));
+    differs |= CompareInt(QStringLiteral("Type of characteristic"), FCharacteristic, PtInteger(row, 3));
   differs |= TLibImpKey_Prot0::CompareData(keyRow, row);
   return differs;
 }
@@ -336,20 +336,20 @@ void TLibImpKey_ARC::ReadFields(const TDelimitedString &line) {
 
 bool TLibImpKey_ARC::Validate() {
   TLibImpKey_Prot1::Validate();
-  CheckRealAtLeast(FCloseTime, 0, QStringLiteral("Reclose time"), None);
-  CheckIntAtLeast(FNumClose, 0, QStringLiteral("Number of recloses"), None);
+  CheckRealAtLeast(FCloseTime, 0, QStringLiteral("Reclose time"), PtNone);
+  CheckIntAtLeast(FNumClose, 0, QStringLiteral("Number of recloses"), PtNone);
   return !CheckError;
 }
 
 void TLibImpKey_ARC::WriteLibraryRecord(TTable &row) {
   TLibImpKey_Prot1::WriteLibraryRecord(row);
-  SetReal(row, 3, FCloseTime);
-  SetInt(row, 3, FNumClose);
+  PtSetReal(row, 3, FCloseTime);
+  PtSetInt(row, 3, FNumClose);
 }
 
 bool TLibImpKey_ARC::CompareData(TDataSet &keyRow, TDataSet &row) {
-  bool differs = CompareFloat(QStringLiteral("Reclose time"), Real(row, 3), FCloseTime);
-  differs |= CompareInt(QStringLiteral("Number of recloses"), FNumClose, Integer(row, 3));
+  bool differs = CompareFloat(QStringLiteral("Reclose time"), PtReal(row, 3), FCloseTime);
+  differs |= CompareInt(QStringLiteral("Number of recloses"), FNumClose, PtInteger(row, 3));
   differs |= TLibImpKey_Prot1::CompareData(keyRow, row);
   return differs;
 }
@@ -379,64 +379,64 @@ bool TLibImpKey_Rel0::Validate() {
   if (FEarthInd != 0 && FEarthInd != 1)
     AddError(QStringLiteral("Earth element indicator (EarthInd) must be set to 0 or 1"), CheckError);
   if (FPhaseInd == 1 && FEarthInd == 1)
-    CheckIntInRange(FNumElms, 1, 4, QStringLiteral("Number of elements"), None, None);
+    CheckIntInRange(FNumElms, 1, 4, QStringLiteral("Number of elements"), PtNone, PtNone);
   else if (FPhaseInd == 1)
     CheckIntInRange(FNumElms, 1, 3,
-                    QStringLiteral("Just the phase indicator (PhaseInd=1) is set. Number of elements"), None, None);
+                    QStringLiteral("Just the phase indicator (PhaseInd=1) is set. Number of elements"), PtNone, PtNone);
   else if (FEarthInd == 1)
     CheckIntEqual(FNumElms, 1, QStringLiteral("Just the earth indicator (EarthInd=1) is set. Number of elements"),
-                  None);
+                  PtNone);
   if (FDirInd != 0 && FDirInd != 1)
     AddError(QStringLiteral("Directional indicator (DirInd) must be set to 0 or 1"), CheckError);
   if (FDirInd == 1)
-    CheckRealInRange(FVoltPolar, 0.0001, 100, QStringLiteral("Polarisation voltage"), None, None);
+    CheckRealInRange(FVoltPolar, 0.0001, 100, QStringLiteral("Polarisation voltage"), PtNone, PtNone);
   return !CheckError;
 }
 
 void TLibImpKey_Rel0::CheckPlugSettingRange(const QString &prefix, double minimum, double maximum, double interval) {
   const QString low = QStringLiteral("Minimum plug setting [") + prefix + QStringLiteral("MinPS]");
-  CheckRealGreater(minimum, 0, low, None);
+  CheckRealGreater(minimum, 0, low, PtNone);
   CheckRealGreater(maximum, minimum, QStringLiteral("Maximum plug setting [") + prefix + QStringLiteral("MaxPS]"),
                    low + QStringLiteral("."));
-  CheckRealGreater(interval, 0, QStringLiteral("Plug setting interval [") + prefix + QStringLiteral("PSInt]"), None);
+  CheckRealGreater(interval, 0, QStringLiteral("Plug setting interval [") + prefix + QStringLiteral("PSInt]"), PtNone);
 }
 
 void TLibImpKey_Rel0::CheckTimeMultiplierRange(const QString &prefix, double minimum, double maximum,
                                                double interval) {
   const QString low = QStringLiteral("Minimum time multiplier [") + prefix + QStringLiteral("MinTM]");
-  CheckRealGreater(minimum, 0, low, None);
+  CheckRealGreater(minimum, 0, low, PtNone);
   CheckRealGreater(maximum, minimum, QStringLiteral("Maximum time multiplier [") + prefix + QStringLiteral("MaxTM]"),
                    low + QStringLiteral("."));
-  CheckRealGreater(interval, 0, QStringLiteral("Time multiplier interval [") + prefix + QStringLiteral("TMInt]"), None);
+  CheckRealGreater(interval, 0, QStringLiteral("Time multiplier interval [") + prefix + QStringLiteral("TMInt]"), PtNone);
 }
 
 void TLibImpKey_Rel0::WriteLibraryRecord(TTable &row) {
-  SetInt(row, 3, FNumElms);
-  SetInt(row, 4, FDirInd);
-  SetReal(row, 29, FPhaseInd);
-  SetInt(row, 5, FEarthInd);
+  PtSetInt(row, 3, FNumElms);
+  PtSetInt(row, 4, FDirInd);
+  PtSetReal(row, 29, FPhaseInd);
+  PtSetInt(row, 5, FEarthInd);
   if (FDirInd == 1)
-    SetReal(row, 20, FVoltPolar);
+    PtSetReal(row, 20, FVoltPolar);
   else
-    ClearReal(row, 20);
+    PtClearReal(row, 20);
   WriteManufacturer(row, Catalogue());
 }
 
 bool TLibImpKey_Rel0::CompareData(TDataSet &, TDataSet &row) {
-  bool differs = CompareInt(QStringLiteral("Number of elements"), FNumElms, Integer(row, 3));
-  differs |= CompareInt(QStringLiteral("Directional indicator"), FDirInd, Integer(row, 4));
+  bool differs = CompareInt(QStringLiteral("Number of elements"), FNumElms, PtInteger(row, 3));
+  differs |= CompareInt(QStringLiteral("Directional indicator"), FDirInd, PtInteger(row, 4));
   differs |= CompareInt(QStringLiteral("Phase indicator"), FPhaseInd, GetRelayPhaseIndicator(row, FSubclass) ? 1 : 0);
-  differs |= CompareInt(QStringLiteral("Earth indicator"), FEarthInd, Integer(row, 5));
+  differs |= CompareInt(QStringLiteral("Earth indicator"), FEarthInd, PtInteger(row, 5));
   if (FDirInd == 1)
-    differs |= CompareFloat(QStringLiteral("Polarisation voltage"), Real(row, 20), FVoltPolar);
+    differs |= CompareFloat(QStringLiteral("Polarisation voltage"), PtReal(row, 20), FVoltPolar);
   differs |= CompareManufacturer(row, Catalogue());
   return differs;
 }
 
 bool TLibImpKey_Rel1::Validate() {
   TLibImpKey_Rel0::Validate();
-  CheckPlugSettingRange(None, FMinPS, FMaxPS, FPSInt);
-  CheckTimeMultiplierRange(None, FMinTM, FMaxTM, FTMInt);
+  CheckPlugSettingRange(PtNone, FMinPS, FMaxPS, FPSInt);
+  CheckTimeMultiplierRange(PtNone, FMinTM, FMaxTM, FTMInt);
   return !CheckError;
 }
 
@@ -478,32 +478,32 @@ bool TLibImpKey_Rel2::LoadChildRecord(const QString &, const TDelimitedString &l
 
 bool TLibImpKey_Rel2::Validate() {
   TLibImpKey_Rel1::Validate();
-  CheckIntInRange(FConvInd, 1, 2, QStringLiteral("Conversion indicator"), None, None);
+  CheckIntInRange(FConvInd, 1, 2, QStringLiteral("Conversion indicator"), PtNone, PtNone);
   if (FConvInd == 1)
-    CheckRealGreater(FLogOff, 0, QStringLiteral("Log offset"), None);
+    CheckRealGreater(FLogOff, 0, QStringLiteral("Log offset"), PtNone);
   return !CheckError;
 }
 
 void TLibImpKey_Rel2::WriteLibraryRecord(TTable &row) {
   TLibImpKey_Rel0::WriteLibraryRecord(row);
-  SetReal(row, 1, FMinPS);
-  SetReal(row, 2, FMaxPS);
-  SetReal(row, 3, FPSInt);
-  SetReal(row, 4, FLogOff);
-  SetInt(row, 1, ChildCount());
-  SetInt(row, 2, FConvInd);
+  PtSetReal(row, 1, FMinPS);
+  PtSetReal(row, 2, FMaxPS);
+  PtSetReal(row, 3, FPSInt);
+  PtSetReal(row, 4, FLogOff);
+  PtSetInt(row, 1, ChildCount());
+  PtSetInt(row, 2, FConvInd);
 }
 
 bool TLibImpKey_Rel2::CompareData(TDataSet &keyRow, TDataSet &row) {
   bool differs = TLibImpKey_Rel0::CompareData(keyRow, row);
-  differs |= CompareFloat(QStringLiteral("Minimum plug setting"), Real(row, 1), FMinPS);
-  differs |= CompareFloat(QStringLiteral("Maximum plug setting"), Real(row, 2), FMaxPS);
-  differs |= CompareFloat(QStringLiteral("Plug setting interval"), Real(row, 3), FPSInt);
-  differs |= CompareInt(QStringLiteral("Conversion indicator"), FConvInd, Integer(row, 2));
+  differs |= CompareFloat(QStringLiteral("Minimum plug setting"), PtReal(row, 1), FMinPS);
+  differs |= CompareFloat(QStringLiteral("Maximum plug setting"), PtReal(row, 2), FMaxPS);
+  differs |= CompareFloat(QStringLiteral("Plug setting interval"), PtReal(row, 3), FPSInt);
+  differs |= CompareInt(QStringLiteral("Conversion indicator"), FConvInd, PtInteger(row, 2));
   if (FConvInd == 1)
-    differs |= CompareFloat(QStringLiteral("Log offset"), Real(row, 4), FLogOff);
+    differs |= CompareFloat(QStringLiteral("Log offset"), PtReal(row, 4), FLogOff);
   differs |= CompareCurveRows(keyRow, row, QStringLiteral("Input collection does not contain a curve for a time multiplier of "),
-                              None);
+                              PtNone);
   return differs;
 }
 
@@ -525,17 +525,17 @@ bool TLibImpKey_Rel_1Curve::Validate() {
 
 void TLibImpKey_Rel_1Curve::WriteLibraryRecord(TTable &row) {
   TLibImpKey_Rel2::WriteLibraryRecord(row);
-  SetReal(row, 5, 1);
-  SetReal(row, 6, FMinTM);
-  SetReal(row, 7, FMaxTM);
-  SetReal(row, 8, FTMInt);
+  PtSetReal(row, 5, 1);
+  PtSetReal(row, 6, FMinTM);
+  PtSetReal(row, 7, FMaxTM);
+  PtSetReal(row, 8, FTMInt);
 }
 
 bool TLibImpKey_Rel_1Curve::CompareData(TDataSet &keyRow, TDataSet &row) {
   bool differs = TLibImpKey_Rel2::CompareData(keyRow, row);
-  differs |= CompareFloat(QStringLiteral("Minimum time multiplier"), Real(row, 6), FMinTM);
-  differs |= CompareFloat(QStringLiteral("Maximum time multiplier"), Real(row, 7), FMaxTM);
-  differs |= CompareFloat(QStringLiteral("Time multiplier interval"), Real(row, 8), FTMInt);
+  differs |= CompareFloat(QStringLiteral("Minimum time multiplier"), PtReal(row, 6), FMinTM);
+  differs |= CompareFloat(QStringLiteral("Maximum time multiplier"), PtReal(row, 7), FMaxTM);
+  differs |= CompareFloat(QStringLiteral("Time multiplier interval"), PtReal(row, 8), FTMInt);
   return differs;
 }
 
@@ -590,7 +590,7 @@ void TLibImpKey_RelEqu::ReadFields(const TDelimitedString &line) {
 
 bool TLibImpKey_RelEqu::Validate() {
   TLibImpKey_Rel1::Validate();
-  CheckRealGreater(FMinMS, 1, QStringLiteral("Minimum multiple of setting"), None);
+  CheckRealGreater(FMinMS, 1, QStringLiteral("Minimum multiple of setting"), PtNone);
   CheckRealGreater(FMaxMS, FMinMS, QStringLiteral("Maximum multiple of setting"),
                    QStringLiteral("Minimum multiple of setting"));
   try {
@@ -605,10 +605,10 @@ void TLibImpKey_RelEqu::WriteLibraryRecord(TTable &row) {
   TLibImpKey_Rel0::WriteLibraryRecord(row);
   const double values[] = {FMinPS, FMaxPS, FPSInt, FMinTM, FMaxTM, FTMInt, FMinMS, FMaxMS};
   for (int n = 0; n < 8; ++n)
-    SetReal(row, 2 + n, values[n]);
+    PtSetReal(row, 2 + n, values[n]);
   QByteArray blob = FEquation->Expression().toLatin1().left(TRelayEquation::MaxLength);
   blob.append(QByteArray(TRelayEquation::BlobSize - blob.size(), '\0'));
-  Column(row, QStringLiteral("EXTRADATA2")).SetAsBytes(blob);
+  PtColumn(row, QStringLiteral("EXTRADATA2")).SetAsBytes(blob);
 }
 
 bool TLibImpKey_RelEqu::CompareData(TDataSet &keyRow, TDataSet &row) {
@@ -618,7 +618,7 @@ bool TLibImpKey_RelEqu::CompareData(TDataSet &keyRow, TDataSet &row) {
                                "Minimum multiple of setting", "Maximum multiple of setting"};
   const double values[] = {FMinPS, FMaxPS, FPSInt, FMinTM, FMaxTM, FTMInt, FMinMS, FMaxMS};
   for (int n = 0; n < 8; ++n)
-    differs |= CompareFloat(QString::fromLatin1(names[n]), Real(row, 2 + n), values[n]);
+    differs |= CompareFloat(QString::fromLatin1(names[n]), PtReal(row, 2 + n), values[n]);
   differs |= CompareText(QStringLiteral("Equation expression"), FEquation->Expression(),
                          TRelayEquation::ReadEquationFromBlob(row));
   return differs;
@@ -661,20 +661,20 @@ void TLibImpKey_RelIEC::ReadFields(const TDelimitedString &line) {
 
 bool TLibImpKey_RelIEC::Validate() {
   TLibImpKey_Rel0::Validate();
-  CheckIntInRange(FCurveInd, 0, 4, QStringLiteral("Curve indicator"), None, None);
-  CheckRealGreater(FRating, 0, QStringLiteral("Device rating"), None);
-  CheckRealGreater(FMinPSM, 1, QStringLiteral("Minimum plug setting multiple"), None);
+  CheckIntInRange(FCurveInd, 0, 4, QStringLiteral("Curve indicator"), PtNone, PtNone);
+  CheckRealGreater(FRating, 0, QStringLiteral("Device rating"), PtNone);
+  CheckRealGreater(FMinPSM, 1, QStringLiteral("Minimum plug setting multiple"), PtNone);
   CheckRealGreater(FMaxPSM, FMinPSM, QStringLiteral("Maximum plug setting multiple"),
                    QStringLiteral("Minimum plug setting multiple (MinPSM)."));
-  CheckRealInRange(FContPSM, 1, FMinPSM, QStringLiteral("Plug setting multiple to continue operation"), None,
+  CheckRealInRange(FContPSM, 1, FMinPSM, QStringLiteral("Plug setting multiple to continue operation"), PtNone,
                    QStringLiteral("Minimum plug setting multiple"));
   const int indicators[] = {FPhaseInd, FEarthInd};
   for (int e = 0; e < 2; ++e) {
     if (indicators[e] != 1 || FCurveInd != 4)
       continue;
     const QString p = QString::fromLatin1(ElementPrefixes[e]);
-    CheckRealGreater(FElements[e].K, 0, QStringLiteral("Curve constant [") + p + QStringLiteral("K]"), None);
-    CheckRealGreater(FElements[e].N, 0, QStringLiteral("Curve index [") + p + QStringLiteral("n]"), None);
+    CheckRealGreater(FElements[e].K, 0, QStringLiteral("Curve constant [") + p + QStringLiteral("K]"), PtNone);
+    CheckRealGreater(FElements[e].N, 0, QStringLiteral("Curve index [") + p + QStringLiteral("n]"), PtNone);
   }
   for (int e = 0; e < 2; ++e) {
     if (indicators[e] != 1)
@@ -715,31 +715,31 @@ void TLibImpKey_RelIEC::SettleElements() {
 void TLibImpKey_RelIEC::WriteLibraryRecord(TTable &row) {
   SettleElements();
   TLibImpKey_Rel0::WriteLibraryRecord(row);
-  SetReal(row, 1, FRating);
-  SetReal(row, 2, FElements[0].K);
-  SetReal(row, 3, FElements[0].N);
-  SetReal(row, 4, FElements[1].K);
-  SetReal(row, 5, FElements[1].N);
-  SetReal(row, 6, FMaxPSM);
-  SetReal(row, 7, FMinPSM);
+  PtSetReal(row, 1, FRating);
+  PtSetReal(row, 2, FElements[0].K);
+  PtSetReal(row, 3, FElements[0].N);
+  PtSetReal(row, 4, FElements[1].K);
+  PtSetReal(row, 5, FElements[1].N);
+  PtSetReal(row, 6, FMaxPSM);
+  PtSetReal(row, 7, FMinPSM);
   for (int e = 0; e < 2; ++e) {
     const TElement &el = FElements[e];
     const double values[] = {el.MaxPS, el.MinPS, el.PSInt, el.MaxTM, el.MinTM, el.TMInt};
     for (int n = 0; n < 6; ++n)
-      SetReal(row, 8 + 6 * e + n, values[n]);
+      PtSetReal(row, 8 + 6 * e + n, values[n]);
   }
-  SetReal(row, 21, FContPSM);
-  SetInt(row, 2, FCurveInd);
+  PtSetReal(row, 21, FContPSM);
+  PtSetInt(row, 2, FCurveInd);
 }
 
 bool TLibImpKey_RelIEC::CompareData(TDataSet &keyRow, TDataSet &row) {
   SettleElements();
   bool differs = TLibImpKey_Rel0::CompareData(keyRow, row);
-  differs |= CompareFloat(QStringLiteral("Device rating"), Real(row, 1), FRating);
-  differs |= CompareFloat(QStringLiteral("Maximum plug setting multiple"), Real(row, 6), FMaxPSM);
-  differs |= CompareFloat(QStringLiteral("Minimum plug setting multiple"), Real(row, 7), FMinPSM);
-  differs |= CompareFloat(QStringLiteral("Plug setting multiple to continue operation"), Real(row, 21), FContPSM);
-  differs |= CompareInt(QStringLiteral("Curve indicator"), FCurveInd, Integer(row, 2));
+  differs |= CompareFloat(QStringLiteral("Device rating"), PtReal(row, 1), FRating);
+  differs |= CompareFloat(QStringLiteral("Maximum plug setting multiple"), PtReal(row, 6), FMaxPSM);
+  differs |= CompareFloat(QStringLiteral("Minimum plug setting multiple"), PtReal(row, 7), FMinPSM);
+  differs |= CompareFloat(QStringLiteral("Plug setting multiple to continue operation"), PtReal(row, 21), FContPSM);
+  differs |= CompareInt(QStringLiteral("Curve indicator"), FCurveInd, PtInteger(row, 2));
   const int indicators[] = {FPhaseInd, FEarthInd};
   const char *const words[] = {"Phase ", "Earth "};
   for (int e = 0; e < 2; ++e) {
@@ -747,13 +747,13 @@ bool TLibImpKey_RelIEC::CompareData(TDataSet &keyRow, TDataSet &row) {
       continue;
     const QString w = QString::fromLatin1(words[e]);
     const TElement &el = FElements[e];
-    differs |= CompareFloat(w + QStringLiteral("Curve constant"), Real(row, 2 + 2 * e), el.K);
-    differs |= CompareFloat(w + QStringLiteral("Curve index"), Real(row, 3 + 2 * e), el.N);
+    differs |= CompareFloat(w + QStringLiteral("Curve constant"), PtReal(row, 2 + 2 * e), el.K);
+    differs |= CompareFloat(w + QStringLiteral("Curve index"), PtReal(row, 3 + 2 * e), el.N);
     const char *const names[] = {"Maximum plug setting",    "Minimum plug setting",    "Plug setting interval",
                                  "Maximum time multiplier", "Minimum time multiplier", "Time multiplier interval"};
     const double values[] = {el.MaxPS, el.MinPS, el.PSInt, el.MaxTM, el.MinTM, el.TMInt};
     for (int n = 0; n < 6; ++n)
-      differs |= CompareFloat(w + QString::fromLatin1(names[n]), Real(row, 8 + 6 * e + n), values[n]);
+      differs |= CompareFloat(w + QString::fromLatin1(names[n]), PtReal(row, 8 + 6 * e + n), values[n]);
   }
   return differs;
 }
