@@ -20,19 +20,29 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <map>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The top nodes of the kinds the library import reads: lines, cables, tap changers, induction
-// and synchronous machines, shunts, series elements, mechanical loads, harmonic data and
-// time-variant functions.
-constexpr std::pair<int, int> ImportedKindNodes[] = {{2, 0},     {3, -11000}, {5, 0},  {7, -3000},   {8, -4000},
-                                                      {9, -2000}, {14, -7000}, {18, 0}, {102, -9000}, {19, -8000}};
+// The top nodes of the kinds the library import reads: lines, cables, transformers, tap
+// changers, induction and synchronous machines, shunts, breakers, series elements, mechanical
+// loads, harmonic data, time-variant functions, and the protection devices' relays, fuses,
+// miniature breakers and trip units.
+constexpr std::pair<int, int> ImportedKindNodes[] = {
+    {2, 0},      {3, -11000}, {4, -5000},  {5, 0},       {7, -3000},  {8, -4000},  {9, -2000},  {6, -10000},
+    {14, -7000}, {18, 0},     {102, -9000}, {19, -8000}, {11, -1002}, {11, -1001}, {11, -1004}, {11, -1005}};
 
-bool Imported(int typeCode, int) {
+// The protection devices those nodes hold (the breakers' own protection, auto reclosers and
+// moulded case breakers have no node of their own).
+constexpr int ImportedProtectionSubclasses[] = {4, 11, 16, 17, 18, 19, 40, 400, 4000};
+
+bool Imported(int typeCode, int subClass) {
+  if (typeCode == 11)
+    return std::find(std::begin(ImportedProtectionSubclasses), std::end(ImportedProtectionSubclasses), subClass) !=
+           std::end(ImportedProtectionSubclasses);
   return std::any_of(std::begin(ImportedKindNodes), std::end(ImportedKindNodes),
                      [typeCode](const std::pair<int, int> &node) { return node.first == typeCode; });
 }
@@ -131,6 +141,10 @@ TEST_F(GeneratedLibraryRoundTripTest, TwentyThousandKeysArriveInANewLibraryWithT
   }
   ASSERT_GT(seeds.size(), 15u);
   constexpr int Keys = 20000;
+  const int count = int(seeds.size());
+  std::map<int, int> seedOfId;
+  for (int j = 0; j < count; ++j)
+    seedOfId[seeds[size_t(j)].Key.value("KEYID").toInt()] = j;
   {
     TLibraryKeyTables tables(TDatabase(LibFolder()), "Lib");
     tables.Keys.SetCachedUpdates(true);
@@ -143,6 +157,16 @@ TEST_F(GeneratedLibraryRoundTripTest, TwentyThousandKeysArriveInANewLibraryWithT
       AppendRow(tables.Keys, key);
       for (QVariantMap row : seed.Rows) {
         row["KEYID"] = id;
+        // A breaker's combinations name the trip units of its own round (of the one before
+        // where this round ends first).
+        if (row.value("TYPECODE").toInt() == 6 && row.value("RECNUMBER").toInt() > 0)
+          for (const char *release : {"INTVAL1", "INTVAL2"})
+            if (const auto unit = seedOfId.find(row.value(release).toInt()); unit != seedOfId.end()) {
+              int copy = n - n % count + unit->second;
+              if (copy >= Keys)
+                copy -= count;
+              row[release] = 2 + copy;
+            }
         AppendRow(tables.Data, row);
       }
     }
