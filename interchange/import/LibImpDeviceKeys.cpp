@@ -39,7 +39,7 @@ int SettingTypeOf(const QString &text) {
 QString ExpectedSettingTypes() {
   QStringList names;
   for (const char *name : SettingTypeNames)
-    names << QLatin1Char('"') + QString::fromLatin1(name) + QLatin1Char('"');
+    names << DoubleQuoteStr(QString::fromLatin1(name));
   const QString last = names.takeLast();
   return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }

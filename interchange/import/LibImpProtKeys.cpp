@@ -54,6 +54,12 @@ const TqvMessagesLookupList &Characteristics() {
   return *list;
 }
 
+// The curve records of rated devices and relays; both keywords are read alike.
+bool IsCurveRecord(const QString &keyword) {
+  return keyword.compare(QStringLiteral("MP_GeneralProt"), Qt::CaseInsensitive) == 0 ||
+         keyword.compare(QStringLiteral("MP_TMCurve"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 bool IsOnSettingGrid(double value, double minimum, double maximum, double interval) {
@@ -188,7 +194,9 @@ const TManufacturerList &TLibImpKey_Prot0::Catalogue() const {
 
 void TLibImpKey_Prot0::ReadFields(const TDelimitedString &line) { FManufacturer = line.GetStrField(9); }
 
-bool TLibImpKey_Prot0::LoadChildRecord(const QString &, const TDelimitedString &line, int lineNumber) {
+bool TLibImpKey_Prot0::LoadChildRecord(const QString &keyword, const TDelimitedString &line, int lineNumber) {
+  if (!IsCurveRecord(keyword))
+    return TLibImpKey::LoadChildRecord(keyword, line, lineNumber);
   return LoadCurveRecord(line, lineNumber, QStringLiteral("Duplicate rating curve"));
 }
 
@@ -472,7 +480,9 @@ void TLibImpKey_Rel2::ReadRelayFields(const TDelimitedString &line, bool withTim
   FLogOff = float(ReadFloatOrNone(line, at + 1, QStringLiteral("LogOff")));
 }
 
-bool TLibImpKey_Rel2::LoadChildRecord(const QString &, const TDelimitedString &line, int lineNumber) {
+bool TLibImpKey_Rel2::LoadChildRecord(const QString &keyword, const TDelimitedString &line, int lineNumber) {
+  if (!IsCurveRecord(keyword))
+    return TLibImpKey::LoadChildRecord(keyword, line, lineNumber);
   return LoadCurveRecord(line, lineNumber, QStringLiteral("Duplicate time multiplier curve"));
 }
 

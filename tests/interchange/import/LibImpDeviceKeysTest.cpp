@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         TDeviceCase{"EquationOf81Characters",
                     {LibImportTest::Key("RELAY_EQU", "E1",
                                         "\"\",1.1,20,1,0,1,0,,0.5,2.5,0.05,0.05,1,0.025,\"TS*0.14/(M^0.02-1)" +
-                                            QString(63, ' ') + "\"")},
+                                            QString("+0").repeated(31) + "0\"")},
                     {Line1 + "Equation: 81 characters; an equation holds at most 80."}},
         TDeviceCase{"CurveOfAnIecRelay",
                     {RelayIec("0", IecPhaseOnly.section(',', 0, 10), IecPhaseOnly.section(',', 11)),
@@ -363,7 +363,8 @@ TEST_F(LibImpDeviceKeysTest, FewerWindingsLeaveNoOldWindingRow) {
 TEST_F(LibImpDeviceKeysTest, AStoredCurveTheFileLacksIsNamed) {
   const QString key = LibImportTest::Key("Fuse", "F1", "\"\",0.4,2,Qel_none", 8, 1);
   ASSERT_TRUE(ImportRecords({key, FuseCurve("F1", "100"), FuseCurve("F1", "200")}).Written);
-  ASSERT_FALSE(ImportRecords({key, FuseCurve("F1", "100"), FuseCurve("F1", "250")}).Written);
+  ImportRecords({key, FuseCurve("F1", "100"), FuseCurve("F1", "250")});
+  EXPECT_EQ(Asked, QStringList({"F1"}));
   const QStringList differences = Importer->Key(0).Differences();
   EXPECT_TRUE(differences.contains("Input collection does not contain a 200A rated curve")) << differences.join('\n').toStdString();
   EXPECT_FALSE(differences.join('\n').contains("250")) << "the counts are equal: no line for the new curve";
