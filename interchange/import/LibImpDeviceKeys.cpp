@@ -546,7 +546,7 @@ bool TLibImpKey_RelMs::CompareWithExisting(TDataSet &keyRow, TDataSet &dataRow) 
 void TLibImpKey_RelMs::WriteToLibrary(TTable &keyTable, TTable &dataTable, const TLibraryWriter &writer) {
   if (Saved)
     return;
-  StartRows(keyTable, dataTable);
+  LocateOrAppendRows(keyTable, dataTable);
   WriteKeyRow(keyTable, writer);
   FDevice->DeviceName = NameToWrite();
   FDevice->KeyId = KeyID();
@@ -763,7 +763,7 @@ bool TLibImpKey_SW::CompareWithExisting(TDataSet &keyRow, TDataSet &dataRow) {
 void TLibImpKey_SW::WriteToLibrary(TTable &keyTable, TTable &dataTable, const TLibraryWriter &writer) {
   if (Saved)
     return;
-  StartRows(keyTable, dataTable);
+  LocateOrAppendRows(keyTable, dataTable);
   WriteKeyRow(keyTable, writer);
   TCbLibData &b = *FBreaker;
   b.Name = NameToWrite();

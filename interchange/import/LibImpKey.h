@@ -76,7 +76,8 @@ public:
 protected:
   virtual void ReadFields(const TDelimitedString &line) = 0;
   virtual void WriteLibraryRecord(TTable &dataRow) = 0;
-  void LocateOrAppendRows(TTable &keyTable, TTable &dataTable);
+  // Leaves the key row and the main data row to be written: located and edited, or appended.
+  virtual void LocateOrAppendRows(TTable &keyTable, TTable &dataTable);
   void WriteKeyRow(TTable &keyRow, const TLibraryWriter &writer);
   void WriteDataRowHeader(TTable &dataRow, int recNumber, const TLibraryWriter &writer);
 

@@ -66,19 +66,13 @@ bool TLibImpKey_MR::CompareWithExisting(TDataSet &keyRow, TDataSet &dataRow) {
 void TLibImpKey_MR::WriteToLibrary(TTable &keyTable, TTable &dataTable, const TLibraryWriter &writer) {
   if (Saved)
     return;
-  StartRows(keyTable, dataTable);
-  WriteKeyRow(keyTable, writer);
-  WriteDataRowHeader(dataTable, 0, writer);
-  WriteLibraryRecord(dataTable);
-  keyTable.Post();
-  dataTable.Post();
-  Saved = true;
+  TLibImpKey::WriteToLibrary(keyTable, dataTable, writer);
   WriteChildren(dataTable, writer);
 }
 
 // Every row of the version goes, record 0 too: a key written over another kind's rows keeps
 // none of their values, and one of fewer children none of the old children.
-void TLibImpKey_MR::StartRows(TTable &keyTable, TTable &dataTable) {
+void TLibImpKey_MR::LocateOrAppendRows(TTable &keyTable, TTable &dataTable) {
   if (CameWithKeyID()) {
     DeleteRowsFrom(dataTable, 0);
     keyTable.SetIndexName(QString());

@@ -65,7 +65,7 @@ protected:
   bool LoadSortedList(TqvSortedColl &list, const QString &caption, const QString &text, int lineNumber);
   // Removes the version's rows when the key came with its id, and leaves the key row located
   // (or appended) and a new data row appended, both to be written.
-  void StartRows(TTable &keyTable, TTable &dataTable);
+  void LocateOrAppendRows(TTable &keyTable, TTable &dataTable) override;
   // A cursor on the stored rows of the key row's current version above record 0, in record
   // order, narrowed by bound key values.
   static std::unique_ptr<TSecondCursor> StoredChildRows(TDataSet &keyRow, TDataSet &dataRow);
