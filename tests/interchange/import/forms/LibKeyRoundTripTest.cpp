@@ -27,22 +27,18 @@
 
 namespace {
 
-// The top nodes of the kinds the library import reads: lines, cables, transformers, tap
-// changers, induction and synchronous machines, shunts, breakers, series elements, mechanical
-// loads, harmonic data, time-variant functions, and the protection devices' relays, fuses,
-// miniature breakers and trip units.
-constexpr std::pair<int, int> ImportedKindNodes[] = {
-    {2, 0},      {3, -11000}, {4, -5000},  {5, 0},       {7, -3000},  {8, -4000},  {9, -2000},  {6, -10000},
-    {14, -7000}, {18, 0},     {102, -9000}, {19, -8000}, {11, -1002}, {11, -1001}, {11, -1004}, {11, -1005}};
-
-// The protection devices those nodes hold (the breakers' own protection, auto reclosers and
-// moulded case breakers have no node of their own).
-constexpr int ImportedProtectionSubclasses[] = {4, 11, 16, 17, 18, 19, 40, 400, 4000};
+// The top nodes of the kinds the library import reads: lines, cables, tap changers, induction
+// and synchronous machines, shunts, series elements, mechanical loads, harmonic data,
+// time-variant functions and the relays.
+constexpr std::pair<int, int> ImportedKindNodes[] = {{2, 0},      {3, -11000}, {5, 0},       {7, -3000},
+                                                      {8, -4000},  {9, -2000},  {14, -7000},  {18, 0},
+                                                      {102, -9000}, {19, -8000}, {11, -1002}};
+// The relays' node holds these protection devices.
+constexpr int RelaySubclasses[] = {4, 40, 400, 4000};
 
 bool Imported(int typeCode, int subClass) {
   if (typeCode == 11)
-    return std::find(std::begin(ImportedProtectionSubclasses), std::end(ImportedProtectionSubclasses), subClass) !=
-           std::end(ImportedProtectionSubclasses);
+    return std::find(std::begin(RelaySubclasses), std::end(RelaySubclasses), subClass) != std::end(RelaySubclasses);
   return std::any_of(std::begin(ImportedKindNodes), std::end(ImportedKindNodes),
                      [typeCode](const std::pair<int, int> &node) { return node.first == typeCode; });
 }
@@ -96,9 +92,10 @@ TEST_F(LibKeyRoundTripTest, TheSampleLibrarysKeysArriveInANewLibraryWithTheirRow
   }
   ASSERT_TRUE(QFileInfo::exists(file)) << qPrintable(Boxes.Texts().empty() ? QString() : Boxes.Texts().back());
   ASSERT_TRUE(ImportIntoNewLibrary(file, "Trip", folder));
-  // The line, the two cables and the two loads. The sample's values have more digits than the
-  // import keeps.
-  EXPECT_EQ(ExpectSameLibraryKeys(folder, name, "Trip", &Imported, TRowComparison::AsImported), 5);
+  // The line, the two cables, the two loads and the relay. The sample's values have more digits
+  // than the import keeps. Its transformer (no load losses) and its fuse (ratings without
+  // curve points) fail the import's checks, so they stay out.
+  EXPECT_EQ(ExpectSameLibraryKeys(folder, name, "Trip", &Imported, TRowComparison::AsImported), 6);
 }
 
 // A row of a table as its fields' values by name.
