@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named: the tests of one program are compiled together.
+namespace device_keys_test {
 
 QString Wdg(const QString &key, int number, double kv, int type, double angle, double x = 8) {
   return QStringLiteral("Winding,%1,%2,%3,10,%4,%5,0.5,%6,0.5,%6").arg(key).arg(number).arg(kv).arg(type).arg(angle).arg(x);
@@ -341,18 +342,18 @@ TEST_F(LibImpDeviceKeysTest, NameplateRatingsInKvaAndVoltsGiveKilovolts) {
 // A key of three windings written over by one of two keeps no third winding row, and the next
 // import of the same key finds nothing to change.
 TEST_F(LibImpDeviceKeysTest, FewerWindingsLeaveNoOldWindingRow) {
-  ASSERT_TRUE(ImportRecords({LibImportTest::Key("Transformer", "T1", "2,3,1.7,0.1,,,", 7, 1), Wdg("T1", 1, 132, 1, 0),
+  ASSERT_TRUE(ImportRecords({LibImportTest::Key("Transformer", "T1", "2,3,1.7,0.5,,,", 7, 1), Wdg("T1", 1, 132, 1, 0),
                              Wdg("T1", 2, 33, 1, 0), Wdg("T1", 3, 11, 3, 30)})
                   .Written);
   ASSERT_EQ(RowValues(7, {}).size(), 4);
-  const QStringList two{LibImportTest::Key("Transformer", "T1", "2,2,1.7,0.1,0,0,0", 7, 1), Wdg("T1", 1, 132, 1, 0),
+  const QStringList two{LibImportTest::Key("Transformer", "T1", "2,2,1.7,0.5,0,0,0", 7, 1), Wdg("T1", 1, 132, 1, 0),
                         Wdg("T1", 2, 33, 3, 0)};
   ExistingAnswers = {TReplaceExistingAnswer::Yes};
   ASSERT_TRUE(ImportRecords(two).Written) << Memo.join('\n').toStdString();
   EXPECT_EQ(Asked, QStringList({"T1"}));
   EXPECT_TRUE(Importer->Key(0).Differences().contains("Number of windings: New value = 2: Old value = 3"));
   EXPECT_EQ(RowValues(7, {"INTVAL1", "REALVAL2"}),
-            QStringList({"0 INTVAL1=2 REALVAL2=0.1", "1 INTVAL1=1 REALVAL2=132", "2 INTVAL1=3 REALVAL2=33"}));
+            QStringList({"0 INTVAL1=2 REALVAL2=0.5", "1 INTVAL1=1 REALVAL2=132", "2 INTVAL1=3 REALVAL2=33"}));
   Asked.clear();
   ASSERT_TRUE(ImportRecords(two).Written);
   EXPECT_TRUE(Asked.isEmpty());
@@ -455,4 +456,4 @@ TEST_F(LibImpDeviceKeysTest, KeyLinesOneFieldShortAreLineErrors) {
   EXPECT_EQ(tried, keywords.size());
 }
 
-}  // namespace
+}  // namespace device_keys_test
