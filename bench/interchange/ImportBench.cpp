@@ -188,6 +188,8 @@ struct TDeviceBenchFile {
     QDir().mkpath(config);
     qputenv(KavroFolderNames().ConfigVariable, config.toLocal8Bit());
     InstallMessageCatalogue();
+    WriteLibraryTemplates(Dir.path() + "/templates");
+    ProgramSettings.TemplateFolder = Dir.path() + "/templates/";
     QFile file(File());
     file.open(QIODevice::WriteOnly);
     file.write("\"KAVRO LIBRARY IMPORT FILE\",\"KAVRO V3.9.2\",01/01/2026\r\n");

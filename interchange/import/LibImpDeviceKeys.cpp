@@ -3,6 +3,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/Utils.h"
 #include "library/core/LibraryKeys.h"
+#include "library/shared/ManufacturerList.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -83,8 +84,9 @@ QString CurvePrefix(const TMsStage &stage, const TMsCurve &curve) {
 // Multi-stage devices.
 
 TLibImpKey_RelMs::TLibImpKey_RelMs(const QString &keyName, std::unique_ptr<TMsDevice> device, int subclass,
-                                   int fieldCount, int lowestPickup)
-    : TLibImpKey_Rel0(keyName, subclass, fieldCount), FDevice(std::move(device)), FLowestPickup(lowestPickup) {}
+                                   int fieldCount, int lowestPickup, int catalogueSubclass)
+    : TLibImpKey_Rel0(keyName, subclass, fieldCount), FDevice(std::move(device)), FLowestPickup(lowestPickup),
+      FCatalogueSubclass(catalogueSubclass) {}
 
 TLibImpKey_RelMs::~TLibImpKey_RelMs() = default;
 
@@ -537,6 +539,7 @@ bool TLibImpKey_RelMs::CompareWithExisting(TDataSet &keyRow, TDataSet &dataRow) 
     }
   FDifferences = kept;
   const std::unique_ptr<TMsDevice> stored = NewDevice();
+  CachedManufacturers(MsDeviceTypeCode, FCatalogueSubclass).GetNameFromRecord(dataRow, stored->Manufacturer);
   stored->LoadFromLibrary(keyRow, dynamic_cast<TTable &>(dataRow), keyRow.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger(),
                           keyRow.FieldByName(QStringLiteral("KEYID")).AsInteger());
   const bool modelDiffers = FDevice->ListDifferences(*stored, FDifferences);
@@ -554,13 +557,15 @@ void TLibImpKey_RelMs::WriteToLibrary(TTable &keyTable, TTable &dataTable, const
   FDevice->WriteToLibKeyTable(StartId().isEmpty() ? writer.UserName : StartId(), keyTable,
                               StartDate().isValid() ? StartDate() : writer.Today, writer);
   FDevice->WriteToLibDataTable(dataTable, writer);
+  WriteManufacturerAfterModel(dataTable, CachedManufacturers(MsDeviceTypeCode, FCatalogueSubclass), FDevice->Manufacturer);
   Saved = true;
 }
 
 TLibImpKey_MsRelay::TLibImpKey_MsRelay(const QString &keyName)
-    : TLibImpKey_RelMs(keyName, std::make_unique<TMsDevice_Relay>(true), MsRelaySubclass, 15, MsPickupFixed) {}
+    : TLibImpKey_RelMs(keyName, std::make_unique<TMsDevice_Relay>(), MsRelaySubclass, 15, MsPickupFixed,
+                       MsRelaySubclass) {}
 
-std::unique_ptr<TMsDevice> TLibImpKey_MsRelay::NewDevice() const { return std::make_unique<TMsDevice_Relay>(true); }
+std::unique_ptr<TMsDevice> TLibImpKey_MsRelay::NewDevice() const { return std::make_unique<TMsDevice_Relay>(); }
 
 void TLibImpKey_MsRelay::ReadKindFields(const TDelimitedString &line, int s) {
   auto &relay = static_cast<TMsDevice_Relay &>(*FDevice);
@@ -580,11 +585,9 @@ void TLibImpKey_MsRelay::ValidateKind() {
 }
 
 TLibImpKey_TripUnit::TLibImpKey_TripUnit(const QString &keyName)
-    : TLibImpKey_RelMs(keyName, std::make_unique<TMsDevice_TripUnit>(true), 0, 13, MsPickupBaseCurrentMultiplier) {}
+    : TLibImpKey_RelMs(keyName, std::make_unique<TMsDevice_TripUnit>(), 0, 13, MsPickupBaseCurrentMultiplier, 0) {}
 
-std::unique_ptr<TMsDevice> TLibImpKey_TripUnit::NewDevice() const {
-  return std::make_unique<TMsDevice_TripUnit>(true);
-}
+std::unique_ptr<TMsDevice> TLibImpKey_TripUnit::NewDevice() const { return std::make_unique<TMsDevice_TripUnit>(); }
 
 void TLibImpKey_TripUnit::ReadKindFields(const TDelimitedString &line, int s) {
   FReleaseType = ReadIntField(line, s, QStringLiteral("ReleaseType"));
@@ -641,7 +644,7 @@ void TLibImpKey_TripUnit::ValidateKind() {
 // Breakers.
 
 TLibImpKey_SW::TLibImpKey_SW(const QString &keyName, int subclass)
-    : TLibImpKey_MR(keyName), FBreaker(std::make_unique<TCbLibData>(true)) {
+    : TLibImpKey_MR(keyName), FBreaker(std::make_unique<TCbLibData>()) {
   Typecode = CbTypeCode;
   ExpectedFieldCount = 14;
   FSubclass = subclass;
@@ -753,9 +756,10 @@ bool TLibImpKey_SW::Validate() {
 bool TLibImpKey_SW::CompareWithExisting(TDataSet &keyRow, TDataSet &dataRow) {
   bool differs = TLibImpKey::CompareWithExisting(keyRow, dataRow);
   auto &table = dynamic_cast<TTable &>(dataRow);
-  TCbLibData stored(true);
+  TCbLibData stored;
   stored.LoadFromLibrary(keyRow, table, keyRow.FieldByName(QStringLiteral("KEYID")).AsInteger(),
                          keyRow.FieldByName(QStringLiteral("CURRENT_VERSION")).AsInteger(), table.Database().Folder());
+  CachedManufacturers(CbTypeCode, FSubclass).GetNameFromRecord(dataRow, stored.Manufacturer);
   differs |= FBreaker->ListDifferences(stored, FDifferences);
   return differs;
 }
@@ -772,5 +776,6 @@ void TLibImpKey_SW::WriteToLibrary(TTable &keyTable, TTable &dataTable, const TL
   b.StartId = StartId().isEmpty() ? writer.UserName : StartId();
   b.StartDate = StartDate().isValid() ? StartDate() : writer.Today;
   b.Save(keyTable, dataTable, writer);
+  WriteManufacturerAfterModel(dataTable, CachedManufacturers(CbTypeCode, FSubclass), b.Manufacturer);
   Saved = true;
 }

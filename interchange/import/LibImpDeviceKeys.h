@@ -21,7 +21,7 @@ class TLibImpKey_RelMs : public TLibImpKey_Rel0 {
 public:
   static constexpr int MaxPickupName = 20;
   TLibImpKey_RelMs(const QString &keyName, std::unique_ptr<TMsDevice> device, int subclass, int fieldCount,
-                   int lowestPickup);
+                   int lowestPickup, int catalogueSubclass);
   ~TLibImpKey_RelMs() override;
   bool LoadChildRecord(const QString &keyword, const TDelimitedString &line, int lineNumber) override;
   bool Validate() override;
@@ -60,6 +60,7 @@ private:
   void CheckCanBeDisabled();
 
   int FLowestPickup;
+  int FCatalogueSubclass;
   std::vector<TPickup> FPickups;
 };
 

@@ -4,12 +4,15 @@
 #include "foundation/LibraryReadScope.h"
 #include "foundation/Utils.h"
 #include "library/core/LibraryKeys.h"
+#include "library/shared/ManufacturerList.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -24,6 +27,18 @@ int MrInteger(TDataSet &row, int n) { return MrColumn(row, MrIntVal(n)).AsIntege
 int MrInteger(TDataSet &row, const char *name) { return MrColumn(row, QString::fromLatin1(name)).AsInteger(); }
 
 } // namespace
+
+const TManufacturerList &CachedManufacturers(int typeCode, int subclass) {
+  static std::map<std::tuple<QString, int, int>, std::unique_ptr<TManufacturerList>> lists;
+  auto &list = lists[{GetConfigurationFolder(), typeCode, subclass}];
+  if (!list) {
+    auto loaded = std::make_unique<TManufacturerList>();
+    if (typeCode > 0)
+      loaded->Load(typeCode, subclass);
+    list = std::move(loaded);
+  }
+  return *list;
+}
 
 QString FieldsFrom(const TDelimitedString &line, int first) {
   QStringList fields;
@@ -102,6 +117,15 @@ void TLibImpKey_MR::DeleteRowsFrom(TTable &dataTable, int first) const {
   for (dataTable.First(); !dataTable.Eof();)
     dataTable.Delete();
   dataTable.CancelRange();
+}
+
+void TLibImpKey_MR::WriteManufacturerAfterModel(TTable &dataTable, const TManufacturerList &list,
+                                                const QString &name) const {
+  if (!dataTable.FindKey({KeyID(), KeyVersion(), 0}))
+    throw ELibImpKey(QStringLiteral("The main data row of key %1 was not written.").arg(KeyName()));
+  dataTable.Edit();
+  list.SetRecordFromName(dataTable, name);
+  dataTable.Post();
 }
 
 std::unique_ptr<TSecondCursor> TLibImpKey_MR::StoredChildRows(TDataSet &keyRow, TDataSet &dataRow) {

@@ -11,6 +11,12 @@ class TSecondCursor;
 class TTwoWdgTransformerLibData;
 class TqvSortedColl;
 
+class TManufacturerList;
+
+// The manufacturer catalogue of a kind, read once for the import's run: keys by the thousand
+// would read the catalogue table as often.
+const TManufacturerList &CachedManufacturers(int typeCode, int subclass);
+
 // The fields of a line from the first on, as the text of a line of their own.
 QString FieldsFrom(const TDelimitedString &line, int first);
 
@@ -71,6 +77,8 @@ protected:
   static std::unique_ptr<TSecondCursor> StoredChildRows(TDataSet &keyRow, TDataSet &dataRow);
   // Removes the version's rows from record number first on, by bound key values.
   void DeleteRowsFrom(TTable &dataTable, int first) const;
+  // Stores the manufacturer into the main data row a device model has written.
+  void WriteManufacturerAfterModel(TTable &dataTable, const TManufacturerList &list, const QString &name) const;
   // Runs a child reader with the key's line number and read-error flag those of the record.
   template <typename Read> bool ReadAsRecord(int lineNumber, Read read);
 

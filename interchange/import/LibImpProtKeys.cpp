@@ -31,17 +31,9 @@ void PtSetReal(TDataSet &row, int n, double value) { PtColumn(row, PtRealVal(n))
 void PtSetInt(TDataSet &row, int n, int value) { PtColumn(row, PtIntVal(n)).SetAsInteger(value); }
 void PtClearReal(TDataSet &row, int n) { PtColumn(row, PtRealVal(n)).Clear(); }
 
-// The catalogues of protection manufacturers by subclass, read once each.
+// The catalogues of protection manufacturers by subclass; none for a negative one.
 const TManufacturerList &ProtectionManufacturers(int subclass) {
-  static std::map<int, std::unique_ptr<TManufacturerList>> lists;
-  auto &list = lists[subclass];
-  if (!list) {
-    auto loaded = std::make_unique<TManufacturerList>();
-    if (subclass >= 0)
-      loaded->Load(ProtectionTypeCode, subclass);
-    list = std::move(loaded);
-  }
-  return *list;
+  return CachedManufacturers(subclass < 0 ? 0 : ProtectionTypeCode, subclass);
 }
 
 // The characteristics a miniature circuit breaker may name, read once for each folder.
