@@ -27,18 +27,15 @@
 
 namespace {
 
-// The top nodes of the kinds the library import reads: lines, cables, tap changers, induction
-// and synchronous machines, shunts, series elements, mechanical loads, harmonic data,
-// time-variant functions and the relays.
-constexpr std::pair<int, int> ImportedKindNodes[] = {{2, 0},      {3, -11000}, {5, 0},       {7, -3000},
-                                                      {8, -4000},  {9, -2000},  {14, -7000},  {18, 0},
-                                                      {102, -9000}, {19, -8000}, {11, -1002}};
-// The relays' node holds these protection devices.
-constexpr int RelaySubclasses[] = {4, 40, 400, 4000};
+// The top nodes of the kinds the library import reads that the sample's library holds keys of
+// the import takes: lines, cables, tap changers, induction and synchronous machines, shunts,
+// series elements, mechanical loads, harmonic data and time-variant functions. The sample's
+// transformer (no load losses), relay (continuing to operate at 2 times setting, above its
+// 1.1 minimum) and fuse (ratings without curve points) fail the import's checks.
+constexpr std::pair<int, int> ImportedKindNodes[] = {{2, 0},     {3, -11000}, {5, 0},  {7, -3000},   {8, -4000},
+                                                      {9, -2000}, {14, -7000}, {18, 0}, {102, -9000}, {19, -8000}};
 
-bool Imported(int typeCode, int subClass) {
-  if (typeCode == 11)
-    return std::find(std::begin(RelaySubclasses), std::end(RelaySubclasses), subClass) != std::end(RelaySubclasses);
+bool Imported(int typeCode, int) {
   return std::any_of(std::begin(ImportedKindNodes), std::end(ImportedKindNodes),
                      [typeCode](const std::pair<int, int> &node) { return node.first == typeCode; });
 }
@@ -92,10 +89,9 @@ TEST_F(LibKeyRoundTripTest, TheSampleLibrarysKeysArriveInANewLibraryWithTheirRow
   }
   ASSERT_TRUE(QFileInfo::exists(file)) << qPrintable(Boxes.Texts().empty() ? QString() : Boxes.Texts().back());
   ASSERT_TRUE(ImportIntoNewLibrary(file, "Trip", folder));
-  // The line, the two cables, the two loads and the relay. The sample's values have more digits
-  // than the import keeps. Its transformer (no load losses) and its fuse (ratings without
-  // curve points) fail the import's checks, so they stay out.
-  EXPECT_EQ(ExpectSameLibraryKeys(folder, name, "Trip", &Imported, TRowComparison::AsImported), 6);
+  // The line, the two cables and the two loads. The sample's values have more digits than the
+  // import keeps.
+  EXPECT_EQ(ExpectSameLibraryKeys(folder, name, "Trip", &Imported, TRowComparison::AsImported), 5);
 }
 
 // A row of a table as its fields' values by name.
