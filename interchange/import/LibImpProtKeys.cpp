@@ -119,7 +119,10 @@ bool TLibImpChild_Prot::CompareWithRow(TDataSet &row, QStringList &differences) 
 
 // Keys of curves.
 
-bool TLibImpKey_Curves::LoadCurveRecord(const TDelimitedString &line, int lineNumber, const QString &duplicate) {
+bool TLibImpKey_Curves::LoadCurveRecord(const QString &keyword, const TDelimitedString &line, int lineNumber,
+                                        const QString &duplicate) {
+  if (!IsCurveRecord(keyword))
+    return TLibImpKey::LoadChildRecord(keyword, line, lineNumber);
   Errors.clear();
   auto curve = std::make_unique<TLibImpChild_Prot>(this);
   const bool read = curve->ReadFields(line, lineNumber, Errors);
@@ -187,9 +190,7 @@ const TManufacturerList &TLibImpKey_Prot0::Catalogue() const {
 void TLibImpKey_Prot0::ReadFields(const TDelimitedString &line) { FManufacturer = line.GetStrField(9); }
 
 bool TLibImpKey_Prot0::LoadChildRecord(const QString &keyword, const TDelimitedString &line, int lineNumber) {
-  if (!IsCurveRecord(keyword))
-    return TLibImpKey::LoadChildRecord(keyword, line, lineNumber);
-  return LoadCurveRecord(line, lineNumber, QStringLiteral("Duplicate rating curve"));
+  return LoadCurveRecord(keyword, line, lineNumber, QStringLiteral("Duplicate rating curve"));
 }
 
 bool TLibImpKey_Prot0::Validate() {
@@ -473,9 +474,7 @@ void TLibImpKey_Rel2::ReadRelayFields(const TDelimitedString &line, bool withTim
 }
 
 bool TLibImpKey_Rel2::LoadChildRecord(const QString &keyword, const TDelimitedString &line, int lineNumber) {
-  if (!IsCurveRecord(keyword))
-    return TLibImpKey::LoadChildRecord(keyword, line, lineNumber);
-  return LoadCurveRecord(line, lineNumber, QStringLiteral("Duplicate time multiplier curve"));
+  return LoadCurveRecord(keyword, line, lineNumber, QStringLiteral("Duplicate time multiplier curve"));
 }
 
 bool TLibImpKey_Rel2::Validate() {

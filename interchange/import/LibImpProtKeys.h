@@ -34,8 +34,9 @@ public:
   const QString &Manufacturer() const { return FManufacturer; }
 
 protected:
-  // The curve record; duplicate names the message for a second curve of the same value.
-  bool LoadCurveRecord(const TDelimitedString &line, int lineNumber, const QString &duplicate);
+  // The curve record ("MP_GeneralProt" or "MP_TMCurve"; any other child record is refused);
+  // duplicate names the message for a second curve of the same value.
+  bool LoadCurveRecord(const QString &keyword, const TDelimitedString &line, int lineNumber, const QString &duplicate);
   void ValidateCurves();
   // The curve rows of the stored version, matched by value; missing names the message for a
   // row no curve matches (the value follows it).
