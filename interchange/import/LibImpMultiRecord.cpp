@@ -121,6 +121,9 @@ void TLibImpKey_MR::DeleteRowsFrom(TTable &dataTable, int first) const {
 
 void TLibImpKey_MR::WriteManufacturerAfterModel(TTable &dataTable, const TManufacturerList &list,
                                                 const QString &name) const {
+  // The row was appended afresh (LocateOrAppendRows): without a name there is nothing to store.
+  if (name.trimmed().isEmpty())
+    return;
   if (!dataTable.FindKey({KeyID(), KeyVersion(), 0}))
     throw ELibImpKey(QStringLiteral("The main data row of key %1 was not written.").arg(KeyName()));
   dataTable.Edit();
