@@ -28,6 +28,12 @@ QString VersionText() {
   return TKavroInfo(true).VersionNumbers().Graphics.left(10);
 }
 
+// The version the text file's header names is that of the layout its records are written in,
+// by which the library import reads them: multi-stage devices with their interlock fields and
+// settings with their labels and display switch (3.9.1, 3.9.2), breakers with the flag of the
+// opening time (3.9.2). The program's own version number does not follow that numbering.
+const QString WrittenLayoutVersion = QStringLiteral("3.9.2");
+
 QString Today() {
   return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
 }
@@ -183,7 +189,7 @@ void TLibExport::WriteFileStart(TExportFile &file, const TLibExportOptions &opti
                                 QStringLiteral("! Typecode,Version,Date"), longRule})
       file.Add(line);
     file.Add(DoubleQuoteStr(QStringLiteral("KAVRO LIBRARY IMPORT FILE")) + ListSeparator() +
-             DoubleQuoteStr((QStringLiteral("KAVRO V") + VersionText()).left(17)) + ListSeparator() + Today());
+             DoubleQuoteStr(QStringLiteral("KAVRO V") + WrittenLayoutVersion) + ListSeparator() + Today());
     return;
   }
   QString start;

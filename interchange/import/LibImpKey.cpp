@@ -2,6 +2,7 @@
 
 #include "office/foundation/KavroMonitor.h"
 #include "foundation/Utils.h"
+#include "interchange/import/LibImpDeviceKeys.h"
 #include "interchange/import/LibImpMachineKeys.h"
 #include "interchange/import/LibImpSimpleKeys.h"
 #include "library/core/LibraryKeys.h"
@@ -79,9 +80,34 @@ TKeywordTables &KeywordTables() {
               {"TVF", KindOf<TLibImpKey_TVF>(19)},
               {"MECHLOAD", KindOf<TLibImpKey_MechLoad>(18)},
               {"INDMACHINE", KindOf<TLibImpKey_Ind>(7)},
-              {"SYNCMACHINE", KindOf<TLibImpKey_Sync>(8)}};
+              {"SYNCMACHINE", KindOf<TLibImpKey_Sync>(8)},
+              {"TRANSFORMER", KindOf<TLibImpKey_TxClassic>(4)},
+              {"TRANSFORMERNAMEPLATE", KindOf<TLibImpKey_TxNameplate>(4)},
+              {"FUSE", KindOf<TLibImpKey_Fuse>(11)},
+              {"PROT_CB_MCB", KindOf<TLibImpKey_MCB>(11)},
+              {"ARC", KindOf<TLibImpKey_ARC>(11)},
+              {"PROT_CB_IR", KindOf<TLibImpKey_Prot_CB_IR>(11)},
+              {"PROT_CB_DAR", KindOf<TLibImpKey_Prot_CB_DAR>(11)},
+              {"PROT_CB_MCCB", KindOf<TLibImpKey_Prot_CB_MCCB>(11)},
+              {"RELAY_IEC", KindOf<TLibImpKey_RelIEC>(11)},
+              {"RELAY_EQU", KindOf<TLibImpKey_RelEqu>(11)},
+              {"RELAY_SINGLETM", KindOf<TLibImpKey_Rel_1Curve>(11)},
+              {"RELAY_MULTIPLETM", KindOf<TLibImpKey_Rel_nCurve>(11)},
+              {"RELAY_MULTISTAGE", KindOf<TLibImpKey_MsRelay>(11)},
+              {"TU_MULTISTAGE", KindOf<TLibImpKey_TripUnit>(11)}};
+    const char *const breakers[] = {"CB_AIR", "CB_MOULDEDCASE", "CB_VACUUM", "CB_OIL", "CB_SF6", "CB_RINGMAINUNIT"};
+    for (int subclass = 1; subclass <= 6; ++subclass)
+      t.Keys.insert(QString::fromLatin1(breakers[subclass - 1]),
+                    {6, [subclass](const QString &name) { return std::make_unique<TLibImpKey_SW>(name, subclass); }});
     t.Children = {{"MP_INDROTORR", {1, 7}}, {"MP_INDROTORX", {1, 7}}, {"MP_SYNCROTORR", {1, 8}},
-                  {"MP_SYNCROTORX", {1, 8}}, {"MP_MLOAD", {1, 18}},    {"MP_TVF", {1, 19}}};
+                  {"MP_SYNCROTORX", {1, 8}}, {"MP_MLOAD", {1, 18}},    {"MP_TVF", {1, 19}},
+                  {"WINDING", {1, 4}},       {"MP_GENERALPROT", {1, 11}}, {"MP_TMCURVE", {1, 11}},
+                  {"MS_STAGE", {1, 11}},     {"TU_BCMLIST", {1, 11}},  {"TU_RATINGLIST", {1, 11}},
+                  {"CB_TRIPUNIT", {1, 6}},   {"CB_CURRENTRATINGLIST", {1, 6}},
+                  {"MS_CURVECURRENTSETTING", {3, 11}}};
+    for (const char *curve : {"MS_CURVEMP", "MS_CURVEDT", "MS_CURVEDTGRADIENT", "MS_CURVEINSTANTANEOUS", "MS_CURVEEQU",
+                              "MS_CURVEIEC", "MS_CURVEIECSI", "MS_CURVEIECVI", "MS_CURVEIECEI", "MS_CURVEIECLTD"})
+      t.Children.insert(QString::fromLatin1(curve), {2, 11});
     return t;
   }();
   return tables;

@@ -41,6 +41,9 @@ public:
   // refuses every one with a line error.
   virtual bool LoadChildRecord(const QString &keyword, const TDelimitedString &line, int lineNumber);
   virtual void ResolveReferences(const TLibImpKeyFinder &finder, TLibImport &importer);
+  // A key naming other keys of the file is validated after them, its references resolved to
+  // the ids they were given.
+  virtual bool RefersToOtherKeys() const { return false; }
   virtual bool Validate();
   // True when the key differs from the library's current rows; fills Differences.
   virtual bool CompareWithExisting(TDataSet &keyRow, TDataSet &dataRow);
@@ -73,7 +76,8 @@ public:
 protected:
   virtual void ReadFields(const TDelimitedString &line) = 0;
   virtual void WriteLibraryRecord(TTable &dataRow) = 0;
-  void LocateOrAppendRows(TTable &keyTable, TTable &dataTable);
+  // Leaves the key row and the main data row to be written: located and edited, or appended.
+  virtual void LocateOrAppendRows(TTable &keyTable, TTable &dataTable);
   void WriteKeyRow(TTable &keyRow, const TLibraryWriter &writer);
   void WriteDataRowHeader(TTable &dataRow, int recNumber, const TLibraryWriter &writer);
 

@@ -1,6 +1,7 @@
 #include "interchange/import/LibImport.h"
 
 #include "foundation/LibDBTables.h"
+#include "foundation/LibraryReadScope.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "library/core/LibraryKeys.h"
@@ -362,7 +363,20 @@ bool TLibImport::ValidateData() {
   try {
     Caption(QStringLiteral("Validating Library Data:"));
     StartBar(int(FKeys.size()));
-    for (const auto &key : FKeys) {
+    // The libraries are only read until the keys are written: one opening serves every
+    // comparison.
+    const TLibraryReadScope reading;
+    std::vector<TLibImpKey *> order;
+    for (const bool referring : {false, true})
+      for (const auto &key : FKeys)
+        if (key->RefersToOtherKeys() == referring)
+          order.push_back(key.get());
+    bool referencesResolved = false;
+    for (TLibImpKey *key : order) {
+      if (key->RefersToOtherKeys() && !referencesResolved) {
+        ResolveReferences();
+        referencesResolved = true;
+      }
       ValidateKey(*key);
       StepBar();
       ProcessMessages();

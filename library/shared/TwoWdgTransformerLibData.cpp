@@ -245,6 +245,12 @@ void TTwoWdgTransformerLibData::WriteToRecords(TTable *keyRecord, TTable &mainRe
     documents.SetFromText(FDocListText);
     documents.SaveToRecord(*keyRecord);
   }
+  WriteMainRecord(mainRecord);
+  WriteWindingRecord(FHVRecNo, *windings[FHVRecNo - 1]);
+  WriteWindingRecord(FLVRecNo, *windings[FLVRecNo - 1]);
+}
+
+void TTwoWdgTransformerLibData::WriteMainRecord(TTable &mainRecord) const {
   WriteInt(mainRecord, "INTVAL1", FConversionIndicator);
   WriteInt(mainRecord, "INTVAL4", FNameplate ? 1 : 0);
   if (FNameplate) {
@@ -266,18 +272,19 @@ void TTwoWdgTransformerLibData::WriteToRecords(TTable *keyRecord, TTable &mainRe
   WriteReal(mainRecord, "REALVAL1", FFactorKExponent);
   WriteReal(mainRecord, "REALVAL2", FFactorKEddyLossRatio);
   WriteInt(mainRecord, "INTVAL2", FSequenceData);
+}
+
+void TTwoWdgTransformerLibData::WriteWindingRecord(int recNumber, TTable &record) const {
+  const bool hv = recNumber == FHVRecNo;
   const TWindingAngles angles = PhaseShiftToWindingAngles(FPhaseShift);
-  for (const bool hv : {true, false}) {
-    TTable &record = *windings[(hv ? FHVRecNo : FLVRecNo) - 1];
-    WriteReal(record, "REALVAL1", FPowerRatingMVA);
-    WriteReal(record, "REALVAL2", hv ? FHVVoltageKV : FLVVoltageKV);
-    WriteInt(record, "INTVAL1", hv ? FHVConnection : FLVConnection);
-    WriteReal(record, "REALVAL3", hv ? angles.HV : angles.LV);
-    WriteReal(record, "REALVAL4", hv ? GetHVPosSeqResistance() : GetLVPosSeqResistance());
-    WriteReal(record, "REALVAL5", hv ? GetHVPosSeqReactance() : GetLVPosSeqReactance());
-    WriteReal(record, "REALVAL6", hv ? GetHVZeroSeqResistance() : GetLVZeroSeqResistance());
-    WriteReal(record, "REALVAL7", hv ? GetHVZeroSeqReactance() : GetLVZeroSeqReactance());
-  }
+  WriteReal(record, "REALVAL1", FPowerRatingMVA);
+  WriteReal(record, "REALVAL2", hv ? FHVVoltageKV : FLVVoltageKV);
+  WriteInt(record, "INTVAL1", hv ? FHVConnection : FLVConnection);
+  WriteReal(record, "REALVAL3", hv ? angles.HV : angles.LV);
+  WriteReal(record, "REALVAL4", hv ? GetHVPosSeqResistance() : GetLVPosSeqResistance());
+  WriteReal(record, "REALVAL5", hv ? GetHVPosSeqReactance() : GetLVPosSeqReactance());
+  WriteReal(record, "REALVAL6", hv ? GetHVZeroSeqResistance() : GetLVZeroSeqResistance());
+  WriteReal(record, "REALVAL7", hv ? GetHVZeroSeqReactance() : GetLVZeroSeqReactance());
 }
 
 void TTwoWdgTransformerLibData::CalculateImpedances() {

@@ -60,6 +60,10 @@ public:
   // Writes everything back (the key record only when given); every blank goes in as null.
   // The caller puts the records in edit state and posts them.
   void WriteToRecords(TTable *keyRecord, TTable &mainRecord, TTable *windings[2]) const;
+  // The main record, and one winding record (1 or 2) on its own, for a writer that writes the
+  // records one after another through one table.
+  void WriteMainRecord(TTable &mainRecord) const;
+  void WriteWindingRecord(int recNumber, TTable &record) const;
 
   // Each step derives its own set; a step that cannot marks its values blank and leaves the
   // others alone.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/curves/IecCurves.h"
 #include "library/core/DosLibRecords.h"
 #include "protection/models/core/MpCurveData.h"
 
@@ -7,14 +8,6 @@
 #include <array>
 #include <optional>
 #include <vector>
-
-// The IEC 60255 standard curves by their number (INTVAL2 of a relay key, 0 to 3): the
-// constants K and n of the operating time t = TM x K / (M^n - 1).
-struct TIecCurve {
-  double K;
-  double N;
-};
-inline constexpr TIecCurve IecCurves[] = {{0.14, 0.02}, {13.5, 1.0}, {80.0, 2.0}, {120.0, 1.0}};
 
 // Protection devices of the old DOS libraries and networks turned into library data rows.
 // The conversion reads the whole device (its main record and every curve record) before

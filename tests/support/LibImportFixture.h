@@ -7,6 +7,7 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
 #include "library/core/LibraryKeys.h"
+#include "tests/support/InstalledProgram.h"
 #include "tests/support/LibraryFixture.h"
 
 #include <QFile>
@@ -18,10 +19,12 @@
 // A library "Lib" in the test's folder, import files written there, and runs of the import
 // whose messages, captions and questions are recorded. The questions take their answers from
 // the queues; an empty queue answers No and Skip.
-class LibImportTest : public LibraryTest {
+class LibImportTest : public CatalogueLibraryTest {
 protected:
   void SetUp() override {
-    LibraryTest::SetUp();
+    CatalogueLibraryTest::SetUp();
+    // The nameplate transformers read their stored rows with their document lists.
+    MarkProgramInstalledIn(Root() + "/kavro");
     FSeparator = ListSeparator();
     SetListSeparator(QLatin1Char(','));
     LibFolder = Root() + "/lib";
@@ -44,7 +47,7 @@ protected:
     Importer.reset();
     SetLibImportQuestions({});
     SetListSeparator(FSeparator);
-    LibraryTest::TearDown();
+    CatalogueLibraryTest::TearDown();
   }
 
 public:

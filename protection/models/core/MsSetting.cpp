@@ -1,5 +1,8 @@
 #include "protection/models/core/MsSetting.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "components/foundation/mtCheck.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/Utils.h"
@@ -511,7 +514,9 @@ void TMsSetting_2::ReadFromText(const TDelimitedString &line, int d) {
     return;
   const int at = d + FBaseFieldCount;
   const int count = ReadIntField(line, at, FCountName);
-  if (!HasSettingFields(line, d, ItemTextFields() * count + 2))
+  // The count comes from the file: the fields it needs are worked out without overflow.
+  const qint64 needed = qint64(ItemTextFields()) * count + 2;
+  if (!HasSettingFields(line, d, int(std::min<qint64>(needed, std::numeric_limits<int>::max()))))
     return;
   ClearItems();
   for (int i = 1; i <= count; ++i)

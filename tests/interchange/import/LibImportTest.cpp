@@ -282,10 +282,12 @@ TEST_F(LibImportTest, ImportAgainWritesNothingAndAnotherLibraryGetsTheSameRows) 
   const QStringList data = Rows("Lib_LD.DB", dated);
   ASSERT_GT(keys.size(), 12);
   const QStringList allKeys = KeyRows(), allData = DataRows();
-  ASSERT_TRUE(Import(file).Written);
-  EXPECT_TRUE(Asked.isEmpty());
+  ASSERT_TRUE(Import(file).Written) << Memo.join('\n').toStdString();
+  EXPECT_TRUE(Asked.isEmpty()) << Asked.join(' ').toStdString();
   for (int i = 0; i < Importer->KeyCount(); ++i)
-    EXPECT_FALSE(Importer->Key(i).ToBeWritten) << Importer->Key(i).KeyName().toStdString();
+    EXPECT_FALSE(Importer->Key(i).ToBeWritten)
+        << Importer->Key(i).KeyName().toStdString() << "\n"
+        << Importer->Key(i).Differences().join('\n').toStdString();
   EXPECT_EQ(KeyRows(), allKeys);
   EXPECT_EQ(DataRows(), allData);
 

@@ -20,15 +20,18 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <map>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The top nodes of the kinds the library import reads: lines, cables, tap changers, induction
-// and synchronous machines, shunts, series elements, mechanical loads, harmonic data and
-// time-variant functions.
+// The top nodes of the kinds the library import reads that the sample's library holds keys of
+// the import takes: lines, cables, tap changers, induction and synchronous machines, shunts,
+// series elements, mechanical loads, harmonic data and time-variant functions. The sample's
+// transformer (no load losses), relay (continuing to operate at 2 times setting, above its
+// 1.1 minimum) and fuse (ratings without curve points) fail the import's checks.
 constexpr std::pair<int, int> ImportedKindNodes[] = {{2, 0},     {3, -11000}, {5, 0},  {7, -3000},   {8, -4000},
                                                       {9, -2000}, {14, -7000}, {18, 0}, {102, -9000}, {19, -8000}};
 
@@ -131,6 +134,10 @@ TEST_F(GeneratedLibraryRoundTripTest, TwentyThousandKeysArriveInANewLibraryWithT
   }
   ASSERT_GT(seeds.size(), 15u);
   constexpr int Keys = 20000;
+  const int count = int(seeds.size());
+  std::map<int, int> seedOfId;
+  for (int j = 0; j < count; ++j)
+    seedOfId[seeds[size_t(j)].Key.value("KEYID").toInt()] = j;
   {
     TLibraryKeyTables tables(TDatabase(LibFolder()), "Lib");
     tables.Keys.SetCachedUpdates(true);
@@ -143,6 +150,16 @@ TEST_F(GeneratedLibraryRoundTripTest, TwentyThousandKeysArriveInANewLibraryWithT
       AppendRow(tables.Keys, key);
       for (QVariantMap row : seed.Rows) {
         row["KEYID"] = id;
+        // A breaker's combinations name the trip units of its own round (of the one before
+        // where this round ends first).
+        if (row.value("TYPECODE").toInt() == 6 && row.value("RECNUMBER").toInt() > 0)
+          for (const char *release : {"INTVAL1", "INTVAL2"})
+            if (const auto unit = seedOfId.find(row.value(release).toInt()); unit != seedOfId.end()) {
+              int copy = n - n % count + unit->second;
+              if (copy >= Keys)
+                copy -= count;
+              row[release] = 2 + copy;
+            }
         AppendRow(tables.Data, row);
       }
     }
