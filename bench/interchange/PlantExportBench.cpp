@@ -5,11 +5,14 @@
 // Beside them, plain_<kind>_ms is the plain way of the same rows: one query per kind of the
 // element rows joined with their graphics, written through a buffered stream.
 #include "bench/support/BenchMain.h"
+#include "foundation/NetworkTableNames.h"
 #include "interchange/export/NetExport.h"
 #include "interchange/export/NetExportToFile.h"
+#include "platform/base/Folders.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/Session.h"
 #include "platform/tables/TableNames.h"
 #include "tests/support/ExportPlantNetwork.h"
 #include "tests/support/RecordedMessageBoxes.h"
@@ -32,7 +35,10 @@ struct TPlantNetwork {
   explicit TPlantNetwork(int bays) {
     WriteNetworkTemplates(Dir.path() + "/templates");
     ProgramSettings.TemplateFolder = Dir.path() + "/templates";
-    QDir().mkpath(Dir.path() + "/work");
+    // The export makes its protection devices' setting texts in the working database, a
+    // private folder.
+    Folders::EnsurePrivateFolder(Work());
+    TSession::Default().AddAlias(QString(WorkingDBAlias), Work());
     WriteGeneratedPlantNetwork(Dir.path() + "/nets", "Plant", Net, bays, 11);
   }
   QString Nets() const { return Dir.path() + "/nets"; }
