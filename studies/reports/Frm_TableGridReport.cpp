@@ -161,11 +161,8 @@ void TFrm_TableGridReport::BindToDiagram(TNetDiagWin &ADiagramWindow) {
   FormCreate();
   FDiagramWindow = &ADiagramWindow;
   const bool dialog = bool(GetHighlightOptionsFormClass());
+  // The button on the tool bar is the action's own: it shows as the action does.
   actHighlightOptions->setVisible(dialog);
-  // A widget on a toolbar shows as its toolbar action says.
-  for (QAction *item : ToolBar1->actions())
-    if (ToolBar1->widgetForAction(item) == TBut_HighlightOptions)
-      item->setVisible(dialog);
   TBut_Spacer3->setVisible(dialog);
   Timer1->start();
   if (FHighlightOptions)
