@@ -197,7 +197,9 @@ inline void WriteGeneratedExportNetwork(const QString &folder, const QString &na
   TTable gr(db, name + "_GR.DB");
   ed.Open();
   gr.Open();
+  // Each table is its own file: both take their rows in one transaction.
   ed.StartTransaction();
+  gr.StartTransaction();
   const auto element = [&](int tc, int seq, const QString &elementName, int busbar) {
     ed.Append();
     for (const auto &[field, value] : TRowValues{{"NETID", netId}, {"STATEID", 0}, {"TYPECODE", tc}, {"SEQNO", seq},
@@ -228,4 +230,5 @@ inline void WriteGeneratedExportNetwork(const QString &folder, const QString &na
     graphics(2, k, position(k), {position(k), position(k) + QPoint(30, 40), position(k + 1)});
   }
   ed.Commit();
+  gr.Commit();
 }
