@@ -151,7 +151,7 @@ void TNetExport::CreateTempTables() {
                                      .arg(SqlIdentifier(network, FDbName + u'_' + NetworkTableKindCode(kind) + ".DB"),
                                           condition));
     source->ParamByName(QStringLiteral("N")).SetAsInteger(FNetId);
-    source->Open();
+    // The move streams the rows from the statement itself: nothing is read beforehand.
     TTable table(FContext.Work, target);
     table.SetExclusive(true);
     table.Open();
@@ -691,6 +691,8 @@ void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &p
                               QString::fromLatin1(pass.Condition).replace(QStringLiteral("INTVAL"), QStringLiteral("e.INTVAL")),
                               SqlIdentifier(FContext.Work, FContext.GrTempTable), order));
   query->ParamByName(QStringLiteral("TC")).SetAsInteger(pass.TypeCode);
+  // One walk over the kind's rows: a row at a time, not the whole kind held in memory.
+  query->SetUnidirectional(true);
   query->Open();
   for (auto &entry : FExporters)
     entry.second->StartPass();

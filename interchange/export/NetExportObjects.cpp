@@ -97,14 +97,14 @@ std::unique_ptr<TQuery> TNetExp::PrepareElementQuery(const QString &conditions) 
 }
 
 void TNetExp::StartPass() {
+  // Each pass walks its kind's graphics rows from the first again.
   for (auto &entry : FKindGraphics)
-    if (entry.second->Active())
-      entry.second->First();
+    entry.second->Close();
 }
 
-// The graphics rows of the element's kind are read once, in order of sequence number: the
-// records of a pass mostly come in that order, and the row of each is found by walking on.
-// An element behind the walk reads its own row.
+// The graphics rows of the element's kind are walked once a pass, in order of sequence
+// number, a row at a time: the records of a pass mostly come in that order, and the row of
+// each is found by walking on. An element behind the walk reads its own row.
 void TNetExp::OpenGraphicsRow() {
   std::unique_ptr<TQuery> &walk = FKindGraphics[TypeCode];
   if (!walk) {
@@ -113,8 +113,10 @@ void TNetExp::OpenGraphicsRow() {
                                             .arg(SqlIdentifier(FContext.Work, FContext.GrTempTable)));
     walk->ParamByName(QStringLiteral("NI")).SetAsInteger(FContext.NetId);
     walk->ParamByName(QStringLiteral("TC")).SetAsInteger(TypeCode);
-    walk->Open();
+    walk->SetUnidirectional(true);
   }
+  if (!walk->Active())
+    walk->Open();
   TQuery &kind = *walk;
   if (!kind.Eof()) {
     TField &seqNo = kind.FieldByName("SEQNO");

@@ -59,6 +59,11 @@ struct TQuery::TPrivate {
   std::vector<TAttached> Tables;
   std::vector<std::vector<TSqlValue>> Rows;
   int Pos = -1;
+  // Forward only: the current row, the statement while it has rows left and the locks it holds.
+  bool Unidirectional = false;
+  std::vector<TSqlValue> Current;
+  bool Stepping = false;
+  std::vector<TTableLock> HeldLocks;
   QString Display = QStringLiteral("query");
 
   TDatabase Database() const { return Db ? *Db : TSession::Default().Database(DatabaseName); }
@@ -394,10 +399,61 @@ void TQuery::Unprepare() {
   d->OriginsRead = false;
 }
 
+void TQuery::SetUnidirectional(bool value) {
+  if (Active())
+    Raise(TDBErrorKind::Other, QStringLiteral("A query's direction is set while it is closed"));
+  d->Unidirectional = value;
+}
+
+bool TQuery::Unidirectional() const { return d->Unidirectional; }
+
+// The forward-only query's next row into the current one; false at the end, which leaves the
+// last row current and gives up the statement and the locks.
+bool TQuery::StepCurrent() {
+  if (!d->Stepping)
+    return false;
+  bool row = false;
+  try {
+    row = d->Conn->Step(d->Stmt);
+  } catch (...) {
+    EndStepping();
+    throw;
+  }
+  if (!row) {
+    EndStepping();
+    return false;
+  }
+  const int count = sqlite3_column_count(d->Stmt);
+  d->Current.resize(size_t(count));
+  for (int c = 0; c < count; ++c)
+    d->Current[size_t(c)] = ColumnValue(d->Stmt, c);
+  return true;
+}
+
+void TQuery::EndStepping() {
+  if (d->Stepping && d->Stmt)
+    sqlite3_reset(d->Stmt);
+  d->Stepping = false;
+  d->HeldLocks.clear();
+}
+
 void TQuery::Open() {
   if (Active())
     return;
   Prepare();
+  if (d->Unidirectional) {
+    d->HeldLocks = d->LockTables();
+    d->Bind();
+    d->Current.clear();
+    d->Stepping = true;
+    const bool any = StepCurrent();
+    SetFieldLayout(d->ResultFields());
+    FState = TDataSetState::dsBrowse;
+    d->Pos = any ? 0 : -1;
+    FBof = true;
+    FEof = !any;
+    return;
+  }
   const auto locks = d->LockTables();
   d->Bind();
   d->Rows.clear();
@@ -421,6 +477,8 @@ void TQuery::Close() {
   if (!Active())
     return;
   FState = TDataSetState::dsInactive;
+  EndStepping();
+  d->Current.clear();
   d->Rows.clear();
   d->Pos = -1;
   FEof = FBof = true;
@@ -438,12 +496,19 @@ int TQuery::ExecSQL() {
 }
 
 void TQuery::First() {
+  if (d->Unidirectional) {
+    if (d->Pos > 0)
+      Raise(TDBErrorKind::Other, QStringLiteral("A forward-only query cannot go back"));
+    return;
+  }
   d->Pos = d->Rows.empty() ? -1 : 0;
   FBof = true;
   FEof = d->Rows.empty();
 }
 
 void TQuery::Last() {
+  if (d->Unidirectional)
+    Raise(TDBErrorKind::Other, QStringLiteral("A forward-only query cannot go to its last row"));
   d->Pos = int(d->Rows.size()) - 1;
   FEof = true;
   FBof = d->Rows.empty();
@@ -452,6 +517,16 @@ void TQuery::Last() {
 // A step past either end leaves the cursor on the row it stood on: a result with rows is then
 // at one end only, so that it does not read as empty.
 void TQuery::Next() {
+  if (d->Unidirectional) {
+    if (!FEof && StepCurrent()) {
+      ++d->Pos;
+      FBof = false;
+    } else {
+      FEof = true;
+      FBof = d->Pos < 0;
+    }
+    return;
+  }
   if (d->Pos + 1 < int(d->Rows.size())) {
     ++d->Pos;
     FEof = FBof = false;
@@ -462,6 +537,8 @@ void TQuery::Next() {
 }
 
 void TQuery::Prior() {
+  if (d->Unidirectional)
+    Raise(TDBErrorKind::Other, QStringLiteral("A forward-only query cannot go back"));
   if (d->Pos > 0) {
     --d->Pos;
     FEof = FBof = false;
@@ -471,11 +548,17 @@ void TQuery::Prior() {
   }
 }
 
-int TQuery::RecordCount() { return int(d->Rows.size()); }
+int TQuery::RecordCount() {
+  if (d->Unidirectional)
+    Raise(TDBErrorKind::Other, QStringLiteral("A forward-only query cannot count its rows"));
+  return int(d->Rows.size());
+}
 
 QString TQuery::DisplayName() const { return d->Display; }
 
 const TSqlValue &TQuery::CellValue(int field) {
+  if (d->Unidirectional)
+    return d->Pos < 0 || field < 0 || field >= int(d->Current.size()) ? NullSqlValue : d->Current[size_t(field)];
   if (d->Pos < 0 || d->Pos >= int(d->Rows.size()))
     return NullSqlValue;
   return d->Rows[d->Pos][field];

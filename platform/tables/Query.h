@@ -47,6 +47,9 @@ private:
 //    value written in double quotes can never match every row by naming a field.
 // Open reads the whole result into memory and releases the files, so a browsed result
 // holds no lock; the fields take the types and widths of the table fields they come from.
+// A forward-only query (SetUnidirectional) holds one row at a time instead: Open reads the
+// first, Next the one after; its tables stay locked (shared) until the last row has been
+// passed or the query closes. It cannot go back or count its rows.
 class TQuery : public TDataSet {
 public:
   explicit TQuery(const TDatabase &database);
@@ -65,6 +68,10 @@ public:
   // stands in the SQL as a table file does (bare or in double quotes) and is checked as
   // one; the values are bound.
   void AddTempTable(const QString &name, const QStringList &columns, std::vector<std::vector<QVariant>> rows);
+
+  // Forward only, for a single pass over a long result; set while the query is closed.
+  void SetUnidirectional(bool value);
+  bool Unidirectional() const;
 
   TParam &ParamByName(const QString &name);
   int ParamCount();
@@ -90,6 +97,8 @@ protected:
   void StreamRows(const std::function<void(sqlite3_stmt *)> &visit) override;
 
 private:
+  bool StepCurrent();
+  void EndStepping();
   struct TPrivate;
   std::unique_ptr<TPrivate> d;
 };

@@ -138,3 +138,48 @@ TEST_F(QueryTest, TempTableJoinsTheFilesAndLeavesTheFolderAsItWas) {
   EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), before);
   EXPECT_THROW(q.AddTempTable("../escape", {"ID"}, {}), EDBEngineError);
 }
+
+TEST_F(QueryTest, AForwardOnlyQueryWalksOnceAndHoldsItsTableUntilTheEnd) {
+  TQuery q(Db());
+  q.SetSQL("SELECT SEQNO, RECTYPE, ELEMENT_NAME FROM \"ED000012000003.DB\" ORDER BY TYPECODE, SEQNO, RECTYPE");
+  q.SetUnidirectional(true);
+  q.Open();
+  QStringList names;
+  for (; !q.Eof(); q.Next()) {
+    names << q.FieldByName("ELEMENT_NAME").AsString() + "/" + QString::number(q.FieldByName("RECTYPE").AsInteger());
+    // While rows are left the table is held: nobody may take it for himself.
+    TTable owner(Db(), "ED000012000003");
+    owner.SetExclusive(true);
+    EXPECT_EQ(KindOf([&] { owner.Open(); }), TDBErrorKind::Locked);
+  }
+  EXPECT_EQ(names, QStringList({"BUS1/0", "KEYNAME/0", "SW1/-1", "SW1/0"}));
+  // Past the end the last row stays current, the table is free and the walk cannot turn back.
+  EXPECT_EQ(q.FieldByName("ELEMENT_NAME").AsString(), "SW1");
+  {
+    TTable owner(Db(), "ED000012000003");
+    owner.SetExclusive(true);
+    EXPECT_NO_THROW(owner.Open());
+  }
+  EXPECT_EQ(KindOf([&] { q.Prior(); }), TDBErrorKind::Other);
+  EXPECT_EQ(KindOf([&] { q.Last(); }), TDBErrorKind::Other);
+  EXPECT_EQ(KindOf([&] { q.RecordCount(); }), TDBErrorKind::Other);
+  EXPECT_EQ(KindOf([&] { q.SetUnidirectional(false); }), TDBErrorKind::Other);
+
+  // Closed early, it lets the table go too; an empty result is at its end at once.
+  q.Close();
+  q.SetSQL("SELECT * FROM \"ED000012000003.DB\" WHERE TYPECODE = :TC");
+  q.ParamByName("TC").SetAsInteger(1);
+  q.Open();
+  EXPECT_FALSE(q.Eof());
+  q.Close();
+  {
+    TTable owner(Db(), "ED000012000003");
+    owner.SetExclusive(true);
+    EXPECT_NO_THROW(owner.Open());
+  }
+  q.ParamByName("TC").SetAsInteger(99);
+  q.Open();
+  EXPECT_TRUE(q.Eof());
+  EXPECT_TRUE(q.Bof());
+  EXPECT_TRUE(q.FieldByName("ELEMENT_NAME").IsNull());
+}
