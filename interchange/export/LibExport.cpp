@@ -264,6 +264,8 @@ void TLibExport::WriteKeys(TExportFile &file, const TExport_LibKeyList &keys, TE
   dataQuery.Prepare();
   if (progress)
     progress->SetMax(keys.Count());
+  // The export only reads: its queries take the library's files once for all the keys.
+  const TQuery::TReadHold hold;
   for (int index = 0; index < keys.Count(); ++index) {
     const TExportLibKey &key = *keys.GetItem(index);
     keyQuery.Close();

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 #include <sqlite3.h>
 
@@ -64,6 +65,10 @@ struct TQuery::TPrivate {
   std::vector<TSqlValue> Current;
   bool Stepping = false;
   std::vector<TTableLock> HeldLocks;
+  // Under a read hold: the hold, the tables' locks and whether the read transaction is open.
+  TQuery::TReadHold *Hold = nullptr;
+  std::vector<TTableLock> HoldLocks;
+  bool InRead = false;
   QString Display = QStringLiteral("query");
 
   TDatabase Database() const { return Db ? *Db : TSession::Default().Database(DatabaseName); }
@@ -391,12 +396,44 @@ void TQuery::Prepare() {
 
 void TQuery::Unprepare() {
   Close();
+  ReleaseHold();
   if (d->Stmt)
     sqlite3_finalize(d->Stmt);
   d->Stmt = nullptr;
   d->Conn.reset();
   d->Tables.clear();
   d->OriginsRead = false;
+}
+
+namespace {
+thread_local TQuery::TReadHold *CurrentReadHold = nullptr;
+}
+
+TQuery::TReadHold::TReadHold() : FOuter(CurrentReadHold) { CurrentReadHold = this; }
+
+TQuery::TReadHold::~TReadHold() {
+  CurrentReadHold = FOuter;
+  const std::vector<TQuery *> held = std::move(FHeld);
+  for (TQuery *query : held)
+    query->ReleaseHold();
+}
+
+void TQuery::ReleaseHold() {
+  if (!d->Hold)
+    return;
+  auto &held = d->Hold->FHeld;
+  held.erase(std::remove(held.begin(), held.end(), this), held.end());
+  d->Hold = nullptr;
+  if (d->InRead && d->Conn) {
+    d->InRead = false;
+    try {
+      d->Conn->Exec("COMMIT");
+    } catch (...) {
+      // A read transaction has nothing to keep: closing the connection ends it anyway.
+    }
+  }
+  d->InRead = false;
+  d->HoldLocks.clear();
 }
 
 void TQuery::SetUnidirectional(bool value) {
@@ -454,7 +491,16 @@ void TQuery::Open() {
     FEof = !any;
     return;
   }
-  const auto locks = d->LockTables();
+  std::vector<TTableLock> locks;
+  if (CurrentReadHold && !d->Hold) {
+    d->HoldLocks = d->LockTables();
+    d->Conn->Exec("BEGIN");
+    d->InRead = true;
+    d->Hold = CurrentReadHold;
+    d->Hold->FHeld.push_back(this);
+  } else if (!d->Hold) {
+    locks = d->LockTables();
+  }
   d->Bind();
   d->Rows.clear();
   {
@@ -486,6 +532,8 @@ void TQuery::Close() {
 
 int TQuery::ExecSQL() {
   Close();
+  // A change is never left inside a held read transaction.
+  ReleaseHold();
   Prepare();
   const auto locks = d->LockTables();
   d->Bind();

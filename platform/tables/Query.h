@@ -52,6 +52,23 @@ private:
 // passed or the query closes. It cannot go back or count its rows.
 class TQuery : public TDataSet {
 public:
+  // While a hold lives on this thread, a query opened here keeps its tables' (shared) locks
+  // and its read transaction from one opening to the next, until the hold ends: a loop that
+  // opens the same few queries for thousands of keys takes the files once. For reading only:
+  // whatever is held cannot be written meanwhile, by this program or another.
+  class TReadHold {
+  public:
+    TReadHold();
+    ~TReadHold();
+    TReadHold(const TReadHold &) = delete;
+    TReadHold &operator=(const TReadHold &) = delete;
+
+  private:
+    friend class TQuery;
+    TReadHold *FOuter;
+    std::vector<TQuery *> FHeld;
+  };
+
   explicit TQuery(const TDatabase &database);
   // Database by alias or folder, through the default session, looked up at Prepare.
   explicit TQuery(const QString &databaseName);
@@ -99,6 +116,7 @@ protected:
 private:
   bool StepCurrent();
   void EndStepping();
+  void ReleaseHold();
   struct TPrivate;
   std::unique_ptr<TPrivate> d;
 };

@@ -183,3 +183,44 @@ TEST_F(QueryTest, AForwardOnlyQueryWalksOnceAndHoldsItsTableUntilTheEnd) {
   EXPECT_TRUE(q.Bof());
   EXPECT_TRUE(q.FieldByName("ELEMENT_NAME").IsNull());
 }
+
+TEST_F(QueryTest, AReadHoldKeepsTheTablesBetweenOpeningsUntilItEnds) {
+  TQuery q(Db());
+  q.SetSQL("SELECT ELEMENT_NAME FROM \"ED000012000003.DB\" WHERE TYPECODE = :TC");
+  const auto exclusiveOpen = [&] {
+    TTable owner(Db(), "ED000012000003");
+    owner.SetExclusive(true);
+    owner.Open();
+  };
+  {
+    const TQuery::TReadHold hold;
+    for (int tc : {1, 6}) {
+      q.Close();
+      q.ParamByName("TC").SetAsInteger(tc);
+      q.Open();
+      EXPECT_FALSE(q.Eof()) << tc;
+      // Closed, the query still holds its table while the hold lives.
+      q.Close();
+      EXPECT_EQ(KindOf(exclusiveOpen), TDBErrorKind::Locked) << tc;
+    }
+  }
+  EXPECT_NO_THROW(exclusiveOpen());
+
+  // Another statement cannot change what a hold keeps; a query given up lets its table go at once.
+  TQuery change(Db());
+  change.SetSQL("UPDATE \"ED000012000003.DB\" SET ELEMENT_NAME = 'BUS9' WHERE TYPECODE = 1 AND SEQNO = 1");
+  {
+    const TQuery::TReadHold hold;
+    q.Close();
+    q.ParamByName("TC").SetAsInteger(1);
+    q.Open();
+    q.Close();
+    EXPECT_EQ(KindOf([&] { change.ExecSQL(); }), TDBErrorKind::Locked);
+    q.Unprepare();
+    EXPECT_EQ(change.ExecSQL(), 1);
+  }
+  TQuery check(Db());
+  check.SetSQL("SELECT ELEMENT_NAME FROM \"ED000012000003.DB\" WHERE TYPECODE = 1 AND SEQNO = 1");
+  check.Open();
+  EXPECT_EQ(check.FieldByName("ELEMENT_NAME").AsString(), "BUS9");
+}
