@@ -3,6 +3,7 @@
 #include "blox/PelkEdit.h"
 #include "blox/model/BloxOptions.h"
 #include "tests/support/BloxWindowFixture.h"
+#include "tests/support/ModalDialogs.h"
 
 #include <QAction>
 #include <QDir>
@@ -115,13 +116,14 @@ TEST_F(ZoomWindowTest, ASavedOpenZoomWindowStartsClosed) {
   EXPECT_NE(Main->ZoomWindow(), nullptr) << "the first command opens it";
 }
 
-// The loop handed into the open window as Kavro hands a model over: in a window too small for
-// it the overview opens whatever the option says, and a model with outputs to show puts Show
+// The loop handed into a new window as Kavro hands a model over: in a window too small for it
+// the overview opens whatever the option says, and a model with outputs to show puts Show
 // Outputs down; a model that fits, to edit, leaves both alone.
 TEST_F(ZoomWindowTest, AModelHandedOverThatDoesNotFitOpensTheOverview) {
   TDiagram loop;
   ASSERT_TRUE(loop.ReadTextFile(LoopText()));
-  Start().FileOpen(LoopText());
+  const TModalDialogAnswerer properties([](QDialog &ADialog) { ADialog.accept(); });
+  Start();
   const struct {
     QSize Window;
     int32_t Mode;
@@ -131,6 +133,8 @@ TEST_F(ZoomWindowTest, AModelHandedOverThatDoesNotFitOpensTheOverview) {
                {{900, 600}, ModelModeShowOutputs, true, true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Window.width());
+    Main->FileNew();
+    ASSERT_EQ(Window().Diagram()->Blocks.Count(), 0);
     Window().parentWidget()->resize(c.Window);
     QApplication::processEvents();
     UserOptions()->zoomwins = true;
