@@ -189,8 +189,15 @@ void TfrmDiagramWindow::ModelRead(TDiagram &ADiagram) {
   setWindowTitle(ADiagram.Captions[0]);
   FSaved = true;
   ADiagram.ComputeExtent();
-  if (FDiagram.get() == &ADiagram)
+  if (FDiagram.get() == &ADiagram) {
     UpdateScrollRanges();
+    // A model larger than the window it was read into is followed in the overview.
+    const QSize client = viewport()->size();
+    if (client.height() < Rounded(ADiagram.ExtentY * FZoom) || client.width() < Rounded(ADiagram.ExtentX * FZoom))
+      FMain.OpenZoomWindow();
+  }
+  if ((ADiagram.Mode & 0xFF) == ModelModeShowOutputs)
+    FMain.ShowModelOutputs();
   Redraw();
 }
 

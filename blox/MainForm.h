@@ -100,6 +100,11 @@ public:
   void ToggleZoomWindow();
   // The zoom window has closed: its button is released and the option switched off.
   void ZoomWindowClosed();
+  // A model read that does not fit its window: the zoom window opens whatever the option
+  // said, or follows the current diagram when it is open already.
+  void OpenZoomWindow();
+  // A model read with outputs to show puts the Show Outputs button down.
+  void ShowModelOutputs();
   void SimulationProperties();
   // The new diagram's properties to edit; false when the user cancelled and the window has
   // gone again.

@@ -57,6 +57,24 @@ void TfrmMainForm::ToggleZoomWindow() {
   FZoomWindow->update();
 }
 
+void TfrmMainForm::OpenZoomWindow() {
+  if (FZoomWindow) {
+    FZoomWindow->SetDiagram(FActiveWindow ? FActiveWindow->Diagram() : nullptr);
+    return;
+  }
+  if (UserOptions())
+    UserOptions()->zoomwins = false;
+  ToggleZoomWindow();
+}
+
+void TfrmMainForm::ShowModelOutputs() {
+  QAction *outputs = Action(QStringLiteral("sbOutputs"));
+  if (outputs->isChecked())
+    return;
+  outputs->setChecked(true);
+  ToggleOutputs();
+}
+
 void TfrmMainForm::ZoomWindowClosed() {
   for (const char *name : {"sbZoomWindow", "msiZoomWindow"})
     Action(QLatin1String(name))->setChecked(false);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -212,4 +213,35 @@ TEST_F(BlockKindsIWindowTest, EveryKindIsPlacedEditedConnectedSavedAndReadBackWh
   }
   ASSERT_TRUE(fromText->ReadTextFile(textFile));
   ExpectSameLines(BlockLines(*fromText), BlockLines(*reopened), true);
+}
+
+// No input signal is offered for a mechanical-load model: the dialog of a new input signal
+// block leaves only Cancel, which removes the block as a cancelled choice does.
+TEST_F(BlockKindsIWindowTest, AnInputSignalWithNothingToChooseIsRemovedOnCancel) {
+  ASSERT_EQ(InputSignals().CountForSimType(4), 0);
+  bool onlyCancel = false;
+  TModalDialogAnswerer answer([this, &onlyCancel](QDialog &ADialog) {
+    if (ADialog.objectName() == "frmAddSignal") {
+      auto &signal = static_cast<TfrmAddSignal &>(ADialog);
+      onlyCancel = signal.SignalList()->count() == 0 && !signal.OKButton()->isEnabled() &&
+                   signal.findChild<QPushButton *>("But_Cancel")->isEnabled();
+      signal.findChild<QPushButton *>("But_Cancel")->click();
+    } else {
+      AnswerDialog(ADialog);
+    }
+  });
+  Start().FileOpen(LoopText());
+  const int blocks = Window().Diagram()->Blocks.Count();
+  Window().Diagram()->SimType = 4;
+  FKind = "InputSignal";
+  Main->Action("msiAddBlock")->trigger();
+  ASSERT_NE(Window().NewBlock(), nullptr);
+  QTest::mouseMove(Window().viewport(), At(420, 300));
+  Click(At(420, 300));
+  Settle();
+  EXPECT_EQ(answer.Seen, (QStringList{"Frm_BlockPallete", "frmAddSignal"}));
+  EXPECT_TRUE(onlyCancel);
+  EXPECT_EQ(Window().Diagram()->Blocks.Count(), blocks);
+  EXPECT_EQ(Window().CurrentBlock(), nullptr);
+  EXPECT_EQ(Main->FormMode(), FrmMode_Norm);
 }

@@ -1,7 +1,9 @@
 #include "blox/Zoomwins.h"
 
 #include "blox/PelkEdit.h"
+#include "blox/model/BloxOptions.h"
 #include "tests/support/BloxWindowFixture.h"
+#include "tests/support/ModalDialogs.h"
 
 #include <QAction>
 #include <QDir>
@@ -112,6 +114,43 @@ TEST_F(ZoomWindowTest, ASavedOpenZoomWindowStartsClosed) {
   EXPECT_FALSE(UserOptions()->zoomwins);
   Main->ToggleZoomWindow();
   EXPECT_NE(Main->ZoomWindow(), nullptr) << "the first command opens it";
+}
+
+// The loop handed into a new window as Kavro hands a model over: in a window too small for it
+// the overview opens whatever the option says, and a model with outputs to show puts Show
+// Outputs down; a model that fits, to edit, leaves both alone.
+TEST_F(ZoomWindowTest, AModelHandedOverThatDoesNotFitOpensTheOverview) {
+  TDiagram loop;
+  ASSERT_TRUE(loop.ReadTextFile(LoopText()));
+  const TModalDialogAnswerer properties([](QDialog &ADialog) { ADialog.accept(); });
+  Start();
+  const struct {
+    QSize Window;
+    int32_t Mode;
+    bool Overview, Outputs;
+  } cases[] = {{{900, 600}, ModelModeEdit, false, false},
+               {{150, 600}, ModelModeEdit, true, false},
+               {{900, 600}, ModelModeShowOutputs, true, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Window.width());
+    Main->FileNew();
+    ASSERT_EQ(Window().Diagram()->Blocks.Count(), 0);
+    Window().parentWidget()->resize(c.Window);
+    QApplication::processEvents();
+    UserOptions()->zoomwins = true;
+    ASSERT_TRUE(loop.WriteDataToBloxCollection(c.Mode));
+    Window().Diagram()->ReadFromCollection(*BloxRecCollection());
+    ASSERT_EQ(Window().Diagram()->Blocks.Count(), 4);
+    ASSERT_EQ(Window().viewport()->width() < Window().Diagram()->ExtentX, c.Window.width() == 150);
+    EXPECT_EQ(Main->ZoomWindow() != nullptr, c.Overview) << "stays open once opened";
+    if (c.Overview) {
+      EXPECT_EQ(Main->ZoomWindow()->Diagram(), Window().Diagram());
+      EXPECT_TRUE(Main->Action("sbZoomWindow")->isChecked());
+    }
+    EXPECT_EQ(Main->Action("sbOutputs")->isChecked(), c.Outputs);
+    EXPECT_EQ(BloxOptions().ShowOutputs, c.Outputs);
+  }
+  EXPECT_EQ(Main->Action("sbOutputs")->text(), "Hide Outputs");
 }
 
 // The loop and its overview beside it, left in build/renders to be looked at.
