@@ -191,8 +191,11 @@ TEST_F(StudyG54Test, Stage3DetailsShowTheShippedNotes) {
   QString title, text;
   const auto shown = [&](QDialog &dialog) {
     title = dialog.windowTitle();
-    if (auto *listing = qobject_cast<TFrm_StudyListing *>(&dialog))
+    if (auto *listing = qobject_cast<TFrm_StudyListing *>(&dialog)) {
       text = listing->RichEdit1->toPlainText();
+      QDir().mkpath(QString::fromLatin1(sourcepaths::RenderDir()));
+      listing->grab().save(QString::fromLatin1(sourcepaths::RenderDir()) + "/g54_stage3_details.png");
+    }
   };
   {
     TRecordedMessageBoxes boxes;
