@@ -36,7 +36,7 @@ TEST(G54LimitTablesTest, BuiltFromTheSourceAndReadBackInOrder) {
   ASSERT_TRUE(dir.isValid());
   const QString source =
       QStringLiteral("# planning levels\n") +
-      SourceTable(3, true, [](int h) { return h == 1 ? QStringLiteral("4.0") : QString::number(10.0 / h); }) +
+      SourceTable(3, true, [](int h) { return h == 1 ? QStringLiteral("4.0") : QString::number(h / 10.0); }) +
       SourceTable(12, false, [](int h) { return QString::number(h) + QLatin1Char('\t') + QString::number(2 * h); });
   WriteG54LimitTables(Written(dir, source), dir.path());
 
@@ -46,7 +46,7 @@ TEST(G54LimitTablesTest, BuiltFromTheSourceAndReadBackInOrder) {
   EXPECT_DOUBLE_EQ(voltage[0].Limit1, 4.0);
   for (int h = 2; h <= 50; ++h) {
     EXPECT_EQ(voltage[h - 1].OrderMagnitude, QString::number(h));
-    EXPECT_NEAR(voltage[h - 1].Limit1, 10.0 / h, 1e-9) << h;
+    EXPECT_DOUBLE_EQ(voltage[h - 1].Limit1, h / 10.0) << h;
   }
   const std::vector<TG54LimitRow> current = ReadG54LimitTable(dir.path(), 12);
   ASSERT_EQ(current.size(), 49u);

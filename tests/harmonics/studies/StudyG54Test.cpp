@@ -186,6 +186,7 @@ TEST_F(StudyG54Test, AssessmentBusbarsToggleAndStore) {
 // Stage 3 Details shows the notes shipped in the installation folder as a document, not as the
 // rich-text file's source; without the file the user is told it was not found.
 TEST_F(StudyG54Test, Stage3DetailsShowTheShippedNotes) {
+  Network(11, 20);
   TFrm_StudyG54 *form = OpenG54(2);
   ASSERT_TRUE(form->But_Stage3Details->isVisibleTo(form));
   QString title, text;
