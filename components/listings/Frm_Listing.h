@@ -40,8 +40,7 @@ public:
   QAction *SelectAll1;
   TFormStatePersist *FormStatePersist1;
 
-  // The file's lines read-only (a rich-text file as its document), or the line
-  // "File not found: " and the name.
+  // The file's lines read-only, or the line "File not found: " and the name.
   void LoadListing(const QString &ACaption, const QString &AFileName);
   // The editor's text as plain text (printed line by line) rather than rich text.
   void SetPlainText(bool AValue) { FPlainText = AValue; }
