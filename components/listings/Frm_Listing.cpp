@@ -8,6 +8,7 @@
 #include "office/MSApp.h"
 #include "office/MSWord.h"
 #include "platform/base/WholeFile.h"
+#include "platform/richtext/RichText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -141,7 +142,19 @@ void TFrm_Listing::LoadListing(const QString &ACaption, const QString &AFileName
   setWindowTitle(ACaption);
   QFile file(AFileName);
   if (file.exists() && file.open(QIODevice::ReadOnly)) {
-    RichEdit1->setPlainText(QString::fromLocal8Bit(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    // The editor shows a rich-text document (notes shipped with the program) as a word
+    // processor would, a listing as its lines.
+    if (bytes.startsWith("{\\rtf")) {
+      try {
+        ReadRtf(bytes, *RichEdit1->document());
+      } catch (const ERichText &e) {
+        RichEdit1->setPlainText(AFileName + QStringLiteral(": ") + e.Message());
+      }
+      RichEdit1->moveCursor(QTextCursor::Start);
+    } else {
+      RichEdit1->setPlainText(QString::fromLocal8Bit(bytes));
+    }
     RichEdit1->setReadOnly(true);
   } else {
     RichEdit1->setPlainText(QStringLiteral("File not found: ") + AFileName);

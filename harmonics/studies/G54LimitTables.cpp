@@ -5,6 +5,13 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
 
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 TTableSchema G54TableHeaderSchema() {
   TTableSchema s;
   s.Fields = {{QStringLiteral("TableID"), TFieldType::ftInteger, 0, true},
@@ -78,4 +85,104 @@ void WriteG54LimitTable(const QString &folder, int tableId, const QString &descr
     data.FieldByName(QStringLiteral("Limit2")).SetAsFloat(row.Limit2);
     data.Post();
   }
+}
+
+namespace {
+
+constexpr int VoltageTables[] = {2, 3, 4, 5};
+constexpr int CurrentTables[] = {7, 12};
+
+bool IsVoltageTable(int id) { return std::find(std::begin(VoltageTables), std::end(VoltageTables), id) != std::end(VoltageTables); }
+bool IsCurrentTable(int id) { return std::find(std::begin(CurrentTables), std::end(CurrentTables), id) != std::end(CurrentTables); }
+
+// The order text row r of a table must carry: a voltage table starts with its THD.
+QString ExpectedOrder(int tableId, size_t r) {
+  if (IsVoltageTable(tableId))
+    return r == 0 ? QStringLiteral("THD") : QString::number(r + 1);
+  return QString::number(r + 2);
+}
+
+size_t ExpectedRowCount(int tableId) { return IsVoltageTable(tableId) ? 50 : 49; }
+
+// The stage 2 current limits have a second column, for 22 kV.
+qsizetype LimitColumnCount(int tableId) { return tableId == 12 ? 2 : 1; }
+
+[[noreturn]] void SourceError(int line, const QString &what) {
+  throw EG54LimitTables(QStringLiteral("Limit tables, line %1: %2").arg(line).arg(what));
+}
+
+double LimitValue(const QString &text, int line) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value) || value < 0)
+    SourceError(line, QStringLiteral("\"%1\" is not a limit").arg(text));
+  return value;
+}
+
+void CheckComplete(const TG54LimitTableSource &table, int line) {
+  if (table.Rows.size() != ExpectedRowCount(table.TableId))
+    SourceError(line, QStringLiteral("table %1 has %2 rows, %3 expected")
+                          .arg(table.TableId)
+                          .arg(table.Rows.size())
+                          .arg(ExpectedRowCount(table.TableId)));
+}
+
+} // namespace
+
+std::vector<TG54LimitTableSource> ParseG54LimitSource(const QString &text) {
+  std::vector<TG54LimitTableSource> tables;
+  std::set<int> seen;
+  int lineNumber = 0;
+  for (const QString &raw : text.split(QLatin1Char('\n'))) {
+    ++lineNumber;
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+      continue;
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields[0] == QLatin1String("TABLE")) {
+      if (!tables.empty())
+        CheckComplete(tables.back(), lineNumber);
+      bool ok = false;
+      const int id = fields.value(1).toInt(&ok);
+      if (!ok || !(IsVoltageTable(id) || IsCurrentTable(id)))
+        SourceError(lineNumber, QStringLiteral("\"%1\" is not a limit table's identity").arg(fields.value(1)));
+      if (!seen.insert(id).second)
+        SourceError(lineNumber, QStringLiteral("table %1 is given twice").arg(id));
+      tables.push_back({id, fields.value(2).trimmed(), {}});
+      continue;
+    }
+    if (tables.empty())
+      SourceError(lineNumber, QStringLiteral("a row before its TABLE line"));
+    TG54LimitTableSource &table = tables.back();
+    if (fields.size() != LimitColumnCount(table.TableId) + 1)
+      SourceError(lineNumber, LimitColumnCount(table.TableId) == 2
+                                  ? QStringLiteral("the order and the limits below and at 22 kV expected, tab-separated")
+                                  : QStringLiteral("the order, a tab and the limit expected"));
+    const QString expected = ExpectedOrder(table.TableId, table.Rows.size());
+    if (table.Rows.size() >= ExpectedRowCount(table.TableId) || fields[0].trimmed() != expected)
+      SourceError(lineNumber, QStringLiteral("table %1: \"%2\" where the row of %3 belongs")
+                                  .arg(table.TableId)
+                                  .arg(fields[0].trimmed(), table.Rows.size() < ExpectedRowCount(table.TableId)
+                                                                ? expected
+                                                                : QStringLiteral("no further order")));
+    const double limit1 = LimitValue(fields[1], lineNumber);
+    const double limit2 = fields.size() == 3 ? LimitValue(fields[2], lineNumber) : 0;
+    table.Rows.push_back({expected, limit1, limit2});
+  }
+  if (!tables.empty())
+    CheckComplete(tables.back(), lineNumber);
+  return tables;
+}
+
+void WriteG54LimitTables(const QString &sourcePath, const QString &folder) {
+  QFile source(sourcePath);
+  if (!source.open(QIODevice::ReadOnly | QIODevice::Text))
+    throw EG54LimitTables(QStringLiteral("Cannot read %1: %2").arg(sourcePath, source.errorString()));
+  const std::vector<TG54LimitTableSource> tables = ParseG54LimitSource(QString::fromUtf8(source.readAll()));
+  const TDatabase db(folder);
+  for (const char *name : {G54TableHeaderName, G54TableDataName})
+    if (db.TableExists(QLatin1String(name)))
+      db.DeleteTable(QLatin1String(name));
+  for (const TG54LimitTableSource &table : tables)
+    WriteG54LimitTable(folder, table.TableId, table.Description, table.Rows);
 }

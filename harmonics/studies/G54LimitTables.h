@@ -30,3 +30,18 @@ std::vector<TG54LimitRow> ReadG54LimitTable(const QString &folder, int tableId);
 // Writes table n (header and rows) into the folder's limit tables, making them when missing.
 void WriteG54LimitTable(const QString &folder, int tableId, const QString &description,
                         const std::vector<TG54LimitRow> &rows);
+
+// The shipped tables' text source: "TABLE<tab>n<tab>description" opens table n, then one row a
+// line, "order<tab>Limit1", in table 12 "order<tab>Limit1<tab>Limit2"; "#" starts a comment line. A voltage table (2, 3, 4, 5)
+// holds the THD and orders 2 to 50 in that order, a current table (7, 12) orders 2 to 50; any
+// other identity, a repeated one, a row out of its place or a value that is not a limit raises
+// EG54LimitTables naming the line.
+struct TG54LimitTableSource {
+  int TableId = 0;
+  QString Description;
+  std::vector<TG54LimitRow> Rows;
+};
+std::vector<TG54LimitTableSource> ParseG54LimitSource(const QString &text);
+// Writes the source's tables afresh into the folder; with no table in the source the folder
+// gets no limit tables, so that an installation takes the rows once they are entered.
+void WriteG54LimitTables(const QString &sourcePath, const QString &folder);

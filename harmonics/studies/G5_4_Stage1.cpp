@@ -2,6 +2,7 @@
 #include "office/MSWord.h"
 
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroGlobal.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NetworkTableNames.h"
 #include "foundation/Utils.h"

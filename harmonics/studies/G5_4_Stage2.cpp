@@ -1,6 +1,7 @@
 #include "harmonics/studies/G5_4_Stage2.h"
 #include "office/MSWord.h"
 
+#include "foundation/KavroGlobal.h"
 #include "foundation/MessageTable.h"
 #include "foundation/NetworkTableNames.h"
 #include "foundation/Utils.h"

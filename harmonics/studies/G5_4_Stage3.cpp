@@ -2,6 +2,7 @@
 #include "harmonics/studies/G5_4_Stage3TablesToWord.h"
 
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroGlobal.h"
 #include "foundation/MessageTable.h"
 #include "foundation/NetworkTableNames.h"
 #include "foundation/Utils.h"

@@ -21,13 +21,13 @@
 #include "libraryforms/LibKeySelOther.h"
 #include "network/StudyData.h"
 #include "network/core/ElementRecords.h"
+#include "platform/base/Folders.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "shell/StudyEntryPoints.h"
 #include "studies/ElementReaders.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -726,7 +726,7 @@ void TFrm_StudyG54::But_ImportMVClick() {
 }
 
 void TFrm_StudyG54::But_Stage3DetailsClick() {
-  const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/G5_4_Stage3Details.rtf");
+  const QString file = Folders::InstallDataFolder() + QStringLiteral("/G5_4_Stage3Details.rtf");
   const auto listing = std::make_unique<TFrm_StudyListing>(this);
   listing->resize(600, 450);
   listing->RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);

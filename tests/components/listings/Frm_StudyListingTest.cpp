@@ -2,6 +2,7 @@
 #include "components/listings/Frm_StudyListing.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/officefiles/WordDocument.h"
+#include "platform/richtext/RichText.h"
 #include "tests/components/listings/ListingFixture.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/OfficeFixtures.h"
@@ -82,6 +83,19 @@ TEST_F(StudyListingTest, ReadOnlyListingOffersCopyOnly) {
   EXPECT_TRUE(form.Cut1->isEnabled());
   EXPECT_TRUE(form.Paste1->isEnabled());
   EXPECT_TRUE(form.TBut_SendToWord->isEnabled());
+}
+
+// A rich-text file is shown as its document, a damaged one as its name and what is wrong with it.
+TEST_F(StudyListingTest, RichTextFilesShownAsDocuments) {
+  WriteWorkFile("Notes.rtf", "{\\rtf1\\ansi {\\b Notes}\\par A listing of \\'b0 degrees.\\par}");
+  WriteWorkFile("Damaged.rtf", "{\\rtf1\\ansi " + QByteArray(MaxRtfDepth + 1, '{') + "deep");
+  TFrm_StudyListing form;
+  ASSERT_TRUE(form.LoadStudyListingFromFile("Notes", WorkDir() + "/Notes.rtf"));
+  EXPECT_TRUE(form.RichEdit1->toPlainText().startsWith(QString::fromUtf8("Notes\nA listing of \u00b0 degrees.")))
+      << form.RichEdit1->toPlainText().toStdString();
+  EXPECT_EQ(form.RichEdit1->textCursor().position(), 0) << "the document is shown from its start";
+  ASSERT_TRUE(form.LoadStudyListingFromFile("Damaged", WorkDir() + "/Damaged.rtf"));
+  EXPECT_TRUE(form.RichEdit1->toPlainText().startsWith(WorkDir() + "/Damaged.rtf: ")) << form.RichEdit1->toPlainText().toStdString();
 }
 
 TEST_F(StudyListingTest, ListingFromTheStudyResultsRow) {

@@ -4,16 +4,24 @@
 // but not drawn, is the PCC connection of the checks that need an energised one.
 #include "harmonics/studies/StudyG54.h"
 
+#include "components/listings/Frm_StudyListing.h"
 #include "components/qvGrid.h"
 #include "foundation/BlobRoutines.h"
 #include "foundation/MessageTable.h"
 #include "network/StudyData.h"
+#include "platform/base/Folders.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/StudyFormFixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace {
 
@@ -173,6 +181,39 @@ TEST_F(StudyG54Test, AssessmentBusbarsToggleAndStore) {
   ASSERT_EQ(stored.Count(), 1);
   EXPECT_EQ(stored.GetItem(0)->BusbarSeqNo, 2);
   EXPECT_EQ(stored.GetItem(0)->KeyCode, DistortionKey);
+}
+
+// Stage 3 Details shows the notes shipped in the installation folder as a document, not as the
+// rich-text file's source; without the file the user is told it was not found.
+TEST_F(StudyG54Test, Stage3DetailsShowTheShippedNotes) {
+  Network(11, 20);
+  TFrm_StudyG54 *form = OpenG54(2);
+  ASSERT_TRUE(form->But_Stage3Details->isVisibleTo(form));
+  QString title, text;
+  const auto shown = [&](QDialog &dialog) {
+    title = dialog.windowTitle();
+    if (auto *listing = qobject_cast<TFrm_StudyListing *>(&dialog)) {
+      text = listing->RichEdit1->toPlainText();
+      QDir().mkpath(QString::fromLatin1(sourcepaths::RenderDir()));
+      listing->grab().save(QString::fromLatin1(sourcepaths::RenderDir()) + "/g54_stage3_details.png");
+    }
+  };
+  {
+    TRecordedMessageBoxes boxes;
+    TModalDialogAnswerer answerer(shown);
+    form->But_Stage3Details->click();
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Failed to find G5/4 Stage 3 Details."});
+    EXPECT_TRUE(answerer.Seen.isEmpty());
+  }
+  const QString shipped = QFileInfo(QString::fromUtf8(sourcepaths::MessagesTxt())).dir().filePath("G5_4_Stage3Details.rtf");
+  ASSERT_TRUE(QDir().mkpath(Folders::InstallDataFolder()));
+  ASSERT_TRUE(QFile::copy(shipped, Folders::InstallDataFolder() + "/G5_4_Stage3Details.rtf"));
+  TModalDialogAnswerer answerer(shown);
+  form->But_Stage3Details->click();
+  EXPECT_EQ(title, "G5/4 Stage 3 Details");
+  EXPECT_TRUE(text.startsWith("G5/4 Stage 3 Assessment")) << text.left(80).toStdString();
+  EXPECT_TRUE(text.contains("the dominant order", Qt::CaseInsensitive));
+  EXPECT_FALSE(text.contains("\\rtf"));
 }
 
 } // namespace
