@@ -365,6 +365,14 @@ void TFrm_ArcFlashResult::FillResultsGrid() {
   }
 }
 
+void TFrm_ArcFlashResult::ApplyHighlightingOptions(const TArcFlashFilterOptions &AOptions) {
+  if (!FOptions)
+    return;
+  if (&AOptions != FOptions)
+    FOptions->Assign(AOptions);
+  ApplyHighlighting();
+}
+
 // The cells of a row that exceeds any criterion: "FNC" in red, a cell whose criterion is
 // exceeded in the criterion's colour, the others of them in the row colour. A row exceeding
 // nothing keeps the row colour throughout.

@@ -65,6 +65,9 @@ public:
   virtual void LoadWindow(QProgressBar *) {}
   // Refills the table by the highlighting options and keeps them with the study.
   virtual void ApplyHighlighting() = 0;
+  // Takes the thresholds and colours given as the window's highlighting options and applies
+  // them: the table refilled by them and the options kept with the study.
+  void ApplyHighlightingOptions(const TArcFlashFilterOptions &AOptions);
   virtual void ConfigureStudyOptions() = 0;
 
   // Fills every row from the fault list and colours the cells of the rows that exceed a

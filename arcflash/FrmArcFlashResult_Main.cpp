@@ -235,13 +235,17 @@ void TFrm_ArcFlashResult_Main::LoadWindow(QProgressBar *AProgressBar) {
     UpgradeLabelTemplate();
   SetLabelTemplate(ProgramSettings.ArcFlashLabelTemplate.Text());
   BuildResultsGrid();
-  // The stored thresholds with the user's colours, applied as the highlighting form applies
-  // them: the table filled once by them and the options kept with the study.
-  LocateStudyRow(setup, key);
-  FFilterOptions->Load(setup);
-  RestoreArcFlashHighlightingColours(*FFilterOptions);
-  FillResultsGrid();
-  StoreHighlighting(setup);
+  ApplyStoredHighlighting(setup);
+}
+
+// The thresholds stored with the study in the user's colours, applied as the highlighting
+// form applies them: the table filled once by them and the options kept with the study.
+void TFrm_ArcFlashResult_Main::ApplyStoredHighlighting(TTable &ASetup) {
+  TArcFlashFilterOptions_Main stored;
+  if (LocateStudyRow(ASetup, {FNetworkId, FStateId, stArcFlash, FStudySeq}))
+    stored.Load(ASetup);
+  RestoreArcFlashHighlightingColours(stored);
+  ApplyHighlightingOptions(stored);
 }
 
 void TFrm_ArcFlashResult_Main::ApplyHighlighting() {

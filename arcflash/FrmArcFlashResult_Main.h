@@ -59,6 +59,7 @@ private:
   void StoreUnits(bool AImperial);
   // The options kept in the study's set-up row, when the row is there.
   void StoreHighlighting(TTable &ASetup);
+  void ApplyStoredHighlighting(TTable &ASetup);
 
   TNetDiagWin &FWindow;
   int FNetworkId = 0;

@@ -247,7 +247,15 @@ QWidget *TQuickRep::ShowPreview() {
   FPrinter->Title = ReportTitle;
   QPointer<QWidget> window = preview->Show(FPrinter.get());
   preview.reset();
-  Prepare();
+  // A report that fails while its pages are made takes its preview window with it.
+  try {
+    Prepare();
+  } catch (...) {
+    if (window)
+      window->close();
+    delete window.data();
+    throw;
+  }
   return window;
 }
 

@@ -12,6 +12,7 @@
 #include "tests/support/ArcFlashMessagesFixture.h"
 #include "tests/support/CatalogueFixture.h"
 #include "tests/support/SourcePaths.h"
+#include "tests/support/ToolBarCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -270,17 +271,8 @@ TEST_F(ArcFlashResultTableTest, TheTablesMenusAndEveryToolBarCommandShow) {
   QApplication::processEvents();
   auto *bar = w->findChild<TFlowToolBar *>("ToolBar1");
   ASSERT_NE(bar, nullptr);
-  int shown = 0;
-  for (QAction *action : bar->actions()) {
-    if (action->isSeparator())
-      continue;
-    QWidget *button = bar->widgetForAction(action);
-    ASSERT_NE(button, nullptr) << action->objectName().toStdString();
-    EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString();
-    EXPECT_TRUE(bar->rect().contains(button->geometry())) << action->objectName().toStdString();
-    ++shown;
-  }
-  EXPECT_EQ(shown, 14);
+  EXPECT_EQ(ToolBarCommands(*bar).size() - ToolBarCommands(*bar).count("|"), 14);
+  EXPECT_EQ(ToolBarCommandsNotShown(*bar), QStringList());
   QDir().mkpath(sourcepaths::RenderDir());
   EXPECT_TRUE(w->grab().save(QDir(sourcepaths::RenderDir()).filePath("ArcFlashResultWindow.png")));
 }

@@ -7,9 +7,11 @@
 #include "arcflash/ArcFlashHighlighting.h"
 #include "arcflash/FrmArcFlashLabelPagePosition.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
+#include "components/FlowToolBar.h"
 #include "diagram/ResultForms.h"
 #include "components/foundation/ColourConversions.h"
 #include "office/qvTableGrid.h"
+#include "platform/base/Folders.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "tests/support/ArcFlashMessagesFixture.h"
@@ -20,8 +22,10 @@
 #include "tests/support/ReportPreviews.h"
 #include "tests/support/SourcePaths.h"
 #include "tests/support/Throws.h"
+#include "tests/support/ToolBarCommands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -169,6 +173,8 @@ TEST_F(ArcFlashResultMainTest, AStudyWithoutItsResultsRowLeavesAnEmptyWindow) {
     EXPECT_TRUE(boxes.Texts().front().contains("were not found")) << boxes.Texts().front();
   }
   EXPECT_EQ(StoredOptions(1).first, 0) << "nothing written back";
+  EXPECT_EQ(QDir(Folders::UserWorkFolder()).entryList({"ArcFlash*"}, QDir::Files), QStringList())
+      << "no listing or result file";
 }
 
 // Results of the study of either edition open the window with its location's row, highlighted
@@ -194,54 +200,116 @@ TEST_F(ArcFlashResultMainTest, TheWindowShowsEveryLocationHighlightedByTheStored
     }
     EXPECT_FLOAT_EQ(shown->FilterOptions().FaultCurrent(), 5);
     EXPECT_EQ(StoredOptions(edition), std::make_pair(1, stored.ToBlob()));
+
+    // Options given to the window (as the highlighting form gives them) recolour the table
+    // and are kept with the study: arcing 12 kA over 10 kA in colour 7, bolted no longer.
+    TArcFlashFilterOptions_Main changed;
+    changed.Assign(stored);
+    changed.SetFaultCurrent(ArcFlashCriterionOff);
+    changed.SetArcingCurrent(10);
+    changed.SetColour(TArcFlashFilterOptions::crArcingCurrent, 7);
+    shown->ApplyHighlightingOptions(changed);
+    const int row = shown->Grid()->FixedRows();
+    EXPECT_EQ(shown->Grid()->GetCellColour(TFrm_ArcFlashResult::ArcingCol, row), 7);
+    EXPECT_EQ(shown->Grid()->GetCellColour(TFrm_ArcFlashResult::BoltedCol, row), clInfoBk);
+    EXPECT_FALSE(shown->FilterOptions().Exceeded(TArcFlashFilterOptions::crFaultCurrent));
+    EXPECT_TRUE(shown->FilterOptions().Exceeded(TArcFlashFilterOptions::crArcingCurrent));
+    EXPECT_EQ(StoredOptions(edition), std::make_pair(1, changed.ToBlob()));
     shown->findChild<QAction *>("actExit")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 
+// At the window's first width the bound window's tool bar shows every command, the export
+// to the calculator after the save command and a new study run before Exit.
+TEST_F(ArcFlashResultMainTest, TheToolBarShowsEveryCommandInItsPlace) {
+  StoreStudy(1, true);
+  Window->ShowResults(9, 1, 0);
+  ASSERT_EQ(ResultWindows().size(), 1);
+  TFrm_ArcFlashResult_Main *shown = ResultWindows().first();
+  QApplication::processEvents();
+  auto *bar = shown->findChild<TFlowToolBar *>("ToolBar1");
+  ASSERT_NE(bar, nullptr);
+  const QStringList commands = ToolBarCommands(*bar);
+  EXPECT_EQ(commands.mid(commands.indexOf("TBut_SaveAs"), 2), (QStringList{"TBut_SaveAs", "actExportToDrevant"}));
+  EXPECT_EQ(commands.mid(commands.indexOf("TBut_Help")),
+            (QStringList{"TBut_Help", "|", "Tbut_ArcFlashStudy", "|", "actExit"}));
+  EXPECT_EQ(commands.size() - commands.count("|"), 16);
+  EXPECT_EQ(ToolBarCommandsNotShown(*bar), QStringList());
+  QDir().mkpath(sourcepaths::RenderDir());
+  EXPECT_TRUE(shown->grab().save(QDir(sourcepaths::RenderDir()).filePath("ArcFlashResultMainWindow.png")));
+}
+
 // The labels of every location, and of the selected one at the place picked (bottom right),
-// printed to a PDF file through the preview; closing the place dialog prints nothing. The PDF files are left
-// in build/renders to look at.
+// printed to a PDF file through the preview, for a study of either edition; closing the place
+// dialog prints nothing. The PDF files are left in build/renders to look at.
 TEST_F(ArcFlashResultMainTest, TheLabelCommandsPrintEveryLabelOrTheSelectedOne) {
   const QString shipped = QCoreApplication::applicationDirPath() + "/../data/templates/";
   QDir().mkpath(Root() + "/templates");
   for (const char *symbol : {"Symbol_EuroMandatory.png", "Symbol_EuroProhibited.png"})
     ASSERT_TRUE(QFile::copy(shipped + symbol, Root() + "/templates/" + symbol)) << symbol;
+  QDir().mkpath(sourcepaths::RenderDir());
+  QStringList written;
+  for (int edition : {1, 2}) {
+    StoreStudy(edition, true, edition);
+    StoreLocations(edition, edition, TArcFlashFilterOptions_Main());
+    Window->ShowResults(9, edition, 0);
+    ASSERT_EQ(ResultWindows().size(), 1);
+    TFrm_ArcFlashResult_Main *shown = ResultWindows().first();
+    const QString all = QDir(sourcepaths::RenderDir()).filePath(QString("ArcFlashWindowLabels_%1.pdf").arg(edition));
+    const QString one = QDir(sourcepaths::RenderDir()).filePath(QString("ArcFlashWindowLabel_%1.pdf").arg(edition));
+    QFile::remove(all);
+    QFile::remove(one);
+    written << all << one;
+
+    const TShownPreview labels = ShownPreview([&] { shown->findChild<QAction *>("actPrintPreviewLabels")->trigger(); }, all);
+    EXPECT_EQ(labels.Pages, 1) << edition;
+    EXPECT_TRUE(labels.Caption.contains("Warning Labels")) << labels.Caption;
+
+    shown->Grid()->SelectRow(shown->Grid()->FixedRows());
+    const auto pick = [](const char *place) {
+      return [place](QDialog &dialog) {
+        dialog.findChild<QToolButton *>(place)->click();
+        dialog.findChild<QPushButton *>("But_OK")->click();
+      };
+    };
+    {
+      TModalDialogAnswerer answerer(pick("SBut_BottomRight"));
+      const TShownPreview label = ShownPreview([&] { shown->findChild<QAction *>("actPrintPreviewLabel")->trigger(); }, one);
+      EXPECT_EQ(label.Pages, 1) << edition;
+      EXPECT_EQ(answerer.Seen, QStringList{"Frm_ArcFlashLabelPagePosition"});
+    }
+    {
+      TModalDialogAnswerer closer([](QDialog &dialog) { dialog.close(); });
+      const TShownPreview none = ShownPreview([&] { shown->findChild<QAction *>("actPrintPreviewLabel")->trigger(); });
+      EXPECT_EQ(none.Pages, 0) << "closed: nothing printed";
+    }
+    shown->findChild<QAction *>("actExit")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  for (const QString &pdf : written)
+    EXPECT_TRUE(PdfText(pdf).contains(": BB1")) << pdf;
+}
+
+// Without the symbol pictures in the templates folder a label command ends with the picture
+// reader's error, printed or previewed, and leaves no preview behind.
+TEST_F(ArcFlashResultMainTest, AMissingSymbolPictureEndsTheLabelCommandWithItsError) {
   StoreStudy(1, true);
   StoreLocations(1, 1, TArcFlashFilterOptions_Main());
   Window->ShowResults(9, 1, 0);
   ASSERT_EQ(ResultWindows().size(), 1);
   TFrm_ArcFlashResult_Main *shown = ResultWindows().first();
-  QDir().mkpath(sourcepaths::RenderDir());
-  const QString all = QDir(sourcepaths::RenderDir()).filePath("ArcFlashWindowLabels.pdf");
-  const QString one = QDir(sourcepaths::RenderDir()).filePath("ArcFlashWindowLabel.pdf");
-  QFile::remove(all);
-  QFile::remove(one);
-
-  const TShownPreview labels = ShownPreview([&] { shown->findChild<QAction *>("actPrintPreviewLabels")->trigger(); }, all);
-  EXPECT_EQ(labels.Pages, 1);
-  EXPECT_TRUE(labels.Caption.contains("Warning Labels")) << labels.Caption;
-
-  shown->Grid()->SelectRow(shown->Grid()->FixedRows());
-  const auto pick = [](const char *place) {
-    return [place](QDialog &dialog) {
-      dialog.findChild<QToolButton *>(place)->click();
-      dialog.findChild<QPushButton *>("But_OK")->click();
-    };
-  };
-  {
-    TModalDialogAnswerer answerer(pick("SBut_BottomRight"));
-    const TShownPreview label = ShownPreview([&] { shown->findChild<QAction *>("actPrintPreviewLabel")->trigger(); }, one);
-    EXPECT_EQ(label.Pages, 1);
-    EXPECT_EQ(answerer.Seen, QStringList{"Frm_ArcFlashLabelPagePosition"});
+  TRecordedMessageBoxes boxes;
+  for (const char *command : {"actPrintLabels", "actPrintPreviewLabels"}) {
+    boxes.Clear();
+    shown->findChild<QAction *>(command)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.Requests().size(), 1u) << command;
+    EXPECT_EQ(boxes.Requests().front().Kind, TMessageKind::Error);
+    EXPECT_TRUE(boxes.Texts().front().contains("Symbol_Euro")) << boxes.Texts().front();
+    for (QWidget *w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->isVisible() && w->inherits("TFrm_qvQRPreview")) << command;
   }
-  {
-    TModalDialogAnswerer closer([](QDialog &dialog) { dialog.close(); });
-    const TShownPreview none = ShownPreview([&] { shown->findChild<QAction *>("actPrintPreviewLabel")->trigger(); });
-    EXPECT_EQ(none.Pages, 0) << "closed: nothing printed";
-  }
-  if (!PdfToolsAvailable())
-    GTEST_SKIP() << "poppler-utils are not installed";
-  EXPECT_TRUE(PdfText(all).contains(": BB1"));
-  EXPECT_TRUE(PdfText(one).contains(": BB1"));
 }

@@ -2,11 +2,15 @@
 #include "platform/reports/QuickRep.h"
 #include "tests/support/PdfTools.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <QPainter>
 #include <QPicture>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -156,6 +160,22 @@ TEST_F(QuickRepTest, ReportWithoutDataOrVetoedByBeforePrint) {
   Report.Prepare();
   EXPECT_EQ(Report.QRPrinter()->PageCount(), 0);
   EXPECT_EQ(Report.QRPrinter()->Status(), mpFinished);
+}
+
+// A report that fails while its pages are made ends its preview with the failure, and the
+// preview window goes with it.
+TEST_F(QuickRepTest, AReportFailingInItsPreviewLeavesNoWindow) {
+  AddBand(rbDetail, 10, "detail");
+  Report.OnNeedData = [](QObject *, bool &) { throw std::runtime_error("no data"); };
+  const auto shown = [] {
+    int count = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      count += w->isVisible() ? 1 : 0;
+    return count;
+  };
+  const int before = shown();
+  EXPECT_THROW(Report.ShowPreview(), std::runtime_error);
+  EXPECT_EQ(shown(), before);
 }
 
 TEST_F(QuickRepTest, StatusAndPageEventsDuringGeneration) {
