@@ -114,6 +114,12 @@ TEST_F(LibManTest, TheReportWindowsPreviewSavesAMixedSelectionAsPdfInTheReportsO
     if (auto *p = qobject_cast<TFrm_qvQRPreview *>(w); p && p->isVisible())
       preview = p;
   ASSERT_NE(preview, nullptr);
+  // The preview as its user sees it, to be looked at.
+  preview->resize(700, 900);
+  preview->show();
+  QCoreApplication::processEvents();
+  QDir().mkpath(sourcepaths::RenderDir());
+  preview->grab().save(QString(sourcepaths::RenderDir()) + "/library_key_report_preview.png");
   const QString file = Root() + "/report.pdf";
   {
     TModalDialogAnswerer answerer([&file](QDialog &dialog) {
