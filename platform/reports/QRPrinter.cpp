@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPen>
 #include <QPicture>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -47,6 +48,9 @@ void TQRPrinter::SetProgress(int percent) {
 void TQRPrinter::DrawPage(QPainter &painter, int pageNumber) const {
   const QPicture &page = Page(pageNumber);
   painter.save();
+  // A page records only what it changes: it plays with the pen its recording started with, not
+  // the device's own (a widget on a dark background starts with a light pen).
+  painter.setPen(QPen());
   // Playing a picture scales it from its resolution to the device's; what is left is the
   // device's units to points.
   const QPaintDevice &device = *painter.device();

@@ -8,6 +8,7 @@
 #include "tests/support/RecordedShell.h"
 #include "tests/support/LibManFixture.h"
 #include "tests/support/SourcePaths.h"
+#include "tests/support/WindowMnemonics.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,8 +39,9 @@ TEST_F(LibManTest, TheReportWindowsPrintWaitsForAKeyAndClearDisablesItAgain) {
     const char *Text;
   };
   for (const TCaption &c : {TCaption{window->ButtonMemo, "&Print"}, TCaption{window->ButtonFinish, "All &Element"},
-                            TCaption{window->ButtonEdit, "All &Library"}, TCaption{window->ButtonDuplicate, "&Clear"}})
+                            TCaption{window->ButtonEdit, "All Li&brary"}, TCaption{window->ButtonDuplicate, "&Clear"}})
     EXPECT_EQ(c.Button->text(), c.Text);
+  EXPECT_EQ(SharedMnemonics(*window), QStringList()) << "each button is pressed with Alt and a letter of its own";
   ASSERT_TRUE(ChooseNode(*window, 2, 0));
   EXPECT_FALSE(window->ButtonMemo->isEnabled());
   Choose(*window, "L2");
@@ -112,6 +114,12 @@ TEST_F(LibManTest, TheReportWindowsPreviewSavesAMixedSelectionAsPdfInTheReportsO
     if (auto *p = qobject_cast<TFrm_qvQRPreview *>(w); p && p->isVisible())
       preview = p;
   ASSERT_NE(preview, nullptr);
+  // The preview as its user sees it, to be looked at.
+  preview->resize(700, 900);
+  preview->show();
+  QCoreApplication::processEvents();
+  QDir().mkpath(sourcepaths::RenderDir());
+  preview->grab().save(QString(sourcepaths::RenderDir()) + "/library_key_report_preview.png");
   const QString file = Root() + "/report.pdf";
   {
     TModalDialogAnswerer answerer([&file](QDialog &dialog) {

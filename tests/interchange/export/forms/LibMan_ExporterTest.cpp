@@ -8,6 +8,7 @@
 #include "tests/support/LibraryKeyKinds.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/SourcePaths.h"
+#include "tests/support/WindowMnemonics.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -110,7 +111,8 @@ TEST_F(LibManExporterTest, TheWindowCountsTheChosenKeysAcrossKinds) {
   auto window = Window<TFrm_LibManExporter>();
   ASSERT_TRUE(window->LoadWindow());
   EXPECT_EQ(window->windowTitle(), "Library Key Export Facility");
-  EXPECT_EQ(window->ButtonMemo->text(), "&Export");
+  EXPECT_EQ(window->ButtonMemo->text(), "E&xport");
+  EXPECT_EQ(SharedMnemonics(*window), QStringList()) << "each button is pressed with Alt and a letter of its own";
   EXPECT_EQ(window->Lab_SelCount->text(), "0 library keys are currently selected");
   EXPECT_FALSE(window->ButtonMemo->isEnabled());
   struct TCase {
