@@ -325,6 +325,11 @@ TEST_F(PostProtectionTest, AStageStepDrawsOnePictureWithItsSwitchesAndLabels) {
   WriteThreeStages();
   TPostProtectionStudy *study = ShowStudy();
   ASSERT_NE(study, nullptr);
+  // The sample never placed CB-TXA's result label: it stands beside the breaker, where its
+  // operating time shows, not in the diagram's corner.
+  const TDrawElementRec *breaker = Window->Network()->DrawRecords->FindElement(tcSwitch, CbTxa);
+  ASSERT_NE(breaker, nullptr);
+  EXPECT_LT((QPoint(breaker->ResX[0], breaker->ResY[0]) - QPoint(breaker->SymbolX, breaker->SymbolY)).manhattanLength(), 100);
   Window->resize(900, 600);
   for (bool greyed : {false, true}) {
     Window->SetIsolatedAreasShown(greyed);
