@@ -132,7 +132,9 @@ double Ms(std::chrono::steady_clock::time_point from) {
 }
 
 void BM_StepThroughStages(benchmark::State &state) {
-  static TStageBench bench;
+  // Made and ended inside the run: a fixture left to the program's exit would outlive the
+  // application its windows need.
+  TStageBench bench;
   TPostProtectionStudy &study = *PostProtectionStudy();
   TNetDiagWin &window = *bench.Window;
   double step = 0, display = 0, switches = 0, highlight = 0, redraw = 0, greyout = 0, labels = 0, plain = 0;
@@ -175,6 +177,7 @@ void BM_StepThroughStages(benchmark::State &state) {
   state.counters["greyout_ms"] = greyout / runs;
   state.counters["labels_ms"] = labels / runs;
   state.counters["plain_rows_ms"] = plain / runs;
+  FreePostProtectionStudy();
 }
 BENCHMARK(BM_StepThroughStages)->Unit(benchmark::kMillisecond)->Iterations(6);
 
