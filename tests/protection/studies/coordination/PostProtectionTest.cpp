@@ -339,7 +339,7 @@ TEST_F(PostProtectionTest, AStageStepDrawsOnePictureWithItsSwitchesAndLabels) {
       EXPECT_EQ(Window->PaintCount() - paints, 1) << "greyed " << greyed << ", stage " << stage;
       const QImage stepped = Window->grab().toImage();
       Window->RefreshDiagram();
-      EXPECT_EQ(stepped, Window->grab().toImage()) << "greyed " << greyed << ", stage " << stage;
+      EXPECT_TRUE(stepped == Window->grab().toImage()) << "an old picture, greyed " << greyed << ", stage " << stage;
       if (stage != 1 && !greyed) {
         QDir().mkpath(sourcepaths::RenderDir());
         EXPECT_TRUE(stepped.save(QDir(sourcepaths::RenderDir()).filePath(QStringLiteral("PostProtectionStage%1.png").arg(stage))));
