@@ -3,6 +3,7 @@
 #include "components/foundation/ColourConversions.h"
 #include "components/foundation/Frm_Fade.h"
 #include "diagram/DataChangeInfo.h"
+#include "diagram/DiagramPaintHold.h"
 #include "diagram/FrameOps.h"
 #include "diagram/Frm_PrintLegendDetails.h"
 #include "diagram/NetDiagWinCompanion.h"
@@ -589,6 +590,8 @@ void TNetDiagWin::DrawSelectionMark() {
 }
 
 void TNetDiagWin::PaintAndShow() {
+  if (DeferDiagramPaint(*this))
+    return;
   FormPaint();
   update();
 }

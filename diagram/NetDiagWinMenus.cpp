@@ -721,7 +721,7 @@ bool TNetDiagWin::FillProtectionStudyPopup() {
   QAction *stagesMenu = PopupItem(QStringLiteral("Sub4"));
   stagesMenu->setText(QStringLiteral("&Stages"));
   stagesMenu->setVisible(true);
-  ShowLaterItem(QStringLiteral("ProtSelectResults"), caption(47), QStringLiteral("ProtSelectResultsClick"));
+  ShowMainCommand(QStringLiteral("ProtSelectResults"), QStringLiteral("SBut_SelectDataRes"), caption(47));
   ShowLaterItem(QStringLiteral("DisconnectedBusbarReport"), QStringLiteral("Disconnected Busbar Report..."),
                 QStringLiteral("DisconnectedBusbarReportClick"));
   ShowLaterItem(QStringLiteral("CableWithstandReport"), QStringLiteral("Cable Withstand Report..."),

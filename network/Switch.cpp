@@ -97,6 +97,7 @@ bool TSwitch::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew,
   if (!rec || forceNew) {
     auto fresh = std::make_unique<TDrawElementRec>();
     ReadDrawRecord(*fresh, ed, gr);
+    CheckResultLabelPosition(*fresh);
     rec = InsertSizedRecord(std::move(fresh), StatusBlock(*header), drawn, extent);
   }
   ReadLabelFlags(*header, gr);

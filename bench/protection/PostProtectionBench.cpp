@@ -4,6 +4,7 @@
 // breakers, which stay open in stage 3. Per stage, in milliseconds:
 //   step_ms        the whole step as the control panel makes it (the stage's rows read once,
 //                  the display, switches, highlight, marks and labels, one redraw);
+//   step_paints    the pictures the step drew (one);
 //   display_ms     the window's display of the stage's results;
 //   switches_ms    the stage's switch states applied;
 //   highlight_ms   the status highlight of the stage's devices;
@@ -131,16 +132,20 @@ double Ms(std::chrono::steady_clock::time_point from) {
 }
 
 void BM_StepThroughStages(benchmark::State &state) {
-  static TStageBench bench;
+  // Made and ended inside the run: a fixture left to the program's exit would outlive the
+  // application its windows need.
+  TStageBench bench;
   TPostProtectionStudy &study = *PostProtectionStudy();
   TNetDiagWin &window = *bench.Window;
   double step = 0, display = 0, switches = 0, highlight = 0, redraw = 0, greyout = 0, labels = 0, plain = 0;
-  int stage = 1;
+  int stage = 1, paints = 0;
   for (auto _ : state) {
     stage = stage % Stages + 1;
+    const int paintsBefore = window.PaintCount();
     auto start = std::chrono::steady_clock::now();
     study.SetCurrentStage(stage);
     step += Ms(start);
+    paints += window.PaintCount() - paintsBefore;
     start = std::chrono::steady_clock::now();
     window.ShowResults(5, Seq, stage);
     display += Ms(start);
@@ -164,6 +169,7 @@ void BM_StepThroughStages(benchmark::State &state) {
   const double runs = double(state.iterations());
   state.counters["elements"] = Busbars + 3.0 * Lines;
   state.counters["step_ms"] = step / runs;
+  state.counters["step_paints"] = paints / runs;
   state.counters["display_ms"] = display / runs;
   state.counters["switches_ms"] = switches / runs;
   state.counters["highlight_ms"] = highlight / runs;
@@ -171,6 +177,7 @@ void BM_StepThroughStages(benchmark::State &state) {
   state.counters["greyout_ms"] = greyout / runs;
   state.counters["labels_ms"] = labels / runs;
   state.counters["plain_rows_ms"] = plain / runs;
+  FreePostProtectionStudy();
 }
 BENCHMARK(BM_StepThroughStages)->Unit(benchmark::kMillisecond)->Iterations(6);
 

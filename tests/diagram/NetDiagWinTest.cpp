@@ -804,6 +804,9 @@ TEST_F(NetDiagWinMenuTest, EachModeHasItsOwnMenu) {
   EXPECT_EQ(Item("Sub4Item1")->text(), GetMessageText(5, 8028, 43));
   EXPECT_EQ(Item("FaultBox")->text(), GetMessageText(5, 8028, 62));
   EXPECT_EQ(Item("Properties")->text(), GetMessageText(5, 8028, 53));
+  // The results selection is the main window's.
+  EXPECT_EQ(Item("ProtSelectResults")->text(), GetMessageText(5, 8028, 47));
+  EXPECT_EQ(Item("ProtSelectResults")->isEnabled(), Window->MainWindow().Command("SBut_SelectDataRes") != nullptr);
   // No item the user sees is without a caption: the submenu of the stage commands has one.
   for (const QAction *a : Window->PopupMenu()->actions())
     if (a->isVisible() && !a->isSeparator())

@@ -1,5 +1,6 @@
 #include "protection/studies/coordination/PostProtection.h"
 
+#include "diagram/DiagramPaintHold.h"
 #include "diagram/MenuCommands.h"
 #include "diagram/NetDiagWin.h"
 #include "diagram/PropertyPopups.h"
@@ -441,11 +442,13 @@ void TPostProtectionStudy::SetCurrentStage(int AStage) {
   FFinishTime = finish;
   FDurationText = FormatRealTrimmed(3, duration);
   FFinishTimeText = FormatRealTrimmed(3, finish);
-  LoadStageRows(AStage);
+  SetStageRows(std::move(rows));
   FCounts = ::CountStatuses(StageRows());
   FStatusFilter = DefaultStatusFilter(FCounts);
   TNetDiagWin &window = Window();
   if (!FPrinting) {
+    // The display, the switches, the marks and the labels of the stage make one picture.
+    TDiagramPaintHold hold(window);
     CloseElementForms();
     window.SetPromptText(QStringLiteral("Stage Number = %1, Stage Duration = %2 (s), Stage Finish Time = %3 (s)")
                              .arg(AStage)
@@ -456,8 +459,9 @@ void TPostProtectionStudy::SetCurrentStage(int AStage) {
     ApplyStageSwitchStates();
     MarkHighlight(false);
     MarkOperatedDevices();
-    ShowOperatedSwitches(FOperatedSwitches);
-    window.RefreshGreyOut(true);
+    ShowOperatedSwitches(operated, FOperatedSwitches);
+    window.RefreshGreyOut(false);
+    window.RefreshDiagram();
     if (TFrm_PostProtControl *panel = ControlPanel())
       panel->RefreshStageNumber();
   }
@@ -493,6 +497,10 @@ void TPostProtectionStudy::ShowOperatedSwitches(bool AShow) {
     return;
   TProtectionCbResultColl operated;
   operated.LoadFromStageRow(SummaryResults());
+  ShowOperatedSwitches(operated, AShow);
+}
+
+void TPostProtectionStudy::ShowOperatedSwitches(const TProtectionCbResultColl &operated, bool AShow) {
   TNetDiagWin &window = Window();
   TProtLinkColl &links = window.ProtLinks();
   links.SetAllShown(false);

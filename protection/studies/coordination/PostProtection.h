@@ -102,6 +102,7 @@ protected:
   // Reads the device rows of a stage (RECTYPE 0).
   std::vector<TDeviceStageRow> ReadStageRows(int AStage);
   void LoadStageRows(int AStage) { FStageRows = ReadStageRows(AStage); }
+  void SetStageRows(std::vector<TDeviceStageRow> ARows) { FStageRows = std::move(ARows); }
   // Ors or clears a display flag of an element of the window.
   void SetGraphicFlag(int32_t ATypeCode, int32_t ASeqNo, int AFlag, bool ASet);
   const TDeviceStageRow *StageRow(int32_t ASeqNo) const;
@@ -185,6 +186,7 @@ private:
   void LoadSwitchStates();
   void SwitchOut(int32_t ATypeCode, int32_t ASeqNo, bool AOpen);
   void MarkOperatedDevices();
+  void ShowOperatedSwitches(const TProtectionCbResultColl &AOperated, bool AShow);
   void ShowSingleDeviceGraph(int32_t ASeqNo);
 
   std::vector<TSwitchStateRec> FSwitchStates;

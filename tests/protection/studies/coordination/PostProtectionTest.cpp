@@ -48,6 +48,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -316,6 +317,35 @@ TEST_F(PostProtectionTest, TheStudyStepsThroughItsStagesWithTheBreakersAndHighli
   EXPECT_EQ(Window->ShownStudyType(), 0);
   EXPECT_FALSE(SwitchOpen(CbTxa));
   EXPECT_FALSE(Flags(tcProtectionDevice, OcA) & dfCross);
+}
+
+// A step draws the diagram once, after the stage's switches, marks and labels are in place,
+// whether or not the isolated areas are greyed out: the picture is the one a fresh redraw makes.
+TEST_F(PostProtectionTest, AStageStepDrawsOnePictureWithItsSwitchesAndLabels) {
+  WriteThreeStages();
+  TPostProtectionStudy *study = ShowStudy();
+  ASSERT_NE(study, nullptr);
+  // The sample never placed CB-TXA's result label: it stands beside the breaker, where its
+  // operating time shows, not in the diagram's corner.
+  const TDrawElementRec *breaker = Window->Network()->DrawRecords->FindElement(tcSwitch, CbTxa);
+  ASSERT_NE(breaker, nullptr);
+  EXPECT_LT((QPoint(breaker->ResX[0], breaker->ResY[0]) - QPoint(breaker->SymbolX, breaker->SymbolY)).manhattanLength(), 100);
+  Window->resize(900, 600);
+  for (bool greyed : {false, true}) {
+    Window->SetIsolatedAreasShown(greyed);
+    for (int stage : {2, 3, 1}) {
+      const int paints = Window->PaintCount();
+      study->SetCurrentStage(stage);
+      EXPECT_EQ(Window->PaintCount() - paints, 1) << "greyed " << greyed << ", stage " << stage;
+      const QImage stepped = Window->grab().toImage();
+      Window->RefreshDiagram();
+      EXPECT_TRUE(stepped == Window->grab().toImage()) << "an old picture, greyed " << greyed << ", stage " << stage;
+      if (stage != 1 && !greyed) {
+        QDir().mkpath(sourcepaths::RenderDir());
+        EXPECT_TRUE(stepped.save(QDir(sourcepaths::RenderDir()).filePath(QStringLiteral("PostProtectionStage%1.png").arg(stage))));
+      }
+    }
+  }
 }
 
 TEST_F(PostProtectionTest, TheDeviceStageResultsGiveStatusAndCurrentInAmperes) {
