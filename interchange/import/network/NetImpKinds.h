@@ -1,0 +1,31 @@
+#pragma once
+
+#include "interchange/import/network/NetImpElm.h"
+
+#include <utility>
+#include <vector>
+
+// The readers of the element records, by the keywords of the kind table.
+std::vector<std::pair<QString, TNetImpFactory>> NetImpElementReaders();
+
+// The type code an element embedded in another is stored under: the owner's type code times
+// 256 plus the embedded kind (3 a cable, 4 a transformer, 41 and 42 the winding rows of an
+// embedded transformer).
+int EmbeddedTypecode(int ownerTypecode, int embeddedKind);
+constexpr int EmbeddedCableKind = 3;
+constexpr int EmbeddedTransformerKind = 4;
+
+// The rated voltage of the busbar a reference resolved to; 0 when unresolved.
+double BusbarRatedKV(const TNetImpBusbar &busbar);
+
+// Builds a child chain: each element added becomes the child of the one before it.
+struct TNetImpChain {
+  explicit TNetImpChain(TNetImpElm &start) : Last(&start) {}
+  void Add(TNetImpElm *element) {
+    if (!element)
+      return;
+    Last->ChildLink = element;
+    Last = element;
+  }
+  TNetImpElm *Last;
+};
