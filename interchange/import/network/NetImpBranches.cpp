@@ -15,14 +15,6 @@ namespace {
 
 const QString IDVisibleVersion = QStringLiteral("3.9.7");
 
-void SetColumn(TTable &table, const char *column, const QVariant &value) {
-  table.FieldByName(QLatin1String(column)).SetValue(value);
-}
-
-bool SameText(const QString &a, const QString &b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // A length of the file's arc-flash units in millimetres; the missing value stays as it is.
 double ToMillimetres(bool imperial, double value) {
   return imperial && value != MissingRealValue ? double(ConvertMmInches(false, value)) : value;
@@ -98,7 +90,7 @@ bool TNetImpElm_Busbar::ValidData() {
   CheckIntInRange(LimAppSel, 0, 1, QStringLiteral("Limited Approach Boundary Label Selection"), QString(), QString());
   for (const TArcFlashCheck &check :
        {CheckConductorGap(Imperial(), EquipType, KV, CondGap),
-        CheckEquipmentTypeVoltage(EquipType, QString::fromLatin1(TQelAppRegistry::ProductKeyName), KV)})
+        CheckEquipmentTypeVoltage(EquipType, QString::fromLatin1(TKavroRegistry::ProductKeyName), KV)})
     if (!check.Ok)
       AddError(check.Message, CheckError);
   return !CheckError;
@@ -119,14 +111,14 @@ void TNetImpElm_Busbar::WriteFields(TTable &data, TTable &graphics) {
                                                      {"XCOORD", X},     {"YCOORD", Y},           {"WIDTH", Width},
                                                      {"HEIGHT", Height}, {"STYLE", 1},           {"ORIENTATION", 0}};
   for (const auto &[column, value] : drawn)
-    SetColumn(graphics, column, value);
+    SetElementColumn(graphics, column, value);
   const std::pair<const char *, QVariant> values[] = {
       {"REALVAL1", KV},        {"REALVAL2", Freq},
       {"REALVAL3", TphMVA},    {"REALVAL4", SphMVA},
       {"INTVAL1", EquipType},  {"REALVAL5", ToMillimetres(Imperial(), WorkDist)},
       {"INTVAL2", LimAppSel},  {"REALVAL6", ToMillimetres(Imperial(), CondGap)}};
   for (const auto &[column, value] : values)
-    SetColumn(data, column, value);
+    SetElementColumn(data, column, value);
   LibKey.WriteFields(data);
 }
 
@@ -149,7 +141,7 @@ void TNetImpElm_1_1_2::ReadFields(const TDelimitedString &line) {
 }
 
 TNetImpEnd &TNetImpElm_1_1_2::EndOf(const TNetImpElm &child) {
-  return SameText(ChildBusbarID(child), Busbar1.ID()) ? End1 : End2;
+  return SameName(ChildBusbarID(child), Busbar1.ID()) ? End1 : End2;
 }
 
 void TNetImpElm_1_1_2::LoadChild(std::unique_ptr<TNetImpElm> &child) {
@@ -206,8 +198,8 @@ bool TNetImpElm_1_1_2::ValidData() {
 void TNetImpElm_1_1_2::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_1_1::WriteFields(data, graphics);
   Busbar2.WriteField(data);
-  SetColumn(graphics, "RES2XCOORD", Res2X);
-  SetColumn(graphics, "RES2YCOORD", Res2Y);
+  SetElementColumn(graphics, "RES2XCOORD", Res2X);
+  SetElementColumn(graphics, "RES2YCOORD", Res2Y);
   WriteKindFields(data);
 }
 
@@ -235,8 +227,8 @@ void TNetImpElm_Line::ValidKind() {
 }
 
 void TNetImpElm_Line::WriteKindFields(TTable &data) {
-  SetColumn(data, "REALVAL1", Length);
-  SetColumn(data, "INTVAL1", NumCcts);
+  SetElementColumn(data, "REALVAL1", Length);
+  SetElementColumn(data, "INTVAL1", NumCcts);
 }
 
 void TNetImpElm_Cable::ReadKindFields(const TDelimitedString &line) {
@@ -251,7 +243,7 @@ void TNetImpElm_Cable::ValidKind() {
 
 void TNetImpElm_Cable::WriteKindFields(TTable &data) {
   TNetImpElm_Line::WriteKindFields(data);
-  SetColumn(data, "INTVAL3", RatSel);
+  SetElementColumn(data, "INTVAL3", RatSel);
 }
 
 void TNetImpElm_Series::ValidKind() {
@@ -261,8 +253,8 @@ void TNetImpElm_Series::ValidKind() {
 
 // A series element without a key has no series type: 0 stands in its place.
 void TNetImpElm_Series::WriteKindFields(TTable &data) {
-  SetColumn(data, "INTVAL1", LibKey.GetSubclass());
-  SetColumn(data, "INTVAL2", NumCcts);
+  SetElementColumn(data, "INTVAL1", LibKey.GetSubclass());
+  SetElementColumn(data, "INTVAL2", NumCcts);
 }
 
 // ---- bus sections
@@ -283,7 +275,7 @@ void TNetImpElm_BusSection::ReadFields(const TDelimitedString &line) {
 void TNetImpElm_BusSection::LoadChild(std::unique_ptr<TNetImpElm> &child) {
   if (child->Typecode != 11 || dynamic_cast<TNetImpElm_TripUnit *>(child.get()))
     return;
-  (SameText(ChildBusbarID(*child), Busbar1.ID()) ? End1 : End2).Devices.Add(child, *this, LineNumber);
+  (SameName(ChildBusbarID(*child), Busbar1.ID()) ? End1 : End2).Devices.Add(child, *this, LineNumber);
 }
 
 TNetImpElm *TNetImpElm_BusSection::FindChild(int typeCode, const QString &identifier) {

@@ -4,6 +4,8 @@
 #include "interchange/import/network/NetImpMachines.h"
 #include "interchange/import/network/NetImpProtection.h"
 #include "interchange/import/network/NetImpTransformers.h"
+#include "platform/tables/Field.h"
+#include "platform/tables/Table.h"
 
 namespace {
 
@@ -20,6 +22,14 @@ TNetImpFactory BreakerReader(int kind, const char *keyword) {
 }
 
 } // namespace
+
+void SetElementColumn(TTable &table, const char *column, const QVariant &value) {
+  table.FieldByName(QLatin1String(column)).SetValue(value);
+}
+
+bool SameName(const QString &a, const QString &b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 int EmbeddedTypecode(int ownerTypecode, int embeddedKind) {
   return ownerTypecode * 256 + embeddedKind;

@@ -15,6 +15,18 @@ int EmbeddedTypecode(int ownerTypecode, int embeddedKind);
 constexpr int EmbeddedCableKind = 3;
 constexpr int EmbeddedTransformerKind = 4;
 
+class QVariant;
+class TTable;
+
+// A column of the row being appended.
+void SetElementColumn(TTable &table, const char *column, const QVariant &value);
+// Identifiers, kind names and key names compare without regard to case.
+bool SameName(const QString &a, const QString &b);
+// The text of a field that holds no value.
+inline const QString NoneFieldText = QStringLiteral("Qel_none");
+constexpr int SyncMachineTypecode = 8;
+constexpr int ProtectionTypecode = 11;
+
 // The rated voltage of the busbar a reference resolved to; 0 when unresolved.
 double BusbarRatedKV(const TNetImpBusbar &busbar);
 

@@ -13,16 +13,7 @@
 namespace {
 
 const QString RemoteBusVersion = QStringLiteral("3.9.7");
-constexpr int SyncMachineTypecode = 8;
 constexpr int GeneratorTypePQ = 3;
-
-void SetColumn(TTable &table, const char *column, const QVariant &value) {
-  table.FieldByName(QLatin1String(column)).SetValue(value);
-}
-
-bool SameText(const QString &a, const QString &b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 // Where a synchronous machine keeps R1 and R2, by its generator type.
 struct TSyncReals {
@@ -143,9 +134,9 @@ bool TNetImpElm_Ind::ValidData() {
 
 void TNetImpElm_Ind::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_1_1_1::WriteFields(data, graphics);
-  SetColumn(data, "REALVAL1", P);
-  SetColumn(data, "INTVAL1", MachType);
-  SetColumn(data, "INTVAL2", NumCcts);
+  SetElementColumn(data, "REALVAL1", P);
+  SetElementColumn(data, "INTVAL1", MachType);
+  SetElementColumn(data, "INTVAL2", NumCcts);
   LibKey2.WriteFields(data);
 }
 
@@ -182,7 +173,7 @@ TNetImpElm_EmbTx *TNetImpElm_Sync::EmbTx() const { return static_cast<TNetImpElm
 void TNetImpElm_Sync::LoadChild(std::unique_ptr<TNetImpElm> &child) {
   switch (child->Typecode) {
   case 17:
-    if (SameText(static_cast<TNetImpElm_2 &>(*child).Parent.TypeName(), QStringLiteral("SyncMachine"))) {
+    if (SameName(static_cast<TNetImpElm_2 &>(*child).Parent.TypeName(), QStringLiteral("SyncMachine"))) {
       Neutral.Attach(child, *this);
     } else if (TNetImpElm_EmbTx *transformer = EmbTx()) {
       transformer->LoadChild(child);
@@ -258,16 +249,16 @@ void TNetImpElm_Sync::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_1_1_1::WriteFields(data, graphics);
   const TSyncReals reals = SyncRealsOf(GType);
   if (reals.R1)
-    SetColumn(data, reals.R1, R1);
+    SetElementColumn(data, reals.R1, R1);
   if (reals.R2)
-    SetColumn(data, reals.R2, R2);
-  SetColumn(data, "INTVAL1", MachType);
-  SetColumn(data, "INTVAL2", NumCcts);
-  SetColumn(data, "INTVAL4", GType);
-  SetColumn(data, "INTVAL6", Model);
-  SetColumn(data, "INTVAL16", CtrlRemoteBus ? 1 : 0);
+    SetElementColumn(data, reals.R2, R2);
+  SetElementColumn(data, "INTVAL1", MachType);
+  SetElementColumn(data, "INTVAL2", NumCcts);
+  SetElementColumn(data, "INTVAL4", GType);
+  SetElementColumn(data, "INTVAL6", Model);
+  SetElementColumn(data, "INTVAL16", CtrlRemoteBus ? 1 : 0);
   if (CtrlRemoteBus && RemoteBus.Busbar())
-    SetColumn(data, "INTVAL7", RemoteBus.Busbar()->SeqNo);
+    SetElementColumn(data, "INTVAL7", RemoteBus.Busbar()->SeqNo);
 }
 
 void TNetImpElm_Sync::ChainOwnChildren(TNetImpChain &chain) {
@@ -306,11 +297,11 @@ bool TNetImpElm_Shunt::ValidData() {
 void TNetImpElm_Shunt::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_1_1_1::WriteFields(data, graphics);
   const auto *key = dynamic_cast<const TLibImpKey_Shunt *>(LibKey.Key());
-  SetColumn(data, "REALVAL1", R1);
-  SetColumn(data, "REALVAL2", R2);
-  SetColumn(data, "INTVAL1", NumCcts);
-  SetColumn(data, "INTVAL2", key ? ShuntCategoryFromPowers(key->Subclass(), key->ValP1(), key->ValP2()) : 0);
-  SetColumn(data, "INTVAL3", key ? key->Subclass() : 0);
+  SetElementColumn(data, "REALVAL1", R1);
+  SetElementColumn(data, "REALVAL2", R2);
+  SetElementColumn(data, "INTVAL1", NumCcts);
+  SetElementColumn(data, "INTVAL2", key ? ShuntCategoryFromPowers(key->Subclass(), key->ValP1(), key->ValP2()) : 0);
+  SetElementColumn(data, "INTVAL3", key ? key->Subclass() : 0);
 }
 
 // ---- grid infeeds
@@ -372,7 +363,7 @@ void TNetImpElm_Grid::WriteFields(TTable &data, TTable &graphics) {
                                                       {"REALVAL4", SphMVA}, {"REALVAL5", SphX2R}, {"INTVAL1", 2},
                                                       {"INTVAL2", 1},       {"INTVAL4", 10}};
   for (const auto &[column, value] : values)
-    SetColumn(data, column, value);
+    SetElementColumn(data, column, value);
 }
 
 void TNetImpElm_Grid::WriteRecords(TTable &data, TTable &graphics, int netId, int stateId) {

@@ -3,6 +3,7 @@
 #include "foundation/BlobRoutines.h"
 #include "foundation/Utils.h"
 #include "interchange/import/LibImpDeviceKeys.h"
+#include "interchange/import/network/NetImpKinds.h"
 #include "office/foundation/DelimitedString.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -22,14 +23,6 @@ const QString InterlockVersion = QStringLiteral("3.9.1");
 const QString NotSupported = QStringLiteral(" Library key does not support this value.");
 constexpr int NoTripUnitKeySubclass = 17;
 constexpr double DefaultDiscriminationMargin = 0.4;
-
-void SetColumn(TTable &table, const char *column, const QVariant &value) {
-  table.FieldByName(QLatin1String(column)).SetValue(value);
-}
-
-bool SameText(const QString &a, const QString &b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 QString Number(double value) {
   return FloatToGeneral5(value);
@@ -80,7 +73,7 @@ void TNetImpMsNetDevice::ReadFields(const TDelimitedString &line, int a) {
     const auto at = std::lower_bound(FStages.begin(), FStages.end(), stage, [](const TStage &x, const TStage &y) {
       return x.Name.compare(y.Name, Qt::CaseInsensitive) < 0;
     });
-    if (at != FStages.end() && SameText(at->Name, stage.Name)) {
+    if (at != FStages.end() && SameName(at->Name, stage.Name)) {
       AddError(QStringLiteral("Data for a stage with this name (") + stage.Name + QStringLiteral(") has already been loaded."),
                FieldError);
       continue;
@@ -115,7 +108,7 @@ void TNetImpMsNetDevice::CheckStage(TStage &stage) {
   stage.StageIndex = -1;
   stage.CurveIndex = -1;
   for (int i = 0; i < device.StageCount() && stage.StageIndex < 0; ++i)
-    if (SameText(device.GetStage(i)->GetStageName(), stage.Name))
+    if (SameName(device.GetStage(i)->GetStageName(), stage.Name))
       stage.StageIndex = i;
   if (stage.StageIndex < 0) {
     AddError(QStringLiteral("Invalid stage name (") + stage.Name + QStringLiteral(").") + NotSupported, CheckError);
@@ -130,7 +123,7 @@ void TNetImpMsNetDevice::CheckStage(TStage &stage) {
                  QStringLiteral("The relay is not directional."),
              CheckError);
   for (int c = 0; c < library.Curves().Count() && stage.CurveIndex < 0; ++c)
-    if (SameText(library.GetCurve(c)->Name, stage.CurveName))
+    if (SameName(library.GetCurve(c)->Name, stage.CurveName))
       stage.CurveIndex = c;
   if (stage.CurveIndex < 0) {
     AddError(QStringLiteral("Invalid selected curve (") + stage.CurveName + QStringLiteral(").") + NotSupported, CheckError);
@@ -234,13 +227,13 @@ bool TNetImpElm_2_1_1::ValidData() {
 
 void TNetImpElm_2_1_1::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_2::WriteFields(data, graphics);
-  SetColumn(graphics, "IDXCOORD", ResultX);
-  SetColumn(graphics, "IDYCOORD", ResultY);
-  SetColumn(data, "DESCRIPTION", Description);
-  SetColumn(data, "INTVAL1", KeyUsable() ? LibKey.GetSubclass() : 0);
-  SetColumn(data, "INTVAL2", Status);
+  SetElementColumn(graphics, "IDXCOORD", ResultX);
+  SetElementColumn(graphics, "IDYCOORD", ResultY);
+  SetElementColumn(data, "DESCRIPTION", Description);
+  SetElementColumn(data, "INTVAL1", KeyUsable() ? LibKey.GetSubclass() : 0);
+  SetElementColumn(data, "INTVAL2", Status);
   Busbar1.WriteField(data);
-  SetColumn(data, "ELEMENT_NAME", ID.ID());
+  SetElementColumn(data, "ELEMENT_NAME", ID.ID());
   LibKey.WriteFields(data);
 }
 
@@ -269,8 +262,8 @@ bool TNetImpElm_Prot1::ValidData() {
 
 void TNetImpElm_Prot1::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_2_1_1::WriteFields(data, graphics);
-  SetColumn(data, "REALVAL1", Rating);
-  SetColumn(data, "REALVAL2", Recovery);
+  SetElementColumn(data, "REALVAL1", Rating);
+  SetElementColumn(data, "REALVAL2", Recovery);
 }
 
 void TNetImpElm_ProtSw::ReadFields(const TDelimitedString &line) {
@@ -288,8 +281,8 @@ bool TNetImpElm_ProtSw::ValidData() {
 
 void TNetImpElm_ProtSw::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_Prot1::WriteFields(data, graphics);
-  SetColumn(data, "REALVAL3", TphMVA);
-  SetColumn(data, "REALVAL4", SphMVA);
+  SetElementColumn(data, "REALVAL3", TphMVA);
+  SetElementColumn(data, "REALVAL4", SphMVA);
 }
 
 // ---- relays
@@ -389,12 +382,12 @@ void TNetImpElm_Prot2::WriteFields(TTable &data, TTable &graphics) {
   }
   data.FieldByName(QStringLiteral("EXTRADATA")).SetAsBytes(block);
   if (DirInd != 0)
-    SetColumn(data, "REALVAL1", DirAng);
-  SetColumn(data, "REALVAL2", CTRat);
-  SetColumn(data, "REALVAL3", CTSat);
-  SetColumn(data, "REALVAL4", DisMarg);
-  SetColumn(data, "INTVAL4", DirInd);
-  SetColumn(data, "INTVAL5", Elements);
+    SetElementColumn(data, "REALVAL1", DirAng);
+  SetElementColumn(data, "REALVAL2", CTRat);
+  SetElementColumn(data, "REALVAL3", CTSat);
+  SetElementColumn(data, "REALVAL4", DisMarg);
+  SetElementColumn(data, "INTVAL4", DirInd);
+  SetElementColumn(data, "INTVAL5", Elements);
 }
 
 void TNetImpElm_CRelayStd::ReadFields(const TDelimitedString &line) {
@@ -433,12 +426,12 @@ bool TNetImpElm_CRelayStd::ValidData() {
 void TNetImpElm_CRelayStd::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_Prot2::WriteFields(data, graphics);
   if (HasPhaseOrSequence()) {
-    SetColumn(data, "REALVAL5", PhPS);
-    SetColumn(data, "REALVAL6", PhTM);
+    SetElementColumn(data, "REALVAL5", PhPS);
+    SetElementColumn(data, "REALVAL6", PhTM);
   }
   if (Elements & Earth) {
-    SetColumn(data, "REALVAL7", EthPS);
-    SetColumn(data, "REALVAL8", EthTM);
+    SetElementColumn(data, "REALVAL7", EthPS);
+    SetElementColumn(data, "REALVAL8", EthTM);
   }
 }
 
@@ -535,10 +528,10 @@ bool TNetImpElm_TripUnit::ValidData() {
 void TNetImpElm_TripUnit::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_2_1_1::WriteFields(data, graphics);
   const auto *key = KeyUsable() ? KeyAs<TLibImpKey_TripUnit>() : nullptr;
-  SetColumn(data, "INTVAL1", key ? key->GetDevice().Subclass() : NoTripUnitKeySubclass);
-  SetColumn(data, "REALVAL4", DisMarg);
-  SetColumn(data, "REALVAL2", SensorRating);
-  SetColumn(data, "INTVAL4", ElemInd);
+  SetElementColumn(data, "INTVAL1", key ? key->GetDevice().Subclass() : NoTripUnitKeySubclass);
+  SetElementColumn(data, "REALVAL4", DisMarg);
+  SetElementColumn(data, "REALVAL2", SensorRating);
+  SetElementColumn(data, "INTVAL4", ElemInd);
   for (const char *shown : {"SYMBOL_SHOWN", "ID_SHOWN", "RESULT_SHOWN"})
     graphics.FieldByName(QLatin1String(shown)).SetAsBoolean(false);
   if (key && Stages.Device().LibraryDevice()) {

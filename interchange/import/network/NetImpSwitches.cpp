@@ -8,21 +8,6 @@
 #include "platform/tables/Table.h"
 #include "protection/models/core/CbLibData.h"
 
-namespace {
-
-const QString NoneText = QStringLiteral("Qel_none");
-constexpr int TripUnitTypecode = 11;
-
-void SetColumn(TTable &table, const char *column, const QVariant &value) {
-  table.FieldByName(QLatin1String(column)).SetValue(value);
-}
-
-bool SameText(const QString &a, const QString &b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 // ---- TNetImpChildSgl
 
 TNetImpChildSgl::~TNetImpChildSgl() = default;
@@ -76,7 +61,7 @@ void TNetImpChildSW::ResolveLibKeys(const TNetImpKeyFinder &finder) {
 
 bool TNetImpChildSW::IsParentOfTripUnit(const TNetImpElm_2 &child) const {
   const TNetImpElm_SW_CB *breaker = Breaker();
-  return breaker && dynamic_cast<const TNetImpElm_TripUnit *>(&child) && SameText(child.Parent.ID(), breaker->ID.ID());
+  return breaker && dynamic_cast<const TNetImpElm_TripUnit *>(&child) && SameName(child.Parent.ID(), breaker->ID.ID());
 }
 
 void TNetImpChildSW::LoadChild(std::unique_ptr<TNetImpElm> &child) {
@@ -95,7 +80,7 @@ TNetImpElm *TNetImpChildSW::GetChainEnd() const {
 
 TNetImpElm *TNetImpChildSW::FindByID(const QString &identifier) const {
   TNetImpElm_SW *sw = Switch();
-  return sw && SameText(sw->ID.ID(), identifier) ? sw : nullptr;
+  return sw && SameName(sw->ID.ID(), identifier) ? sw : nullptr;
 }
 
 // ---- TNetImpSwitch
@@ -107,7 +92,7 @@ void TNetImpSwitch::ReadFields(const TDelimitedString &line, int a) {
   for (int k = 0; k < 8; ++k)
     *reals[k] = ReadFloatField(line, a + 1 + k, QLatin1String(names[k]));
   const QString group = line.GetStrField(a + 9);
-  SwGroup = group.isEmpty() || SameText(group, NoneText) ? GroupNotGiven : ReadIntField(line, a + 9, QStringLiteral("SwGroup"));
+  SwGroup = group.isEmpty() || SameName(group, NoneFieldText) ? GroupNotGiven : ReadIntField(line, a + 9, QStringLiteral("SwGroup"));
 }
 
 bool TNetImpSwitch::ValidData() {
@@ -132,10 +117,10 @@ void TNetImpSwitch::WriteFields(TTable &data) {
                                                    {"REALVAL4", KV},        {"REALVAL5", SymRat}, {"REALVAL6", SymMVARat},
                                                    {"REALVAL7", AsymRat},   {"REALVAL8", AsymMVARat}};
   for (const auto &[column, value] : reals)
-    SetColumn(data, column, value);
-  SetColumn(data, "INTVAL1", SwState);
+    SetElementColumn(data, column, value);
+  SetElementColumn(data, "INTVAL1", SwState);
   if (SwGroup != GroupNotGiven)
-    SetColumn(data, "INTVAL2", SwGroup);
+    SetElementColumn(data, "INTVAL2", SwGroup);
 }
 
 // ---- TNetImpElm_SW
@@ -174,9 +159,9 @@ bool TNetImpElm_SW::ValidData() {
 
 void TNetImpElm_SW::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_2::WriteFields(data, graphics);
-  SetColumn(data, "DESCRIPTION", Description);
-  SetColumn(data, "INTVAL3", Kind);
-  SetColumn(data, "ELEMENT_NAME", ID.ID());
+  SetElementColumn(data, "DESCRIPTION", Description);
+  SetElementColumn(data, "INTVAL3", Kind);
+  SetElementColumn(data, "ELEMENT_NAME", ID.ID());
   Busbar1.WriteField(data);
 }
 
@@ -276,7 +261,7 @@ void TNetImpElm_SW_CB::MatchTripUnitCombination() {
   if ((!phase && !earth) || !key)
     return;
   const auto fits = [](const TNetImpElm_TripUnit *unit, const TTripUnit &release) {
-    return !unit || (!release.StoredName.isEmpty() && SameText(release.StoredName, unit->LibKey.Name()));
+    return !unit || (!release.StoredName.isEmpty() && SameName(release.StoredName, unit->LibKey.Name()));
   };
   const TCbTripUnitColl &combinations = key->Breaker().TripUnits;
   for (int i = 0; i < combinations.Count(); ++i) {
@@ -293,7 +278,7 @@ QString TNetImpElm_SW_CB::DefaultTripUnitID(const QString &suffix) const {
   for (int n = 1;; ++n) {
     const QString tail = n == 1 ? suffix : suffix + QString::number(n);
     const QString name = ID.ID().left(TNetImpID::MaxLength - int(tail.size())) + tail;
-    if (Context.Info.FindSeqNo(TripUnitTypecode, name) == 0)
+    if (Context.Info.FindSeqNo(ProtectionTypecode, name) == 0)
       return name;
   }
 }
@@ -303,7 +288,7 @@ void TNetImpElm_SW_CB::CreateDefaultTripUnit(TNetImpChildSgl &slot, int elementI
     return;
   TNetImpElmInfo &info = Context.Info;
   const int row = info.IndexOfKeyword(QStringLiteral("CB_TripUnit"));
-  auto unit = std::make_unique<TNetImpElm_TripUnit>(Context, info.NextSeqNo(row), info.GetFieldCount(row), TripUnitTypecode);
+  auto unit = std::make_unique<TNetImpElm_TripUnit>(Context, info.NextSeqNo(row), info.GetFieldCount(row), ProtectionTypecode);
   unit->MakeDefault(DefaultTripUnitID(suffix), KindKeyword, ID.ID(), elementInd);
   unit->SetParentBusbar(ParentBusbar);
   unit->Busbar1.SetElement(Busbar1.Busbar());
@@ -313,12 +298,12 @@ void TNetImpElm_SW_CB::CreateDefaultTripUnit(TNetImpChildSgl &slot, int elementI
 
 void TNetImpElm_SW_CB::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_SW::WriteFields(data, graphics);
-  SetColumn(data, "INTVAL1", SwState);
+  SetElementColumn(data, "INTVAL1", SwState);
   if (SwGroup != TNetImpSwitch::GroupNotGiven)
-    SetColumn(data, "INTVAL2", SwGroup);
-  SetColumn(data, "REALVAL1", SensorRating);
-  SetColumn(data, "INTVAL4", ShuntTripFitted ? 1 : 0);
-  SetColumn(data, "INTVAL5", CombinationID);
+    SetElementColumn(data, "INTVAL2", SwGroup);
+  SetElementColumn(data, "REALVAL1", SensorRating);
+  SetElementColumn(data, "INTVAL4", ShuntTripFitted ? 1 : 0);
+  SetElementColumn(data, "INTVAL5", CombinationID);
   LibKey.WriteFields(data);
 }
 
@@ -353,7 +338,7 @@ bool TNetImpEnd::LoadChild(std::unique_ptr<TNetImpElm> &child, TNetImpElm &paren
     Switch.Attach(child, parent);
   } else if (dynamic_cast<TNetImpElm_TripUnit *>(child.get())) {
     Switch.LoadChild(child);
-  } else if (child->Typecode == TripUnitTypecode) {
+  } else if (child->Typecode == ProtectionTypecode) {
     Devices.Add(child, parent, parentLine);
   } else {
     return false;
@@ -364,7 +349,7 @@ bool TNetImpEnd::LoadChild(std::unique_ptr<TNetImpElm> &child, TNetImpElm &paren
 TNetImpElm *TNetImpEnd::FindChild(int typeCode, const QString &identifier) const {
   if (typeCode == 6)
     return Switch.FindByID(identifier);
-  return typeCode == TripUnitTypecode ? Devices.FindByID(identifier) : nullptr;
+  return typeCode == ProtectionTypecode ? Devices.FindByID(identifier) : nullptr;
 }
 
 void TNetImpEnd::AddParentKeys(std::vector<std::pair<int, QString>> &keys) const {

@@ -12,17 +12,6 @@
 
 namespace {
 
-const QString NoneText = QStringLiteral("Qel_none");
-constexpr int SyncMachineTypecode = 8;
-
-void SetColumn(TTable &table, const char *column, const QVariant &value) {
-  table.FieldByName(QLatin1String(column)).SetValue(value);
-}
-
-bool SameText(const QString &a, const QString &b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 bool IsWindingTypecode(int typeCode) {
   return typeCode >= 41 && typeCode <= 44;
 }
@@ -56,9 +45,9 @@ bool TNetImpElm_Neut::ValidData() {
 void TNetImpElm_Neut::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_2::WriteFields(data, graphics);
   if (ParentRowTypecode != 0)
-    SetColumn(data, "PARENTTC", ParentRowTypecode);
-  SetColumn(data, "REALVAL1", Re);
-  SetColumn(data, "REALVAL2", Xe);
+    SetElementColumn(data, "PARENTTC", ParentRowTypecode);
+  SetElementColumn(data, "REALVAL1", Re);
+  SetElementColumn(data, "REALVAL2", Xe);
 }
 
 // ---- embedded elements
@@ -98,10 +87,10 @@ bool TNetImpElm_EmbCable::ValidData() {
 
 void TNetImpElm_EmbCable::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_2::WriteFields(data, graphics);
-  SetColumn(data, "INTVAL1", NumCcts);
+  SetElementColumn(data, "INTVAL1", NumCcts);
   LibKey.WriteFields(data);
-  SetColumn(data, "REALVAL1", Length);
-  SetColumn(data, "INTVAL3", RatSel);
+  SetElementColumn(data, "REALVAL1", Length);
+  SetElementColumn(data, "INTVAL3", RatSel);
 }
 
 TNetImpElm_EmbTx::TNetImpElm_EmbTx(TNetImpContext &context, int seqNo, int fieldCount, int typeCode)
@@ -118,7 +107,7 @@ void TNetImpElm_EmbTx::LoadChild(std::unique_ptr<TNetImpElm> &child) {
   auto *neutral = dynamic_cast<TNetImpElm_Neut *>(child.get());
   if (!neutral)
     throw ENetImpElm(QStringLiteral("TNetImpElm_EmbTx.LoadChild: child must be a neutral."));
-  const bool first = SameText(neutral->Parent.TypeName(), QStringLiteral("EmbTrfWdg1"));
+  const bool first = SameName(neutral->Parent.TypeName(), QStringLiteral("EmbTrfWdg1"));
   neutral->ParentRowTypecode = EmbeddedTypecode(SyncMachineTypecode, first ? 41 : 42);
   (first ? Neutral1 : Neutral2).Attach(child, *this);
 }
@@ -161,10 +150,10 @@ TNetImpElm *TNetImpElm_EmbTx::ChainChildren() {
 
 void TNetImpElm_EmbTx::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_2::WriteFields(data, graphics);
-  SetColumn(data, "CHILDTC", EmbeddedTypecode(SyncMachineTypecode, 41));
-  SetColumn(data, "CHILDSEQ", SeqNo);
-  SetColumn(data, "INTVAL1", NumCcts);
-  SetColumn(data, "INTVAL2", 2);
+  SetElementColumn(data, "CHILDTC", EmbeddedTypecode(SyncMachineTypecode, 41));
+  SetElementColumn(data, "CHILDSEQ", SeqNo);
+  SetElementColumn(data, "INTVAL1", NumCcts);
+  SetElementColumn(data, "INTVAL2", 2);
   LibKey.WriteFields(data);
 }
 
@@ -177,19 +166,19 @@ void TNetImpElm_EmbTx::WriteRecords(TTable &data, TTable &graphics, int netId, i
   const auto row = [&](int typeCode, int childTypecode, const TNetImpElm *child) {
     data.Append();
     WriteCommonColumns(data, netId);
-    SetColumn(data, "STATEID", stateId);
-    SetColumn(data, "TYPECODE", typeCode);
-    SetColumn(data, "PARENTTC", Typecode);
-    SetColumn(data, "PARENTSEQ", SeqNo);
+    SetElementColumn(data, "STATEID", stateId);
+    SetElementColumn(data, "TYPECODE", typeCode);
+    SetElementColumn(data, "PARENTTC", Typecode);
+    SetElementColumn(data, "PARENTSEQ", SeqNo);
     if (child) {
-      SetColumn(data, "CHILDTC", childTypecode ? childTypecode : child->Typecode);
-      SetColumn(data, "CHILDSEQ", child->SeqNo);
+      SetElementColumn(data, "CHILDTC", childTypecode ? childTypecode : child->Typecode);
+      SetElementColumn(data, "CHILDSEQ", child->SeqNo);
     }
     data.Post();
   };
   data.Append();
   WriteCommonColumns(data, netId);
-  SetColumn(data, "STATEID", stateId);
+  SetElementColumn(data, "STATEID", stateId);
   WriteFields(data, graphics);
   data.Post();
   row(winding1, winding2, this);
@@ -217,7 +206,7 @@ void TNetImpElm_Tap::ReadFields(const TDelimitedString &line) {
   LoTargetV = ReadFloatField(line, 10, QStringLiteral("LoTargetV"));
   CompInd = ReadIntField(line, 11, QStringLiteral("CompInd"));
   const auto factor = [&](int field, const char *name) {
-    return SameText(line.GetStrField(field), NoneText) ? 0.0 : ReadFloatField(line, field, QLatin1String(name));
+    return SameName(line.GetStrField(field), NoneFieldText) ? 0.0 : ReadFloatField(line, field, QLatin1String(name));
   };
   CompR = factor(12, "CompR");
   CompX = factor(13, "CompX");
@@ -245,23 +234,23 @@ void TNetImpElm_Tap::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_2::WriteFields(data, graphics);
   if (const auto *winding = dynamic_cast<const TNetImpElm_Wdg *>(Parent.Parent())) {
     if (!winding->LinePoints->Points().empty()) {
-      SetColumn(graphics, "XCOORD", winding->LinePoints->Points().front().x());
-      SetColumn(graphics, "YCOORD", winding->LinePoints->Points().front().y());
+      SetElementColumn(graphics, "XCOORD", winding->LinePoints->Points().front().x());
+      SetElementColumn(graphics, "YCOORD", winding->LinePoints->Points().front().y());
     }
-    SetColumn(data, "INTVAL1", winding->GetWindingNumber());
+    SetElementColumn(data, "INTVAL1", winding->GetWindingNumber());
     if (const TNetImpElm_1 *busbar = winding->Busbar1.Busbar())
-      SetColumn(data, "BUSBAR1", busbar->SeqNo);
+      SetElementColumn(data, "BUSBAR1", busbar->SeqNo);
   }
-  SetColumn(data, "DESCRIPTION", Description);
-  SetColumn(data, "REALVAL1", HiTargetV);
-  SetColumn(data, "REALVAL2", LoTargetV);
+  SetElementColumn(data, "DESCRIPTION", Description);
+  SetElementColumn(data, "REALVAL1", HiTargetV);
+  SetElementColumn(data, "REALVAL2", LoTargetV);
   if (CompInd != 0) {
-    SetColumn(data, "REALVAL3", CompR);
-    SetColumn(data, "REALVAL4", CompX);
+    SetElementColumn(data, "REALVAL3", CompR);
+    SetElementColumn(data, "REALVAL4", CompX);
   }
-  SetColumn(data, "INTVAL3", CompInd);
+  SetElementColumn(data, "INTVAL3", CompInd);
   Busbar2.WriteField(data);
-  SetColumn(data, "ELEMENT_NAME", ID.ID());
+  SetElementColumn(data, "ELEMENT_NAME", ID.ID());
   LibKey.WriteFields(data);
 }
 
@@ -298,7 +287,7 @@ void TNetImpElm_Wdg::LoadChild(std::unique_ptr<TNetImpElm> &child) {
 
 TNetImpElm *TNetImpElm_Wdg::FindChild(int typeCode, const QString &identifier) {
   if (typeCode == 5)
-    return Tap.Get() && SameText(Tap.Get()->GetID(), identifier) ? Tap.Get() : nullptr;
+    return Tap.Get() && SameName(Tap.Get()->GetID(), identifier) ? Tap.Get() : nullptr;
   return End.FindChild(typeCode, identifier);
 }
 
@@ -346,8 +335,8 @@ bool TNetImpElm_Wdg::ValidData() {
 
 void TNetImpElm_Wdg::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_2::WriteFields(data, graphics);
-  SetColumn(data, "REALVAL1", TapPos);
-  SetColumn(data, "INTVAL1", Connection());
+  SetElementColumn(data, "REALVAL1", TapPos);
+  SetElementColumn(data, "INTVAL1", Connection());
   Busbar1.WriteField(data);
   LinePoints->WriteData(graphics);
 }
@@ -423,7 +412,7 @@ void TNetImpElm_Tx::LoadChild(std::unique_ptr<TNetImpElm> &child) {
 bool TNetImpElm_Tx::IsParentOf(const TNetImpElm_2 &child) const {
   const int parentType = child.Parent.Typecode();
   if (parentType == 4 || IsWindingTypecode(parentType))
-    return SameText(child.Parent.ID(), ID.ID());
+    return SameName(child.Parent.ID(), ID.ID());
   if (parentType == 6)
     for (int i = 0; i < Windings.Count(); ++i)
       if (Winding(i)->End.Switch.IsParentOfTripUnit(child))
@@ -482,13 +471,13 @@ bool TNetImpElm_Tx::ValidGraphics() {
 
 void TNetImpElm_Tx::WriteFields(TTable &data, TTable &graphics) {
   TNetImpElm_1_1::WriteFields(data, graphics);
-  SetColumn(graphics, "ORIENTATION", Orientation);
-  SetColumn(graphics, "XCOORD", PositionX);
-  SetColumn(graphics, "YCOORD", PositionY);
-  SetColumn(data, "INTVAL1", NumCcts);
-  SetColumn(data, "INTVAL2", NumWinding);
+  SetElementColumn(graphics, "ORIENTATION", Orientation);
+  SetElementColumn(graphics, "XCOORD", PositionX);
+  SetElementColumn(graphics, "YCOORD", PositionY);
+  SetElementColumn(data, "INTVAL1", NumCcts);
+  SetElementColumn(data, "INTVAL2", NumWinding);
   const auto *key = dynamic_cast<const TLibImpKey_Tx *>(LibKey.Key());
-  SetColumn(data, "INTVAL3", key ? key->CoreConstInd() : 0);
+  SetElementColumn(data, "INTVAL3", key ? key->CoreConstInd() : 0);
 }
 
 void TNetImpElm_Tx::WriteRecords(TTable &data, TTable &graphics, int netId, int stateId) {

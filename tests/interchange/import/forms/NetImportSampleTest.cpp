@@ -22,6 +22,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/NetworkElementRows.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
 #include "tests/support/SourcePaths.h"
@@ -47,6 +48,46 @@ protected:
     SampleProgramTest::TearDown();
   }
   QString Out() const { return Root() + "/out"; }
+  QString LibFolder() const { return Root() + "/libs"; }
+  // The network exported to out/sample.csv with its library file out/sample_lib.csv, the keys
+  // without their ids, for a library of their own.
+  void ExportSample(int net, int state) {
+    InstallNetworkExport(*Main);
+    InstallNetworkImport(*Main);
+    QDir().mkpath(Out());
+    TForm_NetExport form;
+    form.Setup(net, state, ProgramSettings.NetworkDB, ProgramSettings.NetDBPath);
+    form.SetOutputFile(Out() + "/sample.csv");
+    form.Chk_IncKeyIDandVersion->setChecked(false);
+    TModalDialogAnswerer closeCompletion;
+    form.But_OKClick();
+  }
+  // Imports the file through File > Import > CSV as a new network, its keys into a new library
+  // "Trip"; the lines the window was left showing, empty when it closed on success.
+  QStringList ImportThroughMenu(const QString &file) {
+    QDir().mkpath(LibFolder());
+    CreateLibraryDatabase(QStringLiteral("Trip"), LibFolder() + "/", QStringLiteral("Round trip"), 13);
+    TFrm_Import::SelectOrCreateLibrary() = [this](QString &name, QString &folder) {
+      name = QStringLiteral("Trip");
+      folder = LibFolder();
+      return true;
+    };
+    QStringList memo;
+    TModalDialogAnswerer answerer([&](QDialog &dialog) {
+      auto *form = dynamic_cast<TFrm_NetImportCsv *>(&dialog);
+      if (!form)
+        return;
+      form->Ed_InFile()->setText(file);
+      form->findChild<QPushButton *>(QStringLiteral("But_Selection"))->click();
+      form->But_OK()->click();
+      if (form->isVisible()) {
+        memo = form->Memo()->toPlainText().split('\n');
+        form->findChild<QPushButton *>(QStringLiteral("But_Close"))->click();
+      }
+    });
+    Main->RunCommand(QStringLiteral("m_1_32"));
+    return memo;
+  }
   // The rows of a query, each as its columns' values joined by "|" (integers as they read: an
   // empty one as 0).
   static QStringList Rows(const TDatabase &db, const QString &sql, const QStringList &columns, int netId) {
@@ -71,18 +112,7 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
   ASSERT_NE(window, nullptr);
   const int sampleNet = window->NetworkID();
   const int sampleState = window->DataStateID();
-  InstallNetworkExport(*Main);
-  InstallNetworkImport(*Main);
-  QDir().mkpath(Out());
-  {
-    TForm_NetExport form;
-    form.Setup(sampleNet, sampleState, ProgramSettings.NetworkDB, ProgramSettings.NetDBPath);
-    form.SetOutputFile(Out() + "/sample.csv");
-    // Keys without their ids, for a library of their own.
-    form.Chk_IncKeyIDandVersion->setChecked(false);
-    TModalDialogAnswerer closeCompletion;
-    form.But_OKClick();
-  }
+  ExportSample(sampleNet, sampleState);
   // The header (under a name of its own), the settings and the texts; the elements are left
   // to their own readers.
   QFile exported(Out() + "/sample.csv");
@@ -124,28 +154,7 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
   library.write(ToWindows1252(libraryKept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
   library.close();
 
-  const QString libFolder = Root() + "/libs";
-  QDir().mkpath(libFolder);
-  CreateLibraryDatabase(QStringLiteral("Trip"), libFolder + "/", QStringLiteral("Round trip"), 13);
-  TFrm_Import::SelectOrCreateLibrary() = [&](QString &name, QString &folder) {
-    name = QStringLiteral("Trip");
-    folder = libFolder;
-    return true;
-  };
-  QStringList memo;
-  TModalDialogAnswerer answerer([&](QDialog &dialog) {
-    auto *form = dynamic_cast<TFrm_NetImportCsv *>(&dialog);
-    if (!form)
-      return;
-    form->Ed_InFile()->setText(Out() + "/trip.csv");
-    form->findChild<QPushButton *>(QStringLiteral("But_Selection"))->click();
-    form->But_OK()->click();
-    if (form->isVisible()) {
-      memo = form->Memo()->toPlainText().split('\n');
-      form->findChild<QPushButton *>(QStringLiteral("But_Close"))->click();
-    }
-  });
-  Main->RunCommand(QStringLiteral("m_1_32"));
+  const QStringList memo = ImportThroughMenu(Out() + "/trip.csv");
   ASSERT_TRUE(memo.isEmpty()) << memo.join('\n').toStdString();
   auto *imported = static_cast<TNetDiagWin *>(Main->ActiveWindow());
   ASSERT_NE(imported, nullptr);
@@ -224,9 +233,94 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
                        sourceOptions.DefBusThickness, sourceOptions.DefBusLength, sourceOptions.DecimalPlaces,
                        sourceOptions.IncludeSymbols, sourceOptions.IncludeUnits, sourceOptions.ResultFontSize,
                        sourceOptions.ResultFontStyle, int(sourceOptions.ArcFlashUnits)));
-  EXPECT_EQ(copied.FieldByName("LIBRARY_1").AsString(), AddTrailingBackslash(libFolder) + "Trip");
+  EXPECT_EQ(copied.FieldByName("LIBRARY_1").AsString(), AddTrailingBackslash(LibFolder()) + "Trip");
   QDir().mkpath(QString::fromLatin1(sourcepaths::RenderDir()));
   imported->Widget()->grab().save(QString::fromLatin1(sourcepaths::RenderDir()) + "/network_import_sample_texts.png");
 }
 
 } // namespace
+
+namespace {
+
+// The columns a network import file carries of each kind of element; a key is carried by its
+// name (the copy's library numbers its keys anew).
+const std::map<int, QStringList> &CarriedColumns() {
+  static const QStringList branch{"BUSBAR1", "BUSBAR2", "LIBKEY1", "DESCRIPTION", "CHILDSEQ", "GR.RES2XCOORD",
+                                  "GR.RES2YCOORD", "GR.LINESECTIONS", "GR.LINEARRAY"};
+  static const QStringList device{"PARENTSEQ", "BUSBAR1", "DESCRIPTION", "LIBKEY1", "INTVAL1", "INTVAL2", "CHILDSEQ"};
+  static const std::map<int, QStringList> columns{
+      {1, {"REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "INTVAL1", "INTVAL2", "REALVAL5", "REALVAL6", "LIBKEY1",
+           "DESCRIPTION", "GR.XCOORD", "GR.YCOORD", "GR.WIDTH", "GR.HEIGHT", "GR.IDXCOORD", "GR.IDYCOORD", "GR.ID_SHOWN"}},
+      {2, branch + QStringList{"REALVAL1", "INTVAL1"}},
+      {3, branch + QStringList{"REALVAL1", "INTVAL1", "INTVAL3"}},
+      {14, branch + QStringList{"INTVAL1", "INTVAL2", "GR.STYLE"}},
+      {10, QStringList{"BUSBAR1", "BUSBAR2", "DESCRIPTION", "CHILDSEQ", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4",
+                       "REALVAL5", "REALVAL6", "REALVAL7", "REALVAL8", "INTVAL1", "INTVAL2", "GR.LINESECTIONS",
+                       "GR.LINEARRAY", "GR.STYLE"}},
+      {4, {"LIBKEY1", "DESCRIPTION", "INTVAL1", "INTVAL2", "INTVAL3", "CHILDSEQ", "GR.ORIENTATION"}},
+      {41, {"PARENTSEQ", "BUSBAR1", "REALVAL1", "INTVAL1", "CHILDSEQ", "GR.LINESECTIONS", "GR.LINEARRAY"}},
+      {42, {"PARENTSEQ", "BUSBAR1", "REALVAL1", "INTVAL1", "CHILDSEQ", "GR.LINESECTIONS", "GR.LINEARRAY"}},
+      {5, {"PARENTSEQ", "BUSBAR1", "BUSBAR2", "REALVAL1", "REALVAL2", "INTVAL1", "INTVAL3", "LIBKEY1", "CHILDSEQ"}},
+      {17, {"PARENTSEQ", "REALVAL1", "REALVAL2", "CHILDSEQ"}},
+      {6, {"PARENTSEQ", "BUSBAR1", "DESCRIPTION", "INTVAL1", "INTVAL2", "INTVAL3", "REALVAL1", "REALVAL2", "REALVAL3",
+           "REALVAL4", "REALVAL5", "REALVAL6", "REALVAL7", "REALVAL8", "INTVAL4", "INTVAL5", "LIBKEY1", "CHILDSEQ"}},
+      {11, device + QStringList{"REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "REALVAL5", "REALVAL6", "REALVAL7",
+                                "REALVAL8", "INTVAL4", "INTVAL5", "GR.IDXCOORD", "GR.IDYCOORD"}},
+      {7, {"BUSBAR1", "LIBKEY1", "LIBKEY2", "DESCRIPTION", "REALVAL1", "INTVAL1", "INTVAL2", "CHILDSEQ"}},
+      {8, {"BUSBAR1", "LIBKEY1", "DESCRIPTION", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "REALVAL5", "INTVAL1",
+           "INTVAL2", "INTVAL4", "INTVAL6", "INTVAL16", "CHILDSEQ"}},
+      {9, {"BUSBAR1", "LIBKEY1", "DESCRIPTION", "REALVAL1", "INTVAL1", "INTVAL2", "INTVAL3", "CHILDSEQ"}}};
+  return columns;
+}
+
+} // namespace
+
+// Every element of the sample, exported and imported again through File > Import > CSV: its
+// rows come back equal on each column the file carries, references through the copy's own
+// elements, and every chain of the copy walks from its master to its end, each row once.
+TEST_F(NetImportSampleTest, TheSamplesElementsComeBackThroughTheExport) {
+  TNetDiagWin *window = StartWithSample();
+  ASSERT_NE(window, nullptr);
+  const int sampleNet = window->NetworkID();
+  const int sampleState = window->DataStateID();
+  ExportSample(sampleNet, sampleState);
+  QFile exported(Out() + "/sample.csv");
+  ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+  QStringList lines = FromWindows1252(exported.readAll()).split(QStringLiteral("\r\n"));
+  for (QString &text : lines) {
+    TDelimitedString line;
+    line.SetText(text);
+    if (line.Count() && line.GetStrField(0) == "KAVRO NETWORK IMPORT FILE") {
+      line.SetStrField(1, QStringLiteral("Round trip"));
+      text = line.Text();
+    }
+  }
+  QFile file(Out() + "/whole.csv");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(ToWindows1252(lines.join(QStringLiteral("\r\n"))));
+  file.close();
+
+  const QStringList memo = ImportThroughMenu(Out() + "/whole.csv");
+  ASSERT_TRUE(memo.isEmpty()) << memo.join('\n').toStdString();
+  auto *imported = static_cast<TNetDiagWin *>(Main->ActiveWindow());
+  ASSERT_NE(imported, nullptr);
+  const int copyId = imported->NetworkID();
+  ASSERT_EQ(copyId, TMainAppWin::FirstUnsavedId);
+
+  const TDatabase networks(ProgramSettings.NetDBPath.Text());
+  const QString name = ProgramSettings.NetworkDB.Text();
+  const TNetworkElementRows source(networks, name + "_ED.DB", name + "_GR.DB", sampleNet, sampleState);
+  const TNetworkElementRows copy(WorkingDatabase(), WorkingTableName(TNetworkTableKind::ED, copyId, 0),
+                                 WorkingTableName(TNetworkTableKind::GR, copyId), copyId, 0);
+  ASSERT_GT(source.Count(), 0);
+  for (const int kind : {1, 2, 3, 4, 6, 8, 9, 10, 11, 17})
+    EXPECT_GT(source.CountOf(kind), 0) << "the sample has elements of type code " << kind;
+  // The result position the file carries is the stored one or 0; a busbar without its own
+  // arc-flash distances has them empty in the file.
+  const auto notCarried = [](const TNetworkElementRows::TRow &row, const QString &column) {
+    return (row.at("TYPECODE").toInt() == 1 && (column == "REALVAL5" || column == "REALVAL6") && row.at("REALVAL6").isNull());
+  };
+  const QStringList differences = TNetworkElementRows::Differences(source, copy, CarriedColumns(), notCarried);
+  EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+  EXPECT_EQ(copy.BrokenChains(), QStringList());
+}
