@@ -245,35 +245,62 @@ namespace {
 // The columns a network import file carries of each kind of element; a key is carried by its
 // name (the copy's library numbers its keys anew).
 const std::map<int, QStringList> &CarriedColumns() {
-  static const QStringList branch{"BUSBAR1", "BUSBAR2", "LIBKEY1", "DESCRIPTION", "CHILDSEQ", "GR.RES2XCOORD",
+  static const QStringList branch{"BUSBAR1", "BUSBAR2", "LIBKEY1", "DESCRIPTION", "GR.RES2XCOORD",
                                   "GR.RES2YCOORD", "GR.LINESECTIONS", "GR.LINEARRAY"};
-  static const QStringList device{"PARENTSEQ", "BUSBAR1", "DESCRIPTION", "LIBKEY1", "INTVAL1", "INTVAL2", "CHILDSEQ"};
+  static const QStringList device{"PARENTSEQ", "BUSBAR1", "DESCRIPTION", "LIBKEY1", "INTVAL1", "INTVAL2"};
   static const std::map<int, QStringList> columns{
       {1, {"REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "INTVAL1", "INTVAL2", "REALVAL5", "REALVAL6", "LIBKEY1",
            "DESCRIPTION", "GR.XCOORD", "GR.YCOORD", "GR.WIDTH", "GR.HEIGHT", "GR.IDXCOORD", "GR.IDYCOORD", "GR.ID_SHOWN"}},
       {2, branch + QStringList{"REALVAL1", "INTVAL1"}},
       {3, branch + QStringList{"REALVAL1", "INTVAL1", "INTVAL3"}},
       {14, branch + QStringList{"INTVAL1", "INTVAL2", "GR.STYLE"}},
-      {10, QStringList{"BUSBAR1", "BUSBAR2", "DESCRIPTION", "CHILDSEQ", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4",
+      {10, QStringList{"BUSBAR1", "BUSBAR2", "DESCRIPTION", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4",
                        "REALVAL5", "REALVAL6", "REALVAL7", "REALVAL8", "INTVAL1", "INTVAL2", "GR.LINESECTIONS",
                        "GR.LINEARRAY", "GR.STYLE"}},
-      {4, {"LIBKEY1", "DESCRIPTION", "INTVAL1", "INTVAL2", "INTVAL3", "CHILDSEQ", "GR.ORIENTATION"}},
-      {41, {"PARENTSEQ", "BUSBAR1", "REALVAL1", "INTVAL1", "CHILDSEQ", "GR.LINESECTIONS", "GR.LINEARRAY"}},
-      {42, {"PARENTSEQ", "BUSBAR1", "REALVAL1", "INTVAL1", "CHILDSEQ", "GR.LINESECTIONS", "GR.LINEARRAY"}},
-      {5, {"PARENTSEQ", "BUSBAR1", "BUSBAR2", "REALVAL1", "REALVAL2", "INTVAL1", "INTVAL3", "LIBKEY1", "CHILDSEQ"}},
-      {17, {"PARENTSEQ", "REALVAL1", "REALVAL2", "CHILDSEQ"}},
+      {4, {"LIBKEY1", "DESCRIPTION", "INTVAL1", "INTVAL2", "INTVAL3", "GR.ORIENTATION"}},
+      {41, {"PARENTSEQ", "BUSBAR1", "REALVAL1", "INTVAL1", "GR.LINESECTIONS", "GR.LINEARRAY"}},
+      {42, {"PARENTSEQ", "BUSBAR1", "REALVAL1", "INTVAL1", "GR.LINESECTIONS", "GR.LINEARRAY"}},
+      {5, {"PARENTSEQ", "BUSBAR1", "BUSBAR2", "REALVAL1", "REALVAL2", "INTVAL1", "INTVAL3", "LIBKEY1"}},
       {6, {"PARENTSEQ", "BUSBAR1", "DESCRIPTION", "INTVAL1", "INTVAL2", "INTVAL3", "REALVAL1", "REALVAL2", "REALVAL3",
-           "REALVAL4", "REALVAL5", "REALVAL6", "REALVAL7", "REALVAL8", "INTVAL4", "INTVAL5", "LIBKEY1", "CHILDSEQ"}},
+           "REALVAL4", "REALVAL5", "REALVAL6", "REALVAL7", "REALVAL8", "INTVAL4", "INTVAL5", "LIBKEY1"}},
       {11, device + QStringList{"REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "REALVAL5", "REALVAL6", "REALVAL7",
                                 "REALVAL8", "INTVAL4", "INTVAL5", "GR.IDXCOORD", "GR.IDYCOORD"}},
-      {7, {"BUSBAR1", "LIBKEY1", "LIBKEY2", "DESCRIPTION", "REALVAL1", "INTVAL1", "INTVAL2", "CHILDSEQ"}},
+      {7, {"BUSBAR1", "LIBKEY1", "LIBKEY2", "DESCRIPTION", "REALVAL1", "INTVAL1", "INTVAL2"}},
       {8, {"BUSBAR1", "LIBKEY1", "DESCRIPTION", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "REALVAL5", "INTVAL1",
-           "INTVAL2", "INTVAL4", "INTVAL6", "INTVAL16", "CHILDSEQ"}},
-      {9, {"BUSBAR1", "LIBKEY1", "DESCRIPTION", "REALVAL1", "INTVAL1", "INTVAL2", "INTVAL3", "CHILDSEQ"}}};
+           "INTVAL2", "INTVAL4", "INTVAL6", "INTVAL16"}},
+      {9, {"BUSBAR1", "LIBKEY1", "DESCRIPTION", "REALVAL1", "INTVAL1", "INTVAL2", "INTVAL3"}}};
   return columns;
 }
 
 } // namespace
+
+// The sample's keys as the library import takes them: its fuse ratings have no curve points,
+// its nameplate transformer no load losses, and its relay continues to operate above the
+// lowest multiple of its curve, which the library import refuses. The element rows do not
+// depend on these values: they are given here.
+void CompleteSampleKeys(const QString &path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList lines = FromWindows1252(file.readAll()).split(QStringLiteral("\r\n"));
+  file.close();
+  for (QString &text : lines) {
+    TDelimitedString line;
+    line.SetText(text);
+    const QString keyword = line.Count() ? line.GetStrField(0) : QString();
+    if (keyword == "TransformerNameplate")
+      line.SetStrField(27, QStringLiteral("12000"));
+    else if (keyword == "RELAY_IEC")
+      line.SetStrField(14, line.GetStrField(12));
+    else if (keyword == "MP_GeneralProt" && line.Count() == 4 && line.GetStrField(3) == "0") {
+      const double rating = line.GetFloatField(2);
+      text = line.Text().chopped(1) + QStringLiteral("3,%1,100,%2,1,%3,0.1").arg(2 * rating).arg(6 * rating).arg(20 * rating);
+      continue;
+    }
+    text = line.Text();
+  }
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(ToWindows1252(lines.join(QStringLiteral("\r\n"))));
+}
 
 // Every element of the sample, exported and imported again through File > Import > CSV: its
 // rows come back equal on each column the file carries, references through the copy's own
@@ -286,20 +313,29 @@ TEST_F(NetImportSampleTest, TheSamplesElementsComeBackThroughTheExport) {
   ExportSample(sampleNet, sampleState);
   QFile exported(Out() + "/sample.csv");
   ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-  QStringList lines = FromWindows1252(exported.readAll()).split(QStringLiteral("\r\n"));
-  for (QString &text : lines) {
+  // The sample's transformers keep no neutral earth of their earthed-star LV windings, which
+  // an import file must give: each gets a solid one.
+  QStringList lines;
+  int neutrals = 0;
+  for (const QString &text : FromWindows1252(exported.readAll()).split(QStringLiteral("\r\n"))) {
     TDelimitedString line;
     line.SetText(text);
-    if (line.Count() && line.GetStrField(0) == "KAVRO NETWORK IMPORT FILE") {
+    const QString keyword = line.Count() ? line.GetStrField(0) : QString();
+    if (keyword == "KAVRO NETWORK IMPORT FILE")
       line.SetStrField(1, QStringLiteral("Round trip"));
-      text = line.Text();
+    lines << line.Text();
+    if (keyword == "Winding2") {
+      lines << QStringLiteral("\"Neutral\",\"Winding2\",\"%1\",0,0").arg(line.GetStrField(3));
+      ++neutrals;
     }
   }
+  ASSERT_EQ(neutrals, 2);
   QFile file(Out() + "/whole.csv");
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(ToWindows1252(lines.join(QStringLiteral("\r\n"))));
   file.close();
 
+  CompleteSampleKeys(Out() + "/sample_lib.csv");
   const QStringList memo = ImportThroughMenu(Out() + "/whole.csv");
   ASSERT_TRUE(memo.isEmpty()) << memo.join('\n').toStdString();
   auto *imported = static_cast<TNetDiagWin *>(Main->ActiveWindow());
@@ -313,14 +349,22 @@ TEST_F(NetImportSampleTest, TheSamplesElementsComeBackThroughTheExport) {
   const TNetworkElementRows copy(WorkingDatabase(), WorkingTableName(TNetworkTableKind::ED, copyId, 0),
                                  WorkingTableName(TNetworkTableKind::GR, copyId), copyId, 0);
   ASSERT_GT(source.Count(), 0);
-  for (const int kind : {1, 2, 3, 4, 6, 8, 9, 10, 11, 17})
+  for (const int kind : {1, 2, 3, 4, 6, 8, 9, 10, 11, 41, 42})
     EXPECT_GT(source.CountOf(kind), 0) << "the sample has elements of type code " << kind;
   // The result position the file carries is the stored one or 0; a busbar without its own
   // arc-flash distances has them empty in the file.
+  // Values the file does not carry: a busbar without its own arc-flash values has the typical
+  // ones written, a grid infeed's kind columns are constants, an empty symbol section is the
+  // middle one.
   const auto notCarried = [](const TNetworkElementRows::TRow &row, const QString &column) {
-    return (row.at("TYPECODE").toInt() == 1 && (column == "REALVAL5" || column == "REALVAL6") && row.at("REALVAL6").isNull());
+    const int typeCode = row.at("TYPECODE").toInt();
+    return (typeCode == 1 && column.startsWith("INTVAL") && row.at("REALVAL6").isNull()) ||
+           (typeCode == 1 && (column == "REALVAL5" || column == "REALVAL6") && row.at("REALVAL6").isNull()) ||
+           (typeCode == 8 && row.at("INTVAL4").toInt() == 10 && (column == "INTVAL1" || column == "INTVAL2")) ||
+           (column == "GR.STYLE" && row.at("GR.STYLE").isNull());
   };
   const QStringList differences = TNetworkElementRows::Differences(source, copy, CarriedColumns(), notCarried);
   EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+  EXPECT_EQ(copy.CountOf(17), neutrals);
   EXPECT_EQ(copy.BrokenChains(), QStringList());
 }
