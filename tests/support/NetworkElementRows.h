@@ -54,6 +54,11 @@ public:
   }
 
   int Count() const { return int(FRows.size()); }
+  // The row of a key; null when there is none.
+  const TRow *Find(const QString &key) const {
+    const auto at = FByKey.find(key);
+    return at == FByKey.end() ? nullptr : &FRows.at(at->second);
+  }
   int CountOf(int typeCode) const {
     return int(std::count_if(FRows.begin(), FRows.end(), [typeCode](const auto &e) { return e.first.first == typeCode; }));
   }
