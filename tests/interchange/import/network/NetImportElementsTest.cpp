@@ -129,6 +129,85 @@ TEST_F(NetImportElementsTest, EachKindRefusesWhatItsRulesForbidAndTakesTheEdgeIt
   }
 }
 
+// Keys of the library file: a fuse rated 100, 160 and 200 A; relays of IEC curves with plug
+// settings 0.5 to 2.5 by 0.25, on phase and earth (RP), also directional (RD), earth only (RE);
+// a 1000 kVA 11/0.415 kV Dyn11 transformer (winding 1 delta, winding 2 earthed star).
+QString Relay(const QString &name, int phase, int earth, int elements, int directional) {
+  return QStringLiteral("\"RELAY_IEC\",\"%1\",,,\"relay\",\"\",\"\",,,\"\",1,0,1.1,20,1.1,%2,%3,%4,"
+                        "0.14,0.02,0.5,2.5,0.25,0.025,1,0.025,0.14,0.02,0.5,2.5,0.25,0.025,1,0.025,%5,%6")
+      .arg(name)
+      .arg(phase)
+      .arg(earth)
+      .arg(elements)
+      .arg(directional)
+      .arg(directional ? QStringLiteral("50") : QStringLiteral("Qel_none"));
+}
+QStringList Keys() {
+  QStringList keys{"\"Fuse\",\"FUSE3\",,,\"fuse\",\"\",\"\",,,\"\",12,2,Qel_none"};
+  for (const int rating : {100, 160, 200})
+    keys << QStringLiteral("\"MP_GeneralProt\",\"FUSE3\",%1,3,%2,100,%3,1,%4,0.1").arg(rating).arg(2 * rating).arg(6 * rating).arg(20 * rating);
+  keys << Relay("RP", 1, 1, 4, 0) << Relay("RD", 1, 1, 4, 1) << Relay("RE", 0, 1, 1, 0)
+       << "\"TransformerNameplate\",\"TX1000\",,,\"transformer\",\"\",\"\",,,0,0,0,0,0,3,1,11,2,1000,11000,415,0,6,"
+          "5.92,0,6,5.92,12000,-99999";
+  return keys;
+}
+// A standard relay on L1 at B11 with its key, directional indicator, elements (red, yellow,
+// blue, positive, negative, zero sequence, earth) and phase and earth settings.
+QString KeyedRelay(const QString &key, int dirInd, const QString &elements, const QString &settings) {
+  return QStringLiteral("CurrentRelayStd,R1,,10,10,%1,Line,L1,B11,1,0.4,100,20,%2,30,%3,%4,0").arg(key).arg(dirInd).arg(elements, settings);
+}
+
+TEST_F(NetImportElementsTest, DevicesAndWindingsAreCheckedAgainstTheirKeys) {
+  const QString line = Line("L1", "B11", "B11B");
+  const QString phase = QStringLiteral("Yes,Yes,Yes,No,No,No,No");
+  const TRefusal cases[] = {
+      {"a fuse of 125 A among 100, 160 and 200",
+       {line, Fuse("F1", "Line", "L1", "B11").replace(",,Line,", ",FUSE3,Line,").replace(",50,100", ",50,125")},
+       "Invalid rating (125) for protection device.  Its library key does not support this value."},
+      {"a fuse of 160.0001 A",
+       {line, Fuse("F1", "Line", "L1", "B11").replace(",,Line,", ",FUSE3,Line,").replace(",50,100", ",50,160.0001")},
+       ""},
+      {"a fuse naming a relay key",
+       {line, Fuse("F1", "Line", "L1", "B11").replace(",,Line,", ",RP,Line,")},
+       "Library key called \"RP\" is not of a kind this protection device can use."},
+      {"a plug setting of 1.3 on 0.5 to 2.5 by 0.25",
+       {line, KeyedRelay("RP", 0, phase, "1.3,0.1,0.5,0.1")},
+       "Invalid phase plug setting (1.3). Library key does not support this value."},
+      {"no phase element: its settings are not tested",
+       {line, KeyedRelay("RP", 0, "No,No,No,No,No,No,Yes", "1.3,0.1,0.5,0.1")},
+       ""},
+      {"directional indicator -1 on a directional key", {line, KeyedRelay("RD", -1, phase, "1,0.1,0.5,0.1")}, ""},
+      {"directional indicator -1 on a key that is not",
+       {line, KeyedRelay("RP", -1, phase, "1,0.1,0.5,0.1")},
+       "The protection device has been configured as directional. Library key does not support this value."},
+      {"a negative-sequence element on a key without phase elements",
+       {line, KeyedRelay("RE", 0, "No,No,No,No,Yes,No,No", "1,0.1,0.5,0.1")},
+       "A sequence element has been selected for this protection device. Library key does not support this value."},
+      {"a winding at 10.5 kV on 11 kV",
+       {"Transformer,T1,,10,10,TX1000,1,2,0", Winding(1, "B105"), Winding(2, "B04"), "Neutral,Winding2,T1,0,0"},
+       ""},
+      {"a winding at 14 kV on 11 kV",
+       {"Transformer,T1,,10,10,TX1000,1,2,0", Winding(1, "B14"), Winding(2, "B04"), "Neutral,Winding2,T1,0,0"},
+       "Busbar nominal voltage"},
+      {"an earthed star winding without neutral",
+       {"Transformer,T1,,10,10,TX1000,1,2,0", Winding(1, "B11"), Winding(2, "B04")},
+       "The winding is either grounded star or grounded zig-zag and it does not have a neutral associated with it."},
+      {"an embedded delta winding with a neutral",
+       {"SyncMachine,G1,,10,10,,1,B11,1,1,1,1,0,False,,1,100,100,120,100", "EmbTrf,TX1000,1,G1",
+        "Neutral,EmbTrfWdg1,G1,0,0", "Neutral,EmbTrfWdg2,G1,0,0"},
+       "Winding 1 of embedded transformer is either delta, ungrounded zig-zag or ungrounded star and it has a neutral "
+       "associated with it"},
+  };
+  for (const TRefusal &c : cases) {
+    SCOPED_TRACE(c.Case);
+    const QString ended = Import(WriteNet(QStringList{Header()} + Busbars + c.Lines, Keys()), Validated);
+    if (QString(c.Message).isEmpty())
+      EXPECT_EQ(ended, QString()) << Memo.join('\n').toStdString();
+    else
+      EXPECT_TRUE(MemoMentions(QString::fromLatin1(c.Message))) << Memo.join('\n').toStdString();
+  }
+}
+
 // The stored type codes of embedded elements: the owner's times 256 plus the kind.
 TEST_F(NetImportElementsTest, EmbeddedElementsTakeTheirOwnersTypeCodes) {
   const std::pair<int, int> owners[] = {{41, 10499}, {42, 10755}, {43, 11011}, {44, 11267}, {7, 1795}, {8, 2051}};
