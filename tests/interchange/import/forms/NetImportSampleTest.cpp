@@ -33,6 +33,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +51,25 @@ protected:
   }
   QString Out() const { return Root() + "/out"; }
   QString LibFolder() const { return Root() + "/libs"; }
+public:
+  // Each line of a file the export wrote, split, with its keyword and its text.
+  static void ForEachLine(const QString &path,
+                          const std::function<void(TDelimitedString &, const QString &, const QString &)> &take) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    for (const QString &text : FromWindows1252(file.readAll()).split(QStringLiteral("\r\n"))) {
+      TDelimitedString line;
+      line.SetText(text);
+      take(line, line.Count() ? line.GetStrField(0) : QString(), text);
+    }
+  }
+  static void WriteLines(const QString &path, const QStringList &lines) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ToWindows1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+  }
+
+protected:
   // The network exported to out/sample.csv with its library file out/sample_lib.csv, the keys
   // without their ids, for a library of their own.
   void ExportSample(int net, int state) {
@@ -115,14 +136,9 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
   ExportSample(sampleNet, sampleState);
   // The header (under a name of its own), the settings and the texts; the elements are left
   // to their own readers.
-  QFile exported(Out() + "/sample.csv");
-  ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
   QStringList kept;
   int texts = 0;
-  for (const QString &text : FromWindows1252(exported.readAll()).split(QStringLiteral("\r\n"))) {
-    TDelimitedString line;
-    line.SetText(text);
-    const QString keyword = line.Count() ? line.GetStrField(0) : QString();
+  ForEachLine(Out() + "/sample.csv", [&](TDelimitedString &line, const QString &keyword, const QString &text) {
     if (keyword == "KAVRO NETWORK IMPORT FILE") {
       line.SetStrField(1, QStringLiteral("Round trip"));
       kept << line.Text();
@@ -130,29 +146,18 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
       kept << text;
       texts += keyword == "Text";
     }
-  }
+  });
   ASSERT_GT(texts, 0) << "the sample has texts";
-  QFile file(Out() + "/trip.csv");
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(ToWindows1252(kept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-  file.close();
+  WriteLines(Out() + "/trip.csv", kept);
   // The library file beside it keeps its header and notes: its keys (of every kind the export
   // writes) are the library import's own round trip.
-  QFile library(Out() + "/sample_lib.csv");
-  ASSERT_TRUE(library.open(QIODevice::ReadOnly));
   QStringList libraryKept;
-  for (const QString &text : FromWindows1252(library.readAll()).split(QStringLiteral("\r\n"))) {
-    TDelimitedString line;
-    line.SetText(text);
-    const QString keyword = line.Count() ? line.GetStrField(0) : QString();
+  ForEachLine(Out() + "/sample_lib.csv", [&](TDelimitedString &, const QString &keyword, const QString &text) {
     if (keyword == "KAVRO LIBRARY IMPORT FILE" || keyword.startsWith('!'))
       libraryKept << text;
-  }
-  library.close();
+  });
   ASSERT_FALSE(libraryKept.isEmpty());
-  ASSERT_TRUE(library.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  library.write(ToWindows1252(libraryKept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-  library.close();
+  WriteLines(Out() + "/sample_lib.csv", libraryKept);
 
   const QStringList memo = ImportThroughMenu(Out() + "/trip.csv");
   ASSERT_TRUE(memo.isEmpty()) << memo.join('\n').toStdString();
@@ -279,27 +284,21 @@ const std::map<int, QStringList> &CarriedColumns() {
 // lowest multiple of its curve, which the library import refuses. The element rows do not
 // depend on these values: they are given here.
 void CompleteSampleKeys(const QString &path) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QStringList lines = FromWindows1252(file.readAll()).split(QStringLiteral("\r\n"));
-  file.close();
-  for (QString &text : lines) {
-    TDelimitedString line;
-    line.SetText(text);
-    const QString keyword = line.Count() ? line.GetStrField(0) : QString();
+  QStringList lines;
+  NetImportSampleTest::ForEachLine(path, [&](TDelimitedString &line, const QString &keyword, const QString &) {
     if (keyword == "TransformerNameplate")
       line.SetStrField(27, QStringLiteral("12000"));
     else if (keyword == "RELAY_IEC")
       line.SetStrField(14, line.GetStrField(12));
-    else if (keyword == "MP_GeneralProt" && line.Count() == 4 && line.GetStrField(3) == "0") {
+    if (keyword == "MP_GeneralProt" && line.Count() == 4 && line.GetStrField(3) == "0") {
       const double rating = line.GetFloatField(2);
-      text = line.Text().chopped(1) + QStringLiteral("3,%1,100,%2,1,%3,0.1").arg(2 * rating).arg(6 * rating).arg(20 * rating);
-      continue;
+      lines << line.Text().chopped(1) +
+                   QStringLiteral("3,%1,100,%2,1,%3,0.1").arg(2 * rating).arg(6 * rating).arg(20 * rating);
+    } else {
+      lines << line.Text();
     }
-    text = line.Text();
-  }
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(ToWindows1252(lines.join(QStringLiteral("\r\n"))));
+  });
+  NetImportSampleTest::WriteLines(path, lines);
 }
 
 // Every element of the sample, exported and imported again through File > Import > CSV: its
@@ -311,16 +310,11 @@ TEST_F(NetImportSampleTest, TheSamplesElementsComeBackThroughTheExport) {
   const int sampleNet = window->NetworkID();
   const int sampleState = window->DataStateID();
   ExportSample(sampleNet, sampleState);
-  QFile exported(Out() + "/sample.csv");
-  ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
   // The sample's transformers keep no neutral earth of their earthed-star LV windings, which
   // an import file must give: each gets a solid one.
   QStringList lines;
   int neutrals = 0;
-  for (const QString &text : FromWindows1252(exported.readAll()).split(QStringLiteral("\r\n"))) {
-    TDelimitedString line;
-    line.SetText(text);
-    const QString keyword = line.Count() ? line.GetStrField(0) : QString();
+  ForEachLine(Out() + "/sample.csv", [&](TDelimitedString &line, const QString &keyword, const QString &) {
     if (keyword == "KAVRO NETWORK IMPORT FILE")
       line.SetStrField(1, QStringLiteral("Round trip"));
     lines << line.Text();
@@ -328,12 +322,9 @@ TEST_F(NetImportSampleTest, TheSamplesElementsComeBackThroughTheExport) {
       lines << QStringLiteral("\"Neutral\",\"Winding2\",\"%1\",0,0").arg(line.GetStrField(3));
       ++neutrals;
     }
-  }
+  });
   ASSERT_EQ(neutrals, 2);
-  QFile file(Out() + "/whole.csv");
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(ToWindows1252(lines.join(QStringLiteral("\r\n"))));
-  file.close();
+  WriteLines(Out() + "/whole.csv", lines);
 
   CompleteSampleKeys(Out() + "/sample_lib.csv");
   const QStringList memo = ImportThroughMenu(Out() + "/whole.csv");
