@@ -179,11 +179,6 @@ void TNetImpElm_1_1_2::ResolveLibKeys(const TNetImpKeyFinder &finder) {
   End2.ResolveLibKeys(finder);
 }
 
-void TNetImpElm_1_1_2::CheckKeyVoltage(double keyKV, const QString &name) {
-  if (Busbar1.Busbar())
-    CheckRealAtLeast(keyKV, BusbarRatedKV(Busbar1), name, QStringLiteral("Busbar nominal voltage"));
-}
-
 bool TNetImpElm_1_1_2::ValidData() {
   TNetImpElm_1_1::ValidData();
   Busbar1.Check(*this);
@@ -223,7 +218,7 @@ void TNetImpElm_Line::ReadKindFields(const TDelimitedString &line) {
 void TNetImpElm_Line::ValidKind() {
   CheckRealGreater(Length, 0, QStringLiteral("Length"), QString());
   if (const auto *key = dynamic_cast<const TLibImpKey_LineAndCable *>(LibKey.Key()))
-    CheckKeyVoltage(key->RatedKV(), QStringLiteral("Voltage rating of line or cable"));
+    CheckKeyVoltageAtBusbar(*this, Busbar1, key->RatedKV(), QStringLiteral("Voltage rating of line or cable"));
 }
 
 void TNetImpElm_Line::WriteKindFields(TTable &data) {
@@ -248,7 +243,7 @@ void TNetImpElm_Cable::WriteKindFields(TTable &data) {
 
 void TNetImpElm_Series::ValidKind() {
   if (const auto *key = dynamic_cast<const TLibImpKey_Series *>(LibKey.Key()))
-    CheckKeyVoltage(key->RatedKV(), QStringLiteral("Series element voltage rating"));
+    CheckKeyVoltageAtBusbar(*this, Busbar1, key->RatedKV(), QStringLiteral("Series element voltage rating"));
 }
 
 // A series element without a key has no series type: 0 stands in its place.

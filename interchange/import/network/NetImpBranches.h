@@ -52,8 +52,6 @@ protected:
   virtual void ReadKindFields(const TDelimitedString &line) {}
   virtual void ValidKind() {}
   virtual void WriteKindFields(TTable &data) = 0;
-  // The key's rated voltage against the first busbar's, under the kind's name for it.
-  void CheckKeyVoltage(double keyKV, const QString &name);
   TNetImpEnd &EndOf(const TNetImpElm &child);
 };
 

@@ -40,6 +40,11 @@ double BusbarRatedKV(const TNetImpBusbar &busbar) {
   return element ? element->KV : 0;
 }
 
+void CheckKeyVoltageAtBusbar(TImpObj &owner, const TNetImpBusbar &busbar, double keyKV, const QString &name) {
+  if (busbar.Busbar())
+    owner.CheckRealAtLeast(keyKV, BusbarRatedKV(busbar), name, QStringLiteral("Busbar nominal voltage"));
+}
+
 std::vector<std::pair<QString, TNetImpFactory>> NetImpElementReaders() {
   std::vector<std::pair<QString, TNetImpFactory>> readers{
       {QStringLiteral("Busbar"), Reader<TNetImpElm_Busbar>()},

@@ -30,6 +30,10 @@ constexpr int ProtectionTypecode = 11;
 // The rated voltage of the busbar a reference resolved to; 0 when unresolved.
 double BusbarRatedKV(const TNetImpBusbar &busbar);
 
+// A key's rated voltage, under the kind's name for it, at least that of the busbar when the
+// busbar was found.
+void CheckKeyVoltageAtBusbar(TImpObj &owner, const TNetImpBusbar &busbar, double keyKV, const QString &name);
+
 // Builds a child chain: each element added becomes the child of the one before it.
 struct TNetImpChain {
   explicit TNetImpChain(TNetImpElm &start) : Last(&start) {}

@@ -71,11 +71,6 @@ void TNetImpElm_1_1_1::ResolveLibKeys(const TNetImpKeyFinder &finder) {
   End.ResolveLibKeys(finder);
 }
 
-void TNetImpElm_1_1_1::CheckKeyVoltage(double keyKV, const QString &name) {
-  if (Busbar1.Busbar())
-    CheckRealAtLeast(keyKV, BusbarRatedKV(Busbar1), name, QStringLiteral("Busbar nominal voltage"));
-}
-
 bool TNetImpElm_1_1_1::ValidData() {
   TNetImpElm_1_1::ValidData();
   Busbar1.Check(*this);
@@ -126,7 +121,7 @@ bool TNetImpElm_Ind::ValidData() {
   CheckIntInRange(MachType, 1, 2, QStringLiteral("Machine type"), QString(), QString());
   CheckRealAtLeast(P, 0, QStringLiteral("Assigned power"), QString());
   if (const auto *key = dynamic_cast<const TLibImpKey_Machine *>(LibKey.Key()))
-    CheckKeyVoltage(key->RatedKV(), QStringLiteral("Machine rated voltage"));
+    CheckKeyVoltageAtBusbar(*this, Busbar1, key->RatedKV(), QStringLiteral("Machine rated voltage"));
   LibKey2.Check(*this);
   EmbCable.ValidData(*this);
   return !CheckError;
@@ -240,7 +235,7 @@ bool TNetImpElm_Sync::ValidData() {
                          QStringLiteral("Busbar nominal voltage"));
     }
   } else {
-    CheckKeyVoltage(key->RatedKV(), QStringLiteral("Machine rated voltage"));
+    CheckKeyVoltageAtBusbar(*this, Busbar1, key->RatedKV(), QStringLiteral("Machine rated voltage"));
   }
   return !CheckError;
 }
@@ -286,7 +281,7 @@ void TNetImpElm_Shunt::ReadKindFields(const TDelimitedString &line) {
 bool TNetImpElm_Shunt::ValidData() {
   TNetImpElm_1_1_1::ValidData();
   if (const auto *key = dynamic_cast<const TLibImpKey_Shunt *>(LibKey.Key())) {
-    CheckKeyVoltage(key->RatedKV(), QStringLiteral("Shunt rated voltage"));
+    CheckKeyVoltageAtBusbar(*this, Busbar1, key->RatedKV(), QStringLiteral("Shunt rated voltage"));
     if (key->Subclass() >= 14 && key->Subclass() <= 18)
       CheckRealGreater(R1, 0, QStringLiteral("R1, the R/X multiplier"), QString());
   }

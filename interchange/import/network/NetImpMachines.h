@@ -25,8 +25,6 @@ protected:
   // The kind's own children, chained between the switch and the protection devices.
   virtual void ChainOwnChildren(TNetImpChain &chain) {}
   virtual void WriteOwnChildren(TTable &data, TTable &graphics, int netId, int stateId) {}
-  // The key's rated voltage at least the busbar's, under the kind's name for it.
-  void CheckKeyVoltage(double keyKV, const QString &name);
 };
 
 class TNetImpElm_Ind : public TNetImpElm_1_1_1 {

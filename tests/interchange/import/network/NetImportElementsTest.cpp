@@ -208,6 +208,85 @@ TEST_F(NetImportElementsTest, DevicesAndWindingsAreCheckedAgainstTheirKeys) {
   }
 }
 
+// Keys of multi-stage devices: relay M1 of stages A and B; trip units TU1 (base-current
+// multipliers 0.4, 0.5 and 1.0), TU2 (the single multiplier 1) and TU3; breaker B1 whose
+// combinations are "Main" (id 1, phase TU2) and "Alt" (id 2, phase TU1).
+QStringList StageKeys() {
+  const QString setting = QStringLiteral("\"EqualInterval\",1,\"I\",False,0.5,2.5,0.05");
+  const QString time = QStringLiteral("\"EqualInterval\",0.1,\"t\",False,0.05,1,0.05");
+  QStringList keys{"RELAY_MultiStage,M1,,,desc,,,,,\"\",True,False,True,True,5,3,False,Qel_none"};
+  for (const char *stage : {"A", "B"})
+    keys << QStringLiteral("MS_Stage,M1,%1,MS_PickupDevice,C%1,I,t,False,0,0,").arg(stage) + setting
+         << QStringLiteral("MS_CurveDT,M1,%1,C%1,").arg(stage) + time;
+  const std::pair<const char *, const char *> units[] = {{"TU1", "0.5,3,0.4,0.5,1.0"}, {"TU2", "1,1,1"}, {"TU3", "1,1,1"}};
+  for (const auto &[unit, multipliers] : units)
+    keys << QStringLiteral("TU_MultiStage,%1,,,desc,,,,,\"\",True,True,True,False,0").arg(unit)
+         << QStringLiteral("TU_BcmList,%1,In,%2").arg(unit, multipliers)
+         << QStringLiteral("MS_Stage,%1,LT,MS_PickupBCM,LT,I,t,False,0,0,").arg(unit) + setting
+         << QStringLiteral("MS_CurveDT,%1,LT,LT,").arg(unit) + time;
+  keys << "CB_Air,B1,,,desc,,,,,\"\",0.4,1600,3,True,50,True"
+       << "CB_TripUnit,B1,1,Main,Phase,TU2,,\"\",0"
+       << "CB_TripUnit,B1,2,Alt,Phase,TU1,,\"\",0";
+  return keys;
+}
+QString MsRelay(const QString &stages) {
+  return QStringLiteral("CurrentRelayMs,RM,,10,10,M1,Line,L1,B11,1,0.4,100,20,0,0,Yes,Yes,Yes,No,No,No,No,0,Yes,") + stages;
+}
+QString Breaker(const QString &key) {
+  return QStringLiteral("CB_Air,BK,,10,10,Line,L1,B11,%1,1,,False,100").arg(key);
+}
+QString TripUnit(const QString &id, const QString &key, const QString &bcm) {
+  return QStringLiteral("CB_TripUnit,%1,,10,10,%2,CB_Air,BK,B11,1,0.4,0,%3,Yes,1,\"LT\",1,0.1,\"LT\",Yes,No,No")
+      .arg(id, key, bcm);
+}
+
+TEST_F(NetImportElementsTest, StagesAndTripUnitsAreMatchedToTheirLibraryDevices) {
+  const QString line = Line("L1", "B11", "B11B");
+  const TRefusal cases[] = {
+      {"stages in another order than the library's",
+       {line, MsRelay("2,\"B\",1,0.1,\"CB\",Yes,No,No,\"A\",1,0.1,\"CA\",Yes,No,No")},
+       ""},
+      {"a stage the library does not have",
+       {line, MsRelay("2,\"Z\",1,0.1,\"CB\",Yes,No,No,\"A\",1,0.1,\"CA\",Yes,No,No")},
+       "Invalid stage name (Z). Library key does not support this value."},
+      {"stage settings without a key",
+       {line, MsRelay("1,\"A\",1,0.1,\"CA\",Yes,No,No").replace(",M1,Line,", ",,Line,")},
+       "The relay's stage settings cannot be checked: it names no library key."},
+      {"a multiplier of 0.6 among 0.4, 0.5 and 1.0",
+       {line, Breaker("B1"), TripUnit("TUA", "TU1", "0.6")},
+       "Base current multiplier value [0.6] is not supported by the library key [TU1]"},
+      {"a phase unit no combination has", {line, Breaker("B1"), TripUnit("TUA", "TU3", "1")},
+       "Invalid combination of trip units has been associated with this circuit breaker"},
+      {"trip units of a breaker without a key", {line, Breaker(""), TripUnit("TUA", "TU3", "1")}, ""},
+  };
+  for (const TRefusal &c : cases) {
+    SCOPED_TRACE(c.Case);
+    const QString ended = Import(WriteNet(QStringList{Header()} + Busbars + c.Lines, StageKeys()), Validated);
+    if (QString(c.Message).isEmpty())
+      EXPECT_EQ(ended, QString()) << Memo.join('\n').toStdString();
+    else
+      EXPECT_TRUE(MemoMentions(QString::fromLatin1(c.Message))) << Memo.join('\n').toStdString();
+  }
+}
+
+// A phase unit of TU1 matches combination 2; the earth unit is made; a multiplier a key with
+// the single value 1 does not offer becomes 1.
+TEST_F(NetImportElementsTest, ABreakerTakesItsCombinationAndItsUnitsTheirMultipliers) {
+  const QStringList lines{Line("L1", "B11", "B11B"), Breaker("B1"), TripUnit("TUA", "TU1", "0.5"),
+                          Line("L2", "B11", "B11B"), Breaker("B1").replace("BK", "BL").replace(",L1,", ",L2,"),
+                          TripUnit("TUB", "TU2", "0.6").replace("BK", "BL")};
+  ASSERT_EQ(Import(WriteNet(QStringList{Header()} + Busbars + lines, StageKeys())), QString()) << Memo.join('\n').toStdString();
+  const TNetworkElementRows rows = Written();
+  ASSERT_TRUE(rows.Find("6/BK") && rows.Find("6/BL") && rows.Find("11/TUB"));
+  EXPECT_EQ(rows.Find("6/BK")->at("INTVAL5").toInt(), 2);
+  EXPECT_EQ(rows.Find("6/BL")->at("INTVAL5").toInt(), 1);
+  ASSERT_TRUE(rows.Find("11/BK-E"));
+  EXPECT_EQ(rows.Find("11/TUA")->at("REALVAL2").toDouble(), 100);
+  EXPECT_EQ(rows.Find("11/TUA")->at("REALVAL3").toDouble(), 0.5);
+  EXPECT_EQ(rows.Find("11/TUB")->at("REALVAL3").toDouble(), 1);
+  EXPECT_EQ(rows.BrokenChains(), QStringList());
+}
+
 // The stored type codes of embedded elements: the owner's times 256 plus the kind.
 TEST_F(NetImportElementsTest, EmbeddedElementsTakeTheirOwnersTypeCodes) {
   const std::pair<int, int> owners[] = {{41, 10499}, {42, 10755}, {43, 11011}, {44, 11267}, {7, 1795}, {8, 2051}};
