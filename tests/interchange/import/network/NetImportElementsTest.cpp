@@ -304,6 +304,7 @@ TEST_F(NetImportElementsTest, WrittenRowsHoldWhatTheRecordsGiveAndChainOnce) {
       Line("L1", "B11", "B11B"),
       "CB_Air,BRK-ABCDEFGH,,10,10,Line,L1,B11,,1,,False,",
       Switch("S2", "11", "Qel_none").replace(",L1,B11,", ",L1,B11B,"),
+      Relay("1,CB,S2").replace(",L1,B11,", ",L1,B11B,"),
       Line("L2", "B11", "B11B"),
       Fuse("BRK-ABCDEF-E", "Line", "L2", "B11"),
       "Shunt,SH1,,10,10,,1,B04,0.5,,1,100,100,120,100",
@@ -327,6 +328,13 @@ TEST_F(NetImportElementsTest, WrittenRowsHoldWhatTheRecordsGiveAndChainOnce) {
   EXPECT_EQ(rows.KeyOf(breaker->at("CHILDTC").toInt(), breaker->at("CHILDSEQ").toInt()), "11/BRK-ABCDE-OC");
   EXPECT_EQ(rows.KeyOf(phase->at("CHILDTC").toInt(), phase->at("CHILDSEQ").toInt()), "11/BRK-ABCDE-E2");
   EXPECT_TRUE(rows.Find("6/S2")->at("INTVAL2").isNull());
+  // The relay's tripped switches: ten little-endian pairs (type code, sequence number).
+  const QByteArray tripped = rows.Find("11/R1")->at("EXTRADATA").toByteArray();
+  ASSERT_EQ(tripped.size(), 80);
+  QByteArray expected(80, '\0');
+  expected[0] = 6;
+  expected[4] = char(rows.Find("6/S2")->at("SEQNO").toInt());
+  EXPECT_EQ(tripped, expected);
   const auto *shunt = rows.Find("9/SH1");
   EXPECT_EQ(std::tuple(shunt->at("INTVAL2").toInt(), shunt->at("INTVAL3").toInt()), std::tuple(0, 0));
   // Three sections become one from the first to the last point.
