@@ -3,7 +3,6 @@
 #include "components/foundation/ColourConversions.h"
 #include "components/foundation/FontStyles.h"
 #include "foundation/ElementTypes.h"
-#include "foundation/KavroInfo.h"
 #include "foundation/LibraryReadScope.h"
 #include "foundation/MarkupWriter.h"
 #include "foundation/MessageBoxes.h"
@@ -367,7 +366,10 @@ void TNetExport::WriteHeaderRecord(const QString &libFileName, int level) {
   const QString freq = FloatToGeneral(state->FieldByName("FREQ").AsFloat(), 15);
   const int txBase = int(network->FieldByName("EXVAL4").AsFloat());
   const QFileInfo lib(libFileName);
-  const QString version = TKavroInfo(true).VersionNumbers().Graphics.left(10);
+  // The header names the version of the layout the records are written in, by which the
+  // network import reads them (the transformer base voltage of the header, 3.9.10); the
+  // program's own version number does not follow that numbering.
+  const QString version = QStringLiteral("3.9.10");
   TExportFile &file = *FContext.File;
   if (FContext.IsXml) {
     file.Add(MarkupOpenTag(level, QStringLiteral("header_record")));

@@ -156,6 +156,8 @@ public:
   virtual bool IsValidTimeMultiplier(bool earth, double value) const { return false; }
   int PhaseInd() const { return FPhaseInd; }
   int EarthInd() const { return FEarthInd; }
+  int NumElements() const { return FNumElms; }
+  int DirInd() const { return FDirInd; }
 
 protected:
   void WriteLibraryRecord(TTable &dataRow) override;

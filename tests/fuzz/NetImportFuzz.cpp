@@ -1,10 +1,9 @@
 // Network import files, as another program or a person writes them: loaded, cross-referenced
-// and validated (the graphics too) beside an empty scratch library file, with the tests' small
-// element kinds standing in for the element readers, as the import does before it writes.
+// and validated (the graphics too) by the element readers beside an empty scratch library
+// file, as the import does before it writes.
 #include "FuzzInput.h"
 #include "interchange/import/LibImport.h"
 #include "interchange/import/network/NetImport.h"
-#include "tests/support/NetImportTestKinds.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -31,7 +30,6 @@ void EnsureGuiApplication() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   EnsureGuiApplication();
   static QTemporaryDir folder;
-  static const TNetImpTestKinds kinds;
   const QString fileName = folder.path() + QStringLiteral("/fuzz.csv");
   {
     QFile library(folder.path() + QStringLiteral("/lib.csv"));

@@ -6,6 +6,8 @@
 #include "platform/tables/Table.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // A master element of the tests' own kind: identifier, description, result label, a library
 // key and circuits at 5 and 6, then its line points from NumSection at 7 (the symbol section in
@@ -67,10 +69,12 @@ protected:
 
 // Registers the tests' kinds in place of the element readers for as long as it lives: busbars
 // (50 sections), grid infeeds and synchronous machines (one section), series elements (a symbol
-// section), texts, and circuit breakers ("CB") as children.
+// section), texts, and circuit breakers ("CB") as children. The readers come back after it.
 class TNetImpTestKinds {
 public:
   TNetImpTestKinds() {
+    for (const char *keyword : Keywords())
+      FReaders.emplace_back(keyword, TNetImpElmInfo::ClassOf(keyword));
     const auto master = [](int maxSections, bool symbol, bool grid) {
       return [=](TNetImpContext &c, int seq, int, int tc) -> std::unique_ptr<TNetImp> {
         return std::make_unique<TTestNetImpMaster>(c, seq, 8, tc, maxSections, symbol, grid);
@@ -85,9 +89,13 @@ public:
     });
   }
   ~TNetImpTestKinds() {
-    for (const char *keyword : {"Busbar", "Grid", "SyncMachine", "Series", "CB"})
-      TNetImpElmInfo::RegisterClass(keyword, nullptr);
+    for (auto &[keyword, reader] : FReaders)
+      TNetImpElmInfo::RegisterClass(keyword, std::move(reader));
   }
   TNetImpTestKinds(const TNetImpTestKinds &) = delete;
   TNetImpTestKinds &operator=(const TNetImpTestKinds &) = delete;
+
+private:
+  static std::vector<const char *> Keywords() { return {"Busbar", "Grid", "SyncMachine", "Series", "CB"}; }
+  std::vector<std::pair<QString, TNetImpFactory>> FReaders;
 };

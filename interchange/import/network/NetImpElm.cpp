@@ -1,6 +1,7 @@
 #include "interchange/import/network/NetImpElm.h"
 
 #include "interchange/import/LibImpKey.h"
+#include "interchange/import/network/NetImpKinds.h"
 #include "interchange/import/network/NetImpParts.h"
 #include "netdb/WorkingSet.h"
 #include "office/foundation/DelimitedString.h"
@@ -15,12 +16,18 @@ namespace {
 constexpr double RowVersion = 13.0;
 constexpr int TraceLevel = 20;
 
-// The readers of the kinds by upper-case keyword; the texts' reader is there from the start.
+// The readers of the kinds by upper-case keyword: the texts' and the elements' are there from
+// the start.
 std::map<QString, TNetImpFactory> &Factories() {
-  static std::map<QString, TNetImpFactory> factories{
-      {QStringLiteral("TEXT"), [](TNetImpContext &context, int seqNo, int fieldCount, int typeCode) {
-         return std::unique_ptr<TNetImp>(std::make_unique<TNetImp_Text>(context, seqNo, fieldCount, typeCode));
-       }}};
+  static std::map<QString, TNetImpFactory> factories = [] {
+    std::map<QString, TNetImpFactory> made{
+        {QStringLiteral("TEXT"), [](TNetImpContext &context, int seqNo, int fieldCount, int typeCode) {
+           return std::unique_ptr<TNetImp>(std::make_unique<TNetImp_Text>(context, seqNo, fieldCount, typeCode));
+         }}};
+    for (auto &[keyword, factory] : NetImpElementReaders())
+      made[keyword.toUpper()] = std::move(factory);
+    return made;
+  }();
   return factories;
 }
 
@@ -426,6 +433,11 @@ void TNetImpElmInfo::RegisterClass(const QString &keyword, TNetImpFactory factor
     Factories()[keyword.toUpper()] = std::move(factory);
   else
     Factories().erase(keyword.toUpper());
+}
+
+TNetImpFactory TNetImpElmInfo::ClassOf(const QString &keyword) {
+  const auto found = Factories().find(keyword.toUpper());
+  return found == Factories().end() ? TNetImpFactory() : found->second;
 }
 
 TNetImpElmInfo::TNetImpElmInfo() {

@@ -230,6 +230,10 @@ public:
   void ResolveBusbars(const TNetImpBusbarFinder &finder) override {}
   void ResolveLibKeys(const TNetImpKeyFinder &finder) override {}
 
+  // The busbar the parent connects to at this child's end, given before the parent validates
+  // its children (switches and protection devices compare their own with it).
+  virtual void SetParentBusbar(TNetImpElm_1 *busbar) {}
+
   int CoordFieldIndex = NoCoordinates;
   TNetImpParent Parent;
 
@@ -298,6 +302,8 @@ public:
   static const std::array<TNetImpKindRow, RowCount> &Rows();
   // The factory of a keyword of the table; a null factory takes it away again.
   static void RegisterClass(const QString &keyword, TNetImpFactory factory);
+  // The factory registered for the keyword; empty when none.
+  static TNetImpFactory ClassOf(const QString &keyword);
 
 private:
   void CheckIndex(int row) const;

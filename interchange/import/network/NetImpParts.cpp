@@ -61,9 +61,11 @@ void TNetImpLinePoints::Read(const TDelimitedString &line, int lineIndex, TImpOb
     FPoints.resize(2);
     FNumSections = 1;
   }
+  // An empty symbol section (an element that never had its symbol moved) is the middle one,
+  // as in files older than the field.
   if (!HasSymbolColumn())
     FSymbolSection = 0;
-  else if (symbolField && readable)
+  else if (symbolField && readable && !line.FieldIsEmpty(FNeededFields - 1))
     FSymbolSection = ReadIntField(line, FNeededFields - 1, QStringLiteral("SymbolSection"));
   else
     FSymbolSection = FNumSections / 2 + 1;

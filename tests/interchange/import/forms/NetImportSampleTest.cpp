@@ -22,6 +22,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/NetworkElementRows.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
 #include "tests/support/SourcePaths.h"
@@ -31,6 +32,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,65 @@ protected:
     SampleProgramTest::TearDown();
   }
   QString Out() const { return Root() + "/out"; }
+  QString LibFolder() const { return Root() + "/libs"; }
+public:
+  // Each line of a file the export wrote, split, with its keyword and its text.
+  static void ForEachLine(const QString &path,
+                          const std::function<void(TDelimitedString &, const QString &, const QString &)> &take) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    for (const QString &text : FromWindows1252(file.readAll()).split(QStringLiteral("\r\n"))) {
+      TDelimitedString line;
+      line.SetText(text);
+      take(line, line.Count() ? line.GetStrField(0) : QString(), text);
+    }
+  }
+  static void WriteLines(const QString &path, const QStringList &lines) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ToWindows1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+  }
+
+protected:
+  // The network exported to out/sample.csv with its library file out/sample_lib.csv, the keys
+  // without their ids, for a library of their own.
+  void ExportSample(int net, int state) {
+    InstallNetworkExport(*Main);
+    InstallNetworkImport(*Main);
+    QDir().mkpath(Out());
+    TForm_NetExport form;
+    form.Setup(net, state, ProgramSettings.NetworkDB, ProgramSettings.NetDBPath);
+    form.SetOutputFile(Out() + "/sample.csv");
+    form.Chk_IncKeyIDandVersion->setChecked(false);
+    TModalDialogAnswerer closeCompletion;
+    form.But_OKClick();
+  }
+  // Imports the file through File > Import > CSV as a new network, its keys into a new library
+  // "Trip"; the lines the window was left showing, empty when it closed on success.
+  QStringList ImportThroughMenu(const QString &file) {
+    QDir().mkpath(LibFolder());
+    CreateLibraryDatabase(QStringLiteral("Trip"), LibFolder() + "/", QStringLiteral("Round trip"), 13);
+    TFrm_Import::SelectOrCreateLibrary() = [this](QString &name, QString &folder) {
+      name = QStringLiteral("Trip");
+      folder = LibFolder();
+      return true;
+    };
+    QStringList memo;
+    TModalDialogAnswerer answerer([&](QDialog &dialog) {
+      auto *form = dynamic_cast<TFrm_NetImportCsv *>(&dialog);
+      if (!form)
+        return;
+      form->Ed_InFile()->setText(file);
+      form->findChild<QPushButton *>(QStringLiteral("But_Selection"))->click();
+      form->But_OK()->click();
+      if (form->isVisible()) {
+        memo = form->Memo()->toPlainText().split('\n');
+        form->findChild<QPushButton *>(QStringLiteral("But_Close"))->click();
+      }
+    });
+    Main->RunCommand(QStringLiteral("m_1_32"));
+    return memo;
+  }
   // The rows of a query, each as its columns' values joined by "|" (integers as they read: an
   // empty one as 0).
   static QStringList Rows(const TDatabase &db, const QString &sql, const QStringList &columns, int netId) {
@@ -71,28 +133,12 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
   ASSERT_NE(window, nullptr);
   const int sampleNet = window->NetworkID();
   const int sampleState = window->DataStateID();
-  InstallNetworkExport(*Main);
-  InstallNetworkImport(*Main);
-  QDir().mkpath(Out());
-  {
-    TForm_NetExport form;
-    form.Setup(sampleNet, sampleState, ProgramSettings.NetworkDB, ProgramSettings.NetDBPath);
-    form.SetOutputFile(Out() + "/sample.csv");
-    // Keys without their ids, for a library of their own.
-    form.Chk_IncKeyIDandVersion->setChecked(false);
-    TModalDialogAnswerer closeCompletion;
-    form.But_OKClick();
-  }
+  ExportSample(sampleNet, sampleState);
   // The header (under a name of its own), the settings and the texts; the elements are left
   // to their own readers.
-  QFile exported(Out() + "/sample.csv");
-  ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
   QStringList kept;
   int texts = 0;
-  for (const QString &text : FromWindows1252(exported.readAll()).split(QStringLiteral("\r\n"))) {
-    TDelimitedString line;
-    line.SetText(text);
-    const QString keyword = line.Count() ? line.GetStrField(0) : QString();
+  ForEachLine(Out() + "/sample.csv", [&](TDelimitedString &line, const QString &keyword, const QString &text) {
     if (keyword == "KAVRO NETWORK IMPORT FILE") {
       line.SetStrField(1, QStringLiteral("Round trip"));
       kept << line.Text();
@@ -100,52 +146,20 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
       kept << text;
       texts += keyword == "Text";
     }
-  }
+  });
   ASSERT_GT(texts, 0) << "the sample has texts";
-  QFile file(Out() + "/trip.csv");
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(ToWindows1252(kept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-  file.close();
+  WriteLines(Out() + "/trip.csv", kept);
   // The library file beside it keeps its header and notes: its keys (of every kind the export
   // writes) are the library import's own round trip.
-  QFile library(Out() + "/sample_lib.csv");
-  ASSERT_TRUE(library.open(QIODevice::ReadOnly));
   QStringList libraryKept;
-  for (const QString &text : FromWindows1252(library.readAll()).split(QStringLiteral("\r\n"))) {
-    TDelimitedString line;
-    line.SetText(text);
-    const QString keyword = line.Count() ? line.GetStrField(0) : QString();
+  ForEachLine(Out() + "/sample_lib.csv", [&](TDelimitedString &, const QString &keyword, const QString &text) {
     if (keyword == "KAVRO LIBRARY IMPORT FILE" || keyword.startsWith('!'))
       libraryKept << text;
-  }
-  library.close();
-  ASSERT_FALSE(libraryKept.isEmpty());
-  ASSERT_TRUE(library.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  library.write(ToWindows1252(libraryKept.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-  library.close();
-
-  const QString libFolder = Root() + "/libs";
-  QDir().mkpath(libFolder);
-  CreateLibraryDatabase(QStringLiteral("Trip"), libFolder + "/", QStringLiteral("Round trip"), 13);
-  TFrm_Import::SelectOrCreateLibrary() = [&](QString &name, QString &folder) {
-    name = QStringLiteral("Trip");
-    folder = libFolder;
-    return true;
-  };
-  QStringList memo;
-  TModalDialogAnswerer answerer([&](QDialog &dialog) {
-    auto *form = dynamic_cast<TFrm_NetImportCsv *>(&dialog);
-    if (!form)
-      return;
-    form->Ed_InFile()->setText(Out() + "/trip.csv");
-    form->findChild<QPushButton *>(QStringLiteral("But_Selection"))->click();
-    form->But_OK()->click();
-    if (form->isVisible()) {
-      memo = form->Memo()->toPlainText().split('\n');
-      form->findChild<QPushButton *>(QStringLiteral("But_Close"))->click();
-    }
   });
-  Main->RunCommand(QStringLiteral("m_1_32"));
+  ASSERT_FALSE(libraryKept.isEmpty());
+  WriteLines(Out() + "/sample_lib.csv", libraryKept);
+
+  const QStringList memo = ImportThroughMenu(Out() + "/trip.csv");
   ASSERT_TRUE(memo.isEmpty()) << memo.join('\n').toStdString();
   auto *imported = static_cast<TNetDiagWin *>(Main->ActiveWindow());
   ASSERT_NE(imported, nullptr);
@@ -224,9 +238,124 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
                        sourceOptions.DefBusThickness, sourceOptions.DefBusLength, sourceOptions.DecimalPlaces,
                        sourceOptions.IncludeSymbols, sourceOptions.IncludeUnits, sourceOptions.ResultFontSize,
                        sourceOptions.ResultFontStyle, int(sourceOptions.ArcFlashUnits)));
-  EXPECT_EQ(copied.FieldByName("LIBRARY_1").AsString(), AddTrailingBackslash(libFolder) + "Trip");
+  EXPECT_EQ(copied.FieldByName("LIBRARY_1").AsString(), AddTrailingBackslash(LibFolder()) + "Trip");
   QDir().mkpath(QString::fromLatin1(sourcepaths::RenderDir()));
   imported->Widget()->grab().save(QString::fromLatin1(sourcepaths::RenderDir()) + "/network_import_sample_texts.png");
 }
 
 } // namespace
+
+namespace {
+
+// The columns a network import file carries of each kind of element; a key is carried by its
+// name (the copy's library numbers its keys anew).
+const std::map<int, QStringList> &CarriedColumns() {
+  static const QStringList branch{"BUSBAR1", "BUSBAR2", "LIBKEY1", "DESCRIPTION", "GR.RES2XCOORD",
+                                  "GR.RES2YCOORD", "GR.LINESECTIONS", "GR.LINEARRAY"};
+  static const QStringList device{"PARENTSEQ", "BUSBAR1", "DESCRIPTION", "LIBKEY1", "INTVAL1", "INTVAL2"};
+  static const std::map<int, QStringList> columns{
+      {1, {"REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "INTVAL1", "INTVAL2", "REALVAL5", "REALVAL6", "LIBKEY1",
+           "DESCRIPTION", "GR.XCOORD", "GR.YCOORD", "GR.WIDTH", "GR.HEIGHT", "GR.IDXCOORD", "GR.IDYCOORD", "GR.ID_SHOWN"}},
+      {2, branch + QStringList{"REALVAL1", "INTVAL1"}},
+      {3, branch + QStringList{"REALVAL1", "INTVAL1", "INTVAL3"}},
+      {14, branch + QStringList{"INTVAL1", "INTVAL2", "GR.STYLE"}},
+      {10, QStringList{"BUSBAR1", "BUSBAR2", "DESCRIPTION", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4",
+                       "REALVAL5", "REALVAL6", "REALVAL7", "REALVAL8", "INTVAL1", "INTVAL2", "GR.LINESECTIONS",
+                       "GR.LINEARRAY", "GR.STYLE"}},
+      {4, {"LIBKEY1", "DESCRIPTION", "INTVAL1", "INTVAL2", "INTVAL3", "GR.ORIENTATION"}},
+      {41, {"PARENTSEQ", "BUSBAR1", "REALVAL1", "INTVAL1", "GR.LINESECTIONS", "GR.LINEARRAY"}},
+      {42, {"PARENTSEQ", "BUSBAR1", "REALVAL1", "INTVAL1", "GR.LINESECTIONS", "GR.LINEARRAY"}},
+      {5, {"PARENTSEQ", "BUSBAR1", "BUSBAR2", "REALVAL1", "REALVAL2", "INTVAL1", "INTVAL3", "LIBKEY1"}},
+      {6, {"PARENTSEQ", "BUSBAR1", "DESCRIPTION", "INTVAL1", "INTVAL2", "INTVAL3", "REALVAL1", "REALVAL2", "REALVAL3",
+           "REALVAL4", "REALVAL5", "REALVAL6", "REALVAL7", "REALVAL8", "INTVAL4", "INTVAL5", "LIBKEY1"}},
+      {11, device + QStringList{"REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "REALVAL5", "REALVAL6", "REALVAL7",
+                                "REALVAL8", "INTVAL4", "INTVAL5", "GR.IDXCOORD", "GR.IDYCOORD"}},
+      {7, {"BUSBAR1", "LIBKEY1", "LIBKEY2", "DESCRIPTION", "REALVAL1", "INTVAL1", "INTVAL2"}},
+      {8, {"BUSBAR1", "LIBKEY1", "DESCRIPTION", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "REALVAL5", "INTVAL1",
+           "INTVAL2", "INTVAL4", "INTVAL6", "INTVAL16"}},
+      {9, {"BUSBAR1", "LIBKEY1", "DESCRIPTION", "REALVAL1", "INTVAL1", "INTVAL2", "INTVAL3"}}};
+  return columns;
+}
+
+} // namespace
+
+// The sample's keys as the library import takes them: its fuse ratings have no curve points,
+// its nameplate transformer no load losses, and its relay continues to operate above the
+// lowest multiple of its curve, which the library import refuses. The element rows do not
+// depend on these values: they are given here.
+void CompleteSampleKeys(const QString &path) {
+  QStringList lines;
+  NetImportSampleTest::ForEachLine(path, [&](TDelimitedString &line, const QString &keyword, const QString &) {
+    if (keyword == "TransformerNameplate")
+      line.SetStrField(27, QStringLiteral("12000"));
+    else if (keyword == "RELAY_IEC")
+      line.SetStrField(14, line.GetStrField(12));
+    if (keyword == "MP_GeneralProt" && line.Count() == 4 && line.GetStrField(3) == "0") {
+      const double rating = line.GetFloatField(2);
+      lines << line.Text().chopped(1) +
+                   QStringLiteral("3,%1,100,%2,1,%3,0.1").arg(2 * rating).arg(6 * rating).arg(20 * rating);
+    } else {
+      lines << line.Text();
+    }
+  });
+  NetImportSampleTest::WriteLines(path, lines);
+}
+
+// Every element of the sample, exported and imported again through File > Import > CSV: its
+// rows come back equal on each column the file carries, references through the copy's own
+// elements, and every chain of the copy walks from its master to its end, each row once.
+TEST_F(NetImportSampleTest, TheSamplesElementsComeBackThroughTheExport) {
+  TNetDiagWin *window = StartWithSample();
+  ASSERT_NE(window, nullptr);
+  const int sampleNet = window->NetworkID();
+  const int sampleState = window->DataStateID();
+  ExportSample(sampleNet, sampleState);
+  // The sample's transformers keep no neutral earth of their earthed-star LV windings, which
+  // an import file must give: each gets a solid one.
+  QStringList lines;
+  int neutrals = 0;
+  ForEachLine(Out() + "/sample.csv", [&](TDelimitedString &line, const QString &keyword, const QString &) {
+    if (keyword == "KAVRO NETWORK IMPORT FILE")
+      line.SetStrField(1, QStringLiteral("Round trip"));
+    lines << line.Text();
+    if (keyword == "Winding2") {
+      lines << QStringLiteral("\"Neutral\",\"Winding2\",\"%1\",0,0").arg(line.GetStrField(3));
+      ++neutrals;
+    }
+  });
+  ASSERT_EQ(neutrals, 2);
+  WriteLines(Out() + "/whole.csv", lines);
+
+  CompleteSampleKeys(Out() + "/sample_lib.csv");
+  const QStringList memo = ImportThroughMenu(Out() + "/whole.csv");
+  ASSERT_TRUE(memo.isEmpty()) << memo.join('\n').toStdString();
+  auto *imported = static_cast<TNetDiagWin *>(Main->ActiveWindow());
+  ASSERT_NE(imported, nullptr);
+  const int copyId = imported->NetworkID();
+  ASSERT_EQ(copyId, TMainAppWin::FirstUnsavedId);
+
+  const TDatabase networks(ProgramSettings.NetDBPath.Text());
+  const QString name = ProgramSettings.NetworkDB.Text();
+  const TNetworkElementRows source(networks, name + "_ED.DB", name + "_GR.DB", sampleNet, sampleState);
+  const TNetworkElementRows copy(WorkingDatabase(), WorkingTableName(TNetworkTableKind::ED, copyId, 0),
+                                 WorkingTableName(TNetworkTableKind::GR, copyId), copyId, 0);
+  ASSERT_GT(source.Count(), 0);
+  for (const int kind : {1, 2, 3, 4, 6, 8, 9, 10, 11, 41, 42})
+    EXPECT_GT(source.CountOf(kind), 0) << "the sample has elements of type code " << kind;
+  // The result position the file carries is the stored one or 0; a busbar without its own
+  // arc-flash distances has them empty in the file.
+  // Values the file does not carry: a busbar without its own arc-flash values has the typical
+  // ones written, a grid infeed's kind columns are constants, an empty symbol section is the
+  // middle one.
+  const auto notCarried = [](const TNetworkElementRows::TRow &row, const QString &column) {
+    const int typeCode = row.at("TYPECODE").toInt();
+    return (typeCode == 1 && column.startsWith("INTVAL") && row.at("REALVAL6").isNull()) ||
+           (typeCode == 1 && (column == "REALVAL5" || column == "REALVAL6") && row.at("REALVAL6").isNull()) ||
+           (typeCode == 8 && row.at("INTVAL4").toInt() == 10 && (column == "INTVAL1" || column == "INTVAL2")) ||
+           (column == "GR.STYLE" && row.at("GR.STYLE").isNull());
+  };
+  const QStringList differences = TNetworkElementRows::Differences(source, copy, CarriedColumns(), notCarried);
+  EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+  EXPECT_EQ(copy.CountOf(17), neutrals);
+  EXPECT_EQ(copy.BrokenChains(), QStringList());
+}

@@ -75,7 +75,7 @@ TEST_F(NetImportDriverTest, RecordErrorsAreReportedWithTheirLinesAfterAllPasses)
   } cases[] = {
       {"EmbTrfWdg1,A,B", "Error on line (2): Invalid typecode: \"EmbTrfWdg1\""},
       {",x", "Error on line (2): Typecode not specified"},
-      {"Line,L1,desc", "Error on line (2): Element records of kind \"Line\" cannot be imported yet."},
+      {"Line,L1,desc", "Error on line (2): Incorrect number of fields. 3 found. 13 expected."},
       {Master("Busbar", "b1"), "Error on line (2): Duplicate element identifier (b1)"},
       {Master("SyncMachine", "G1"), "Error on line (3): Duplicate element identifier (G1)"},
       {Child("C9", "Busbar", "NOPE"), "Error on line (2): Unable to locate parent: Typecode: Busbar: ID: NOPE"},
