@@ -6,28 +6,23 @@
 #include "blox/model/bLookup2D.h"
 #include "blox/model/bTurbines.h"
 
-namespace {
-
-template <class T> TBlockConstructor Make() {
-  return [](uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight) -> std::unique_ptr<TbMain> {
-    return std::make_unique<T>(AbCode, AOwner, AWidth, AHeight);
-  };
-}
-
-} // namespace
-
 void AddBlockKindsII(std::array<TBlockConstructor, LastBlockCode + 1> &AConstructors) {
   const std::pair<uint8_t, TBlockConstructor> kinds[] = {
-      {32, Make<TbFourPieceLinear>()},      {33, Make<TbTenPieceLinear>()},   {36, Make<TbGain>()},
-      {37, Make<TbSaturationCurve>()},      {38, Make<TbSaturation>()},       {41, Make<TbSine>()},
-      {42, Make<TbCosine>()},               {43, Make<TbTangent>()},          {44, Make<TbSecondOrderFilter>()},
-      {45, Make<TbAbsolute>()},             {46, Make<TbSqrRoot>()},          {47, Make<TbSignedSqrRoot>()},
-      {48, Make<TbNaturalLog>()},           {49, Make<TbLogBase10>()},        {50, Make<TbExponential>()},
-      {51, Make<TbUnidirectionalFormula>()}, {52, Make<TbBidirectionalFormula>()}, {53, Make<TbThevenin>()},
-      {54, Make<TbFunction3>()},            {55, Make<TbFunction6>()},        {56, Make<TbFunction7>()},
-      {57, Make<TbLM6000PA>()},             {58, Make<TbLM6000PC>()},         {59, Make<TbLM2500>()},
-      {60, Make<TbGeCurve>()},              {61, Make<Tb2D>()},               {63, Make<TbTime0>()},
-      {64, Make<TbInitValue>()},            {65, Make<TbGeTurbineSpeed>()},
+      {32, BlockConstructorOf<TbFourPieceLinear>()}, {33, BlockConstructorOf<TbTenPieceLinear>()},
+      {36, BlockConstructorOf<TbGain>()}, {37, BlockConstructorOf<TbSaturationCurve>()},
+      {38, BlockConstructorOf<TbSaturation>()}, {41, BlockConstructorOf<TbSine>()},
+      {42, BlockConstructorOf<TbCosine>()}, {43, BlockConstructorOf<TbTangent>()},
+      {44, BlockConstructorOf<TbSecondOrderFilter>()}, {45, BlockConstructorOf<TbAbsolute>()},
+      {46, BlockConstructorOf<TbSqrRoot>()}, {47, BlockConstructorOf<TbSignedSqrRoot>()},
+      {48, BlockConstructorOf<TbNaturalLog>()}, {49, BlockConstructorOf<TbLogBase10>()},
+      {50, BlockConstructorOf<TbExponential>()}, {51, BlockConstructorOf<TbUnidirectionalFormula>()},
+      {52, BlockConstructorOf<TbBidirectionalFormula>()}, {53, BlockConstructorOf<TbThevenin>()},
+      {54, BlockConstructorOf<TbFunction3>()}, {55, BlockConstructorOf<TbFunction6>()},
+      {56, BlockConstructorOf<TbFunction7>()}, {57, BlockConstructorOf<TbLM6000PA>()},
+      {58, BlockConstructorOf<TbLM6000PC>()}, {59, BlockConstructorOf<TbLM2500>()},
+      {60, BlockConstructorOf<TbGeCurve>()}, {61, BlockConstructorOf<Tb2D>()},
+      {63, BlockConstructorOf<TbTime0>()}, {64, BlockConstructorOf<TbInitValue>()},
+      {65, BlockConstructorOf<TbGeTurbineSpeed>()},
   };
   for (const auto &kind : kinds)
     AConstructors[kind.first] = kind.second;
