@@ -174,6 +174,15 @@ void TPelkFloatEdit::focusOutEvent(QFocusEvent *AEvent) {
   setFocus(Qt::OtherFocusReason);
 }
 
+TPelkTextEdit::TPelkTextEdit(QWidget *AOwner, uint8_t AAlignment, int ATabIndex, int AOffsetX, int AOffsetY)
+    : TPelkEdit(AOwner, AAlignment, ATabIndex, AOffsetX, AOffsetY) {}
+
+void TPelkTextEdit::SetText(const QString &AText) {
+  // The limit holds for typing; a longer text read from a model is kept whole.
+  setMaxLength(std::max(PelkMaxLength, int(AText.size())));
+  setText(AText);
+}
+
 std::function<TbMain *()> &TEventHandlers::CurrentBlock() {
   static std::function<TbMain *()> current;
   return current;
