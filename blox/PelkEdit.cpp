@@ -18,7 +18,6 @@ constexpr int PelkMaxLength = 20;
 constexpr int PelkFloatMaxLength = 7;
 constexpr int PelkFloatBaseWidth = 40;
 constexpr int PelkBaseHeight = 14;
-constexpr int GeneralDigits = 15;
 
 int BoxRounded(double AValue) { return int(std::nearbyint(AValue)); }
 
@@ -130,7 +129,7 @@ bool TPelkFloatEdit::IsValid() const {
   }
 }
 
-void TPelkFloatEdit::ShowValue(double AX) { setText(QLocale().toString(AX, 'g', GeneralDigits)); }
+void TPelkFloatEdit::ShowValue(double AX) { setText(GeneralValueText(AX)); }
 
 bool TPelkFloatEdit::AcceptsCharacter(QChar ACharacter) const {
   const QString separator = QLocale().decimalPoint();

@@ -14,6 +14,12 @@ constexpr int GeneralDigits = 15;
 
 } // namespace
 
+QString GeneralValueText(double AValue) {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(AValue, 'g', GeneralDigits);
+}
+
 double TValueTextHolder::GetValue() const {
   if (FText.isEmpty())
     return FEmptyValue;
@@ -33,7 +39,7 @@ bool TValueTextHolder::IsValid() const {
   }
 }
 
-void TValueTextHolder::ShowValue(double AX) { FText = QLocale().toString(AX, 'g', GeneralDigits); }
+void TValueTextHolder::ShowValue(double AX) { FText = GeneralValueText(AX); }
 
 std::unique_ptr<TBlockValueEditor> CreateValueEditor(TDiagramWindowLink *AWindow, uint8_t AAlignment, int ATabIndex,
                                                      int AOffsetX, int AOffsetY) {

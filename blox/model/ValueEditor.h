@@ -73,6 +73,10 @@ private:
   QPoint FOffset;
 };
 
+// A value as a parameter box shows it: general format, up to 15 significant digits, the locale's
+// decimal separator and no digit grouping.
+QString GeneralValueText(double AValue);
+
 // Alignment of a box's text: 0 left, 1 right, 2 centred.
 enum TValueBoxAlignment : uint8_t { vaLeft = 0, vaRight = 1, vaCentre = 2 };
 

@@ -2,6 +2,8 @@
 
 #include "blox/model/bTwoInput.h"
 
+#include <QFontMetricsF>
+
 // The mathematical functions of one input, the second-order filter and the formula kinds that
 // hold their data only, and the Thevenin magnitude and weighted-sum kinds.
 

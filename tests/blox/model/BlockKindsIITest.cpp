@@ -7,6 +7,7 @@
 #include "blox/model/bInitTime.h"
 #include "blox/model/bLookup2D.h"
 #include "blox/model/bTurbines.h"
+#include "tests/support/BloxKindBlocks.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/ScriptedBlockDialogs.h"
 #include "tests/support/SourcePaths.h"
@@ -25,24 +26,6 @@
 #include <numbers>
 
 namespace {
-
-template <class T> std::unique_ptr<T> Make(uint8_t code, const QString &text = QString()) {
-  std::unique_ptr<TbMain> b = CreateBlock(code, 7, text, nullptr);
-  EXPECT_NE(dynamic_cast<T *>(b.get()), nullptr) << "kind " << int(code);
-  return std::unique_ptr<T>(dynamic_cast<T *>(b.release()));
-}
-
-QString TextOf(TbMain &b) {
-  QString line;
-  b.WriteParametersAsText(line);
-  return line;
-}
-
-TRecObj RecordOf(TbMain &b) {
-  TRecObj r;
-  b.WriteBodyRecords(r);
-  return r;
-}
 
 // The block made again from its head record.
 template <class T> std::unique_ptr<T> FromRecord(TbMain &b) {
@@ -157,7 +140,7 @@ TEST(BlockKindsIICurves, GainAndSaturation) {
   auto gain = Make<TbGain>(bGainKind);
   EXPECT_EQ(gain->Param, 0);
   EXPECT_TRUE(std::isnan(Backward(*gain, 2)));
-  EXPECT_EQ(trace.Lines, QStringList{"Constant = zero detected for Gain block 7 in CanAndHaveSetUnknownInputValue"});
+  EXPECT_EQ(trace.Lines, QStringList{"Constant = zero detected for Gain block 0 in CanAndHaveSetUnknownInputValue"});
   gain->Param = 4;
   EXPECT_DOUBLE_EQ(Backward(*gain, 2), 0.5);
 
@@ -236,7 +219,7 @@ TEST(BlockKindsIIFunctions, ForwardAndBackwardByTheTable) {
   try {
     Eval(*Make<TbNaturalLog>(bNaturalLog), 0);
   } catch (const EBloxBlock &e) {
-    EXPECT_EQ(MessageOf(e), "Input zero for NaturalLog block 7 in OutputValueFromInputs") << "names the block";
+    EXPECT_EQ(MessageOf(e), "Input zero for NaturalLog block 0 in OutputValueFromInputs") << "names the block";
   }
   EXPECT_EQ(Make<TbSignedSqrRoot>(bSignedSqrRoot)->BodyText, "SignedSqrRoot");
   EXPECT_EQ(Make<TbSine>(bSine)->BodyText, "Sine");
@@ -266,7 +249,7 @@ TEST(BlockKindsIIFunctions, FormulasComeBackWholeAndAreRefusedWhenTooLong) {
   } catch (const EBloxBlock &e) {
     EXPECT_EQ(MessageOf(e), "TbBidirectionalFilter not yet fully implemented");
   }
-  const QString thirty = "y = k*(x - 3), \"lim\" 0,1 + c";
+  const QString thirty = "y = k*(x - 3), \"lim\" 0,1 + c*d";
   ASSERT_EQ(thirty.size(), 30);
   bi->SetFormulas({thirty, "x = y"});
   EXPECT_EQ(FromRecord<TbBidirectionalFormula>(*bi)->Formula(1), "x = y") << "the backward formula after the forward's zero";
@@ -322,7 +305,7 @@ TEST(BlockKindsIIFunctions, TheveninAndTheWeightedSums) {
   In(*f3, 2, 1);
   Out(*f3, 4);
   EXPECT_FALSE(f3->CanAndHaveSetUnknownInputValue());
-  EXPECT_EQ(trace.Lines.back(), "KP = zero detected for TbFunction3 block 7 in CanAndHaveSetInput1");
+  EXPECT_EQ(trace.Lines.back(), "KP = zero detected for TbFunction3 block 0 in CanAndHaveSetInput1");
   f3->Param = 0.5;
   EXPECT_TRUE(f3->CanAndHaveSetUnknownInputValue());
   EXPECT_DOUBLE_EQ(f3->Inputs[1].Value, 4);
@@ -400,6 +383,7 @@ TEST(BlockKindsIILookup, FilesThatDoNotMakeATableAreRefused) {
   QString error;
   EXPECT_FALSE(table.LoadFromFile(corner.fileName(), error));
   EXPECT_TRUE(error.startsWith("T2DTable.LoadFromFile: First cell (Corner) in second row not equal to \"NotUsed\""));
+  ASSERT_TRUE(table.LoadFromFile(KindsData("lookup_hand.csv"), error));
   EXPECT_THROW(table.AddCell({1, 1, 0}), EBloxBlock) << "a second cell at one place";
 }
 
@@ -415,16 +399,16 @@ TEST(BlockKindsIILookup, CellsTravelInBodyRecordsOfTwenty) {
   for (TRecObj r; block->WriteBodyDataRecord(r);)
     bodies.push_back(r);
   ASSERT_EQ(bodies.size(), 3u);
-  std::vector<int> slots;
+  std::vector<int> used;
   for (const TRecObj &r : bodies) {
     EXPECT_EQ(r.ReadI4(4), 74747);
-    int used = 0;
+    int last = 0;
     for (int k = 0; k < 20; ++k)
       if (r.ReadI4(8 + 12 * k) != 0 || r.ReadI4(12 + 12 * k) != 0 || r.ReadI4(16 + 12 * k) != 0)
-        used = k + 1;
-    slots.push_back(used);
+        last = k + 1;
+    used.push_back(last);
   }
-  EXPECT_EQ(slots, (std::vector{20, 20, 5})) << "the last record padded with zero slots";
+  EXPECT_EQ(used, (std::vector{20, 20, 5})) << "the last record padded with zero slots";
 
   std::unique_ptr<TbMain> readBack = CreateBlockFromBloxRecord(220, head, 1, 0, nullptr);
   auto &read = dynamic_cast<Tb2D &>(*readBack);
