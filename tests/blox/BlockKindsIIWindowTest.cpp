@@ -4,6 +4,7 @@
 #include "blox/model/bLookup2D.h"
 #include "blox/model/bTurbines.h"
 #include "office/qvTableGrid.h"
+#include "platform/base/Folders.h"
 #include "platform/officefiles/Workbook.h"
 #include "tests/support/BloxWindowFixture.h"
 #include "tests/support/FileDialogChoice.h"
@@ -108,7 +109,8 @@ TEST_F(BlockKindsIIWindowTest, ATableLoadsShowsAndGoesToAWorkbook) {
     if (name == "frmLoad2DLookUp") {
       auto &form = static_cast<TfrmLoad2DLookUp &>(ADialog);
       EXPECT_FALSE(form.But_View->isEnabled()) << "no table yet";
-      form.edCaption->setText("Power map");
+      EXPECT_EQ(form.GetCaptionText(), "Power map");
+      form.edCaption->setText("Hand map");
       form.But_Load->click();
       EXPECT_EQ(form.FileNameLabel->text(), "Hand table");
       form.But_View->click();
@@ -122,7 +124,7 @@ TEST_F(BlockKindsIIWindowTest, ATableLoadsShowsAndGoesToAWorkbook) {
       for (int row = grid.FixedRows(); row < grid.RowCount(); ++row) {
         QStringList cells;
         for (int col = 0; col < grid.ColCount(); ++col)
-          cells << grid.Cells(col, row);
+          cells << grid.GetCellAsString(col, row);
         viewed << cells.join(' ');
       }
       Picture(viewer, "blox_2d_viewer.png");
@@ -137,7 +139,7 @@ TEST_F(BlockKindsIIWindowTest, ATableLoadsShowsAndGoesToAWorkbook) {
   Settle();
   EXPECT_EQ(viewed, (QStringList{"10 1.000000 2.000000", "20 3.000000 4.000000"}));
   EXPECT_EQ((std::tuple{table.Table.CellCount(), table.TableName, table.Caption}),
-            (std::tuple{9, QString("Hand table"), QString("Power map")}));
+            (std::tuple{9, QString("Hand table"), QString("Hand map")}));
 
   // The workbook in the private work folder: the table and a chart for each y row.
   ASSERT_EQ(shell.Opened.size(), 1);
