@@ -105,7 +105,7 @@ TFrm_2DLookupDataViewer::TFrm_2DLookupDataViewer(QWidget *AOwner, const T2DTable
   FGrid->SetNumberOfRows(std::max(0, ATable.YCount()));
   for (int j = 1; j <= ATable.YCount(); ++j) {
     const int row = FGrid->FixedRows() + j - 1;
-    FGrid->SetCellAsString(0, row, FormatRealTrimmed(ValueDecimals, ATable.YValue(j)));
+    FGrid->SetCellAsString(0, row, QString::number(ATable.YValue(j), 'f', ValueDecimals));
     FGrid->SetCellColour(0, row, HeadingBlue);
     for (int i = 1; i < columns; ++i)
       FGrid->SetCellAsString(i, row, QString::number(ATable.Value(i, j), 'f', ValueDecimals));

@@ -137,7 +137,7 @@ TEST_F(BlockKindsIIWindowTest, ATableLoadsShowsAndGoesToAWorkbook) {
   Click(At(table.X + 50, table.Y + 25));
   Window().EditSelectedBlock();
   Settle();
-  EXPECT_EQ(viewed, (QStringList{"10 1.000000 2.000000", "20 3.000000 4.000000"}));
+  EXPECT_EQ(viewed, (QStringList{"10.000000 1.000000 2.000000", "20.000000 3.000000 4.000000"}));
   EXPECT_EQ((std::tuple{table.Table.CellCount(), table.TableName, table.Caption}),
             (std::tuple{9, QString("Hand table"), QString("Hand map")}));
 
