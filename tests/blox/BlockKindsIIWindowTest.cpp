@@ -45,8 +45,11 @@ protected:
   static void Picture(QWidget &AWindow, const QString &AName) {
     QDir().mkpath(sourcepaths::RenderDir());
     const QString file = QString(sourcepaths::RenderDir()) + "/" + AName;
-    if (QGuiApplication::platformName() == "xcb")
+    if (QGuiApplication::platformName() == "xcb") {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&AWindow));
+      QTest::qWait(300);
       EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(file));
+    }
     else
       EXPECT_TRUE(AWindow.grab().save(file));
   }
