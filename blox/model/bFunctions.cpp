@@ -3,6 +3,7 @@
 #include "blox/core/RecObj.h"
 #include "blox/model/BloxOptions.h"
 #include "blox/model/BloxText.h"
+#include "foundation/Utils.h"
 #include "office/foundation/DelimitedString.h"
 
 #include <QFontMetricsF>
@@ -27,11 +28,7 @@ QString GetZeroEndedChars(TRecObj &ARec) {
 }
 
 // A field of a text line that is always quoted, so that commas and quotes in it come back.
-void AppendQuoted(QString &ALine, const QString &AField) {
-  QString doubled = AField;
-  doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  ALine += QStringLiteral(",\"") + doubled + QLatin1Char('"');
-}
+void AppendQuoted(QString &ALine, const QString &AField) { ALine += QLatin1Char(',') + DoubleQuoteStr(AField); }
 
 } // namespace
 

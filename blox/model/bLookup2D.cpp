@@ -30,8 +30,6 @@ constexpr const char *CornerText = "NotUsed";
 
 bool Before(const T2DCell &A, const T2DCell &B) { return A.Row != B.Row ? A.Row < B.Row : A.Column < B.Column; }
 
-QString Quoted(const QString &AName) { return QLatin1Char('"') + AName + QLatin1Char('"'); }
-
 } // namespace
 
 double ClampToRange(double ABound1, double ABound2, double AValue) {
@@ -141,13 +139,13 @@ QString T2DTable::CheckYValues() const {
 bool T2DTable::LoadFromFile(const QString &AFileName, QString &AError) {
   AError.clear();
   if (!QFileInfo::exists(AFileName)) {
-    AError = QStringLiteral("In T2DTable.LoadFromFile - File ") + Quoted(AFileName) + QStringLiteral(" does not exist");
+    AError = QStringLiteral("In T2DTable.LoadFromFile - File ") + DoubleQuoteStr(AFileName) + QStringLiteral(" does not exist");
     return false;
   }
   Clear();
   QFile file(AFileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    AError = QStringLiteral("In T2DTable.LoadFromFile - File ") + Quoted(AFileName) + QStringLiteral(" cannot be read");
+    AError = QStringLiteral("In T2DTable.LoadFromFile - File ") + DoubleQuoteStr(AFileName) + QStringLiteral(" cannot be read");
     return false;
   }
   QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -157,7 +155,7 @@ bool T2DTable::LoadFromFile(const QString &AFileName, QString &AError) {
   while (!lines.isEmpty() && lines.back().isEmpty())
     lines.removeLast();
   if (lines.size() < 3) {
-    AError = QStringLiteral("T2DTable.LoadFromFile: Not enough lines in file ") + Quoted(AFileName);
+    AError = QStringLiteral("T2DTable.LoadFromFile: Not enough lines in file ") + DoubleQuoteStr(AFileName);
     return false;
   }
   TDelimitedString fields;
@@ -169,13 +167,13 @@ bool T2DTable::LoadFromFile(const QString &AFileName, QString &AError) {
     const int row = n - 2;
     fields.SetText(lines[n - 1]);
     if (fields.Count() < 2) {
-      AError = QStringLiteral("T2DTable.LoadFromFile: Not enough columns in line %1 of file ").arg(n) + Quoted(AFileName);
+      AError = QStringLiteral("T2DTable.LoadFromFile: Not enough columns in line %1 of file ").arg(n) + DoubleQuoteStr(AFileName);
       break;
     }
     if (n == 2) {
       ColumnCount = fields.Count();
     } else if (fields.Count() != ColumnCount) {
-      AError = QStringLiteral("In T2DTable.LoadFromFile: Number of columns in line %1 of file ").arg(n) + Quoted(AFileName) +
+      AError = QStringLiteral("In T2DTable.LoadFromFile: Number of columns in line %1 of file ").arg(n) + DoubleQuoteStr(AFileName) +
                QStringLiteral(" not equal to number in second row");
       break;
     }
@@ -183,8 +181,8 @@ bool T2DTable::LoadFromFile(const QString &AFileName, QString &AError) {
       if (n == 2 && c == 0) {
         if (fields.GetStrField(0).compare(QLatin1String(CornerText), Qt::CaseInsensitive) != 0) {
           AError = QStringLiteral("T2DTable.LoadFromFile: First cell (") + fields.GetStrField(0) +
-                   QStringLiteral(") in second row not equal to ") + Quoted(QLatin1String(CornerText)) +
-                   QStringLiteral(" in file ") + Quoted(AFileName);
+                   QStringLiteral(") in second row not equal to ") + DoubleQuoteStr(QLatin1String(CornerText)) +
+                   QStringLiteral(" in file ") + DoubleQuoteStr(AFileName);
           break;
         }
         AddCell({0, 0, 0});
@@ -210,7 +208,7 @@ bool T2DTable::SaveToFile(const QString &AFileName, QString &AError) const {
   QByteArray text;
   QString title = Title;
   if (title.contains(ListSeparator()) || title.contains(QLatin1Char('"')))
-    title = Quoted(title.replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+    title = DoubleQuoteStr(title);
   text += title.toUtf8() + "\r\n";
   for (int j = 0; j < RowCount; ++j) {
     QStringList fields;
