@@ -55,16 +55,16 @@ bool TbFunction::CanAndHaveSetUnknownInputValue() {
   return true;
 }
 
-TbSine::TbSine(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight)
-    : TbFunction(AbCode, AOwner, AWidth, AHeight, QStringLiteral("Sine")) {}
-
-double TbSine::OutputValueFromInputs() { return std::sin(Inputs[1].Value); }
-
-bool TbSine::CanAndHaveSetUnknownInputValue() {
+bool TbBoundedFunction::CanAndHaveSetUnknownInputValue() {
   if (Inputs[0].Known && std::fabs(Inputs[0].Value) > 1)
     throw EBloxBlock(QStringLiteral("Output greater than 1.0 detected") + ForBlockIn(QStringLiteral("CanAndHaveSetUnknownInputValue")));
   return TbFunction::CanAndHaveSetUnknownInputValue();
 }
+
+TbSine::TbSine(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight)
+    : TbBoundedFunction(AbCode, AOwner, AWidth, AHeight, QStringLiteral("Sine")) {}
+
+double TbSine::OutputValueFromInputs() { return std::sin(Inputs[1].Value); }
 
 bool TbSine::Inverse(double AY, double &AX) {
   AX = std::asin(AY);
@@ -72,15 +72,9 @@ bool TbSine::Inverse(double AY, double &AX) {
 }
 
 TbCosine::TbCosine(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight)
-    : TbFunction(AbCode, AOwner, AWidth, AHeight, QStringLiteral("Cos")) {}
+    : TbBoundedFunction(AbCode, AOwner, AWidth, AHeight, QStringLiteral("Cos")) {}
 
 double TbCosine::OutputValueFromInputs() { return std::cos(Inputs[1].Value); }
-
-bool TbCosine::CanAndHaveSetUnknownInputValue() {
-  if (Inputs[0].Known && std::fabs(Inputs[0].Value) > 1)
-    throw EBloxBlock(QStringLiteral("Output greater than 1.0 detected") + ForBlockIn(QStringLiteral("CanAndHaveSetUnknownInputValue")));
-  return TbFunction::CanAndHaveSetUnknownInputValue();
-}
 
 bool TbCosine::Inverse(double AY, double &AX) {
   AX = std::acos(AY);

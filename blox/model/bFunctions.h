@@ -21,21 +21,26 @@ protected:
   QString ForBlockIn(const QString &AOperation) const;
 };
 
-class TbSine : public TbFunction {
+// A function whose output lies within -1 to 1: a known output beyond them raises.
+class TbBoundedFunction : public TbFunction {
+public:
+  using TbFunction::TbFunction;
+  bool CanAndHaveSetUnknownInputValue() override;
+};
+
+class TbSine : public TbBoundedFunction {
 public:
   TbSine(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight);
   double OutputValueFromInputs() override;
-  bool CanAndHaveSetUnknownInputValue() override;
 
 protected:
   bool Inverse(double AY, double &AX) override;
 };
 
-class TbCosine : public TbFunction {
+class TbCosine : public TbBoundedFunction {
 public:
   TbCosine(uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight);
   double OutputValueFromInputs() override;
-  bool CanAndHaveSetUnknownInputValue() override;
 
 protected:
   bool Inverse(double AY, double &AX) override;
