@@ -1,5 +1,8 @@
 #include "blox/BlockDialogWindows.h"
 
+#include "blox/FrmWindSpeedConverter.h"
+#include "blox/Load2DLookupForm.h"
+
 #include "blox/AddSignalForm.h"
 #include "blox/DiagramWindow.h"
 #include "blox/MainForm.h"
@@ -210,6 +213,33 @@ bool TBloxBlockDialogs::ChooseSelector(int &AMethod, float &AThreshold, QString 
     return false;
   AMethod = dialog.GetSelectionMethod();
   AThreshold = dialog.GetThreshold();
+  dialog.GetLabelText(ALabel);
+  return true;
+}
+
+bool TBloxBlockDialogs::ChooseLookupTable(TLookupTableChoice &AChoice) {
+  TfrmLoad2DLookUp dialog(&FMain);
+  dialog.SetLabelText(AChoice.Label);
+  dialog.SetCaptionText(AChoice.Caption);
+  if (AChoice.BlockTable && AChoice.BlockTable->CellCount() > 0)
+    dialog.SetTableName(AChoice.TableName);
+  dialog.SetBlockTable(AChoice.BlockTable);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  AChoice.NewTable = dialog.Loaded() ? dialog.NewTable() : T2DTable();
+  if (!dialog.Loaded())
+    AChoice.NewTable.Clear();
+  AChoice.Caption = dialog.GetCaptionText();
+  dialog.GetLabelText(AChoice.Label);
+  return true;
+}
+
+bool TBloxBlockDialogs::ChooseConversionMethod(int &ASelector, QString &ALabel) {
+  TfrmWindSpeedConverter dialog(&FMain);
+  ShowConversionMethod(dialog, ALabel, ASelector);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  ASelector = GetConversionMethod(dialog);
   dialog.GetLabelText(ALabel);
   return true;
 }

@@ -75,6 +75,8 @@ public:
   int ChooseInputSign() override;
   bool ChooseSignal(TSignalChoice &ASignal) override;
   bool ChooseSelector(int &AMethod, float &AThreshold, QString &ALabel) override;
+  bool ChooseLookupTable(TLookupTableChoice &AChoice) override;
+  bool ChooseConversionMethod(int &ASelector, QString &ALabel) override;
   bool OtherBlockLabelled(const TbMain &ABlock, const QString &ALabel) override;
   // Done once the edit that opened the dialog has returned, so the block is not removed under it.
   void EditDialogClosed(TbMain &ABlock, bool AKeep) override;

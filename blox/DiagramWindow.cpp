@@ -183,6 +183,13 @@ std::unique_ptr<TBlockValueEditor> TfrmDiagramWindow::CreateValueEditor(uint8_t 
   return edit;
 }
 
+std::unique_ptr<TBlockValueEditor> TfrmDiagramWindow::CreateTextEditor(uint8_t AAlignment, int ATabIndex, int AOffsetX,
+                                                                       int AOffsetY) {
+  auto edit = std::make_unique<TPelkTextEdit>(viewport(), AAlignment, ATabIndex, AOffsetX, AOffsetY);
+  edit->installEventFilter(this);
+  return edit;
+}
+
 int TfrmDiagramWindow::PixelsPerInch() const { return logicalDpiY(); }
 
 void TfrmDiagramWindow::ModelRead(TDiagram &ADiagram) {

@@ -68,6 +68,8 @@ public:
   std::unique_ptr<TBlockLabelEditor> CreateLabelEditor() override;
   std::unique_ptr<TBlockValueEditor> CreateValueEditor(uint8_t AAlignment, int ATabIndex, int AOffsetX,
                                                        int AOffsetY) override;
+  std::unique_ptr<TBlockValueEditor> CreateTextEditor(uint8_t AAlignment, int ATabIndex, int AOffsetX,
+                                                      int AOffsetY) override;
   int PixelsPerInch() const override;
   void ModelRead(TDiagram &ADiagram) override;
 

@@ -18,7 +18,6 @@ constexpr int PelkMaxLength = 20;
 constexpr int PelkFloatMaxLength = 7;
 constexpr int PelkFloatBaseWidth = 40;
 constexpr int PelkBaseHeight = 14;
-constexpr int GeneralDigits = 15;
 
 int BoxRounded(double AValue) { return int(std::nearbyint(AValue)); }
 
@@ -130,7 +129,7 @@ bool TPelkFloatEdit::IsValid() const {
   }
 }
 
-void TPelkFloatEdit::ShowValue(double AX) { setText(QLocale().toString(AX, 'g', GeneralDigits)); }
+void TPelkFloatEdit::ShowValue(double AX) { setText(GeneralValueText(AX)); }
 
 bool TPelkFloatEdit::AcceptsCharacter(QChar ACharacter) const {
   const QString separator = QLocale().decimalPoint();
@@ -172,6 +171,15 @@ void TPelkFloatEdit::focusOutEvent(QFocusEvent *AEvent) {
   ShowErrorMessage(QStringLiteral("Invalid numerical entry. Please correct"));
   selectAll();
   setFocus(Qt::OtherFocusReason);
+}
+
+TPelkTextEdit::TPelkTextEdit(QWidget *AOwner, uint8_t AAlignment, int ATabIndex, int AOffsetX, int AOffsetY)
+    : TPelkEdit(AOwner, AAlignment, ATabIndex, AOffsetX, AOffsetY) {}
+
+void TPelkTextEdit::SetText(const QString &AText) {
+  // The limit holds for typing; a longer text read from a model is kept whole.
+  setMaxLength(std::max(PelkMaxLength, int(AText.size())));
+  setText(AText);
 }
 
 std::function<TbMain *()> &TEventHandlers::CurrentBlock() {

@@ -96,6 +96,34 @@ protected:
   void keyPressEvent(QKeyEvent *AEvent) override;
 };
 
+// A box of text (a formula's): it takes what is typed, at most 20 characters, and holds a
+// longer text given to it whole; its value is its text.
+class TPelkTextEdit : public TPelkEdit, public TBlockValueEditor {
+public:
+  TPelkTextEdit(QWidget *AOwner, uint8_t AAlignment, int ATabIndex, int AOffsetX, int AOffsetY);
+
+  QString Text() const override { return text(); }
+  void SetText(const QString &AText) override;
+  bool Enabled() const override { return isEnabled(); }
+  void SetEnabled(bool AEnabled) override { setEnabled(AEnabled); }
+  void SetVisible(bool AVisible) override { setVisible(AVisible); }
+  void SetFocus() override { setFocus(Qt::OtherFocusReason); }
+  void SelectAll() override { selectAll(); }
+  void Place(int X, int Y, double AScale) override { TPelkEdit::Place(X, Y, AScale); }
+  double GetValue() const override { return 0; }
+  bool IsValid() const override { return true; }
+  void ShowValue(double AX) override { SetText(QString::number(AX)); }
+  void SetEmptyValue(double) override {}
+  void SetNegativeAllowed(bool) override {}
+  QPoint BoxOffset() const override { return {OffsetX, OffsetY}; }
+  void SetBoxOffset(QPoint AOffset) override {
+    OffsetX = AOffset.x();
+    OffsetY = AOffset.y();
+  }
+  int BoxWidth() const override { return BaseWidth; }
+  int BoxHeight() const override { return BaseHeight; }
+};
+
 // The key handler of every box: Enter steps to the next box of the block, or in its last box
 // commits the block's edit.
 struct TEventHandlers {

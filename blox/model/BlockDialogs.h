@@ -1,5 +1,7 @@
 #pragma once
 
+#include "blox/model/bLookup2D.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -28,6 +30,19 @@ public:
 
   // False when cancelled; on OK the method (0 none chosen), the threshold and the label.
   virtual bool ChooseSelector(int &AMethod, float &AThreshold, QString &ALabel) { return false; }
+
+  struct TLookupTableChoice {
+    QString Label;
+    QString Caption;
+    QString TableName;
+    const T2DTable *BlockTable = nullptr; // the block's table, read only
+    T2DTable NewTable;                    // on OK: the table loaded, or none
+  };
+  // The two-dimensional table's dialog: false when cancelled.
+  virtual bool ChooseLookupTable(TLookupTableChoice &AChoice) { return false; }
+
+  // The wind-speed converter's dialog: false when cancelled; on OK the curve (1 to 5) and label.
+  virtual bool ChooseConversionMethod(int &ASelector, QString &ALabel) { return false; }
 
   // Whether another block of the block's diagram bears the label, without regard to case.
   virtual bool OtherBlockLabelled(const TbMain &ABlock, const QString &ALabel) { return false; }

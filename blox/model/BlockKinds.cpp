@@ -3,6 +3,7 @@
 #include "blox/core/RecObj.h"
 #include "blox/core/bCreate.h"
 #include "blox/model/BlockKindsI.h"
+#include "blox/model/BlockKindsII.h"
 #include "blox/model/BloxText.h"
 #include "foundation/MessageBoxes.h"
 #include "office/foundation/DelimitedString.h"
@@ -19,6 +20,7 @@ std::array<TBlockConstructor, LastBlockCode + 1> &Constructors() {
   static std::array<TBlockConstructor, LastBlockCode + 1> constructors = [] {
     std::array<TBlockConstructor, LastBlockCode + 1> built{};
     AddBlockKindsI(built);
+    AddBlockKindsII(built);
     return built;
   }();
   return constructors;

@@ -23,6 +23,13 @@ class TRecObj;
 using TBlockConstructor = std::function<std::unique_ptr<TbMain>(uint8_t AbCode, TDiagramWindowLink *AOwner,
                                                                  int AWidth, int AHeight)>;
 
+// The constructor of a kind's class T.
+template <class T> TBlockConstructor BlockConstructorOf() {
+  return [](uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight) -> std::unique_ptr<TbMain> {
+    return std::make_unique<T>(AbCode, AOwner, AWidth, AHeight);
+  };
+}
+
 // Registers the kind's constructor (an empty one withdraws it) and gives back the one it
 // replaces. A code no registry row has raises EBloxBlock.
 TBlockConstructor RegisterBlockKind(uint8_t AbCode, TBlockConstructor AConstructor);

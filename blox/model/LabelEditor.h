@@ -63,6 +63,11 @@ public:
                                                                int AOffsetY) {
     return nullptr;
   }
+  // A text box on the window, placed as a parameter box; null leaves the block a text holder.
+  virtual std::unique_ptr<TBlockValueEditor> CreateTextEditor(uint8_t AAlignment, int ATabIndex, int AOffsetX,
+                                                              int AOffsetY) {
+    return nullptr;
+  }
   // The vertical pixels per inch of the window's canvas.
   virtual int PixelsPerInch() const = 0;
   // A model has been read into the diagram: the window takes its caption and extent and

@@ -14,6 +14,12 @@ constexpr int GeneralDigits = 15;
 
 } // namespace
 
+QString GeneralValueText(double AValue) {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(AValue, 'g', GeneralDigits);
+}
+
 double TValueTextHolder::GetValue() const {
   if (FText.isEmpty())
     return FEmptyValue;
@@ -33,7 +39,7 @@ bool TValueTextHolder::IsValid() const {
   }
 }
 
-void TValueTextHolder::ShowValue(double AX) { FText = QLocale().toString(AX, 'g', GeneralDigits); }
+void TValueTextHolder::ShowValue(double AX) { FText = GeneralValueText(AX); }
 
 std::unique_ptr<TBlockValueEditor> CreateValueEditor(TDiagramWindowLink *AWindow, uint8_t AAlignment, int ATabIndex,
                                                      int AOffsetX, int AOffsetY) {
@@ -45,10 +51,27 @@ std::unique_ptr<TBlockValueEditor> CreateValueEditor(TDiagramWindowLink *AWindow
   return holder;
 }
 
-TParamBox::TParamBox(TDiagramWindowLink *AWindow, uint8_t AAlignment, int ATabIndex, int AOffsetX, int AOffsetY)
-    : FEdit(CreateValueEditor(AWindow, AAlignment, ATabIndex, AOffsetX, AOffsetY)), FAlignment(AAlignment) {
+std::unique_ptr<TBlockValueEditor> CreateTextEditor(TDiagramWindowLink *AWindow, uint8_t AAlignment, int ATabIndex,
+                                                    int AOffsetX, int AOffsetY) {
+  if (AWindow)
+    if (auto edit = AWindow->CreateTextEditor(AAlignment, ATabIndex, AOffsetX, AOffsetY))
+      return edit;
+  auto holder = std::make_unique<TValueTextHolder>();
+  holder->SetBoxOffset({AOffsetX, AOffsetY});
+  return holder;
+}
+
+TParamBox::TParamBox(std::unique_ptr<TBlockValueEditor> AEdit, uint8_t AAlignment)
+    : FEdit(std::move(AEdit)), FAlignment(AAlignment) {
   FEdit->SetEnabled(false);
   FEdit->SetVisible(false);
+}
+
+TParamBox::TParamBox(TDiagramWindowLink *AWindow, uint8_t AAlignment, int ATabIndex, int AOffsetX, int AOffsetY)
+    : TParamBox(CreateValueEditor(AWindow, AAlignment, ATabIndex, AOffsetX, AOffsetY), AAlignment) {}
+
+TParamBox TParamBox::TextBox(TDiagramWindowLink *AWindow, uint8_t AAlignment, int ATabIndex, int AOffsetX, int AOffsetY) {
+  return TParamBox(CreateTextEditor(AWindow, AAlignment, ATabIndex, AOffsetX, AOffsetY), AAlignment);
 }
 
 void TParamBox::Open() {

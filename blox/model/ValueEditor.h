@@ -73,6 +73,10 @@ private:
   QPoint FOffset;
 };
 
+// A value as a parameter box shows it: general format, up to 15 significant digits, the locale's
+// decimal separator and no digit grouping.
+QString GeneralValueText(double AValue);
+
 // Alignment of a box's text: 0 left, 1 right, 2 centred.
 enum TValueBoxAlignment : uint8_t { vaLeft = 0, vaRight = 1, vaCentre = 2 };
 
@@ -80,11 +84,17 @@ enum TValueBoxAlignment : uint8_t { vaLeft = 0, vaRight = 1, vaCentre = 2 };
 // the block's boxes: Enter in the box whose index is the block's ParamCount ends the edit.
 std::unique_ptr<TBlockValueEditor> CreateValueEditor(TDiagramWindowLink *AWindow, uint8_t AAlignment, int ATabIndex,
                                                      int AOffsetX, int AOffsetY);
+// The window's text box (a formula's), or a text holder without a window; the box takes what
+// is typed as it stands, its value being its text.
+std::unique_ptr<TBlockValueEditor> CreateTextEditor(TDiagramWindowLink *AWindow, uint8_t AAlignment, int ATabIndex,
+                                                    int AOffsetX, int AOffsetY);
 
 // One parameter box of a block with the routines every kind uses on it.
 class TParamBox {
 public:
   TParamBox(TDiagramWindowLink *AWindow, uint8_t AAlignment, int ATabIndex, int AOffsetX, int AOffsetY);
+  // A box of text: its value is not read, its text is.
+  static TParamBox TextBox(TDiagramWindowLink *AWindow, uint8_t AAlignment, int ATabIndex, int AOffsetX, int AOffsetY);
 
   TBlockValueEditor &Edit() const { return *FEdit; }
   void Show(double AValue) { FEdit->ShowValue(AValue); }
@@ -102,6 +112,8 @@ public:
   void DrawText(QPainter &ACanvas, int AScreenX, int AScreenY, double AScale) const;
 
 private:
+  TParamBox(std::unique_ptr<TBlockValueEditor> AEdit, uint8_t AAlignment);
+
   std::unique_ptr<TBlockValueEditor> FEdit;
   uint8_t FAlignment;
 };

@@ -558,10 +558,13 @@ void TbMain::ShowDebugDetails(QStringList &ALines) {
       ALines.append(QStringLiteral("   %1    %2").arg(i).arg(Inputs[i].SourceSeqNo));
 }
 
+QString TbMain::IODetailsHeader() {
+  return QStringLiteral("Seq Type                   1   2   3   X   Inval1    Inval2    Inval3    Output  Oldval  Error  ");
+}
+
 void TbMain::GetIODetails(QStringList &ALines) {
   if (ALines.isEmpty())
-    ALines.append(QStringLiteral(
-        "Seq Type                   1   2   3   X   Inval1    Inval2    Inval3    Output  Oldval  Error  "));
+    ALines.append(IODetailsHeader());
   QString line = QString::number(SeqNo).rightJustified(3) + QLatin1Char(' ') + CastbCode(bCode);
   for (int i = 1; i <= 3; ++i)
     line += QLatin1Char(' ') + (Inputs[i].SourceSeqNo == NoSourceBlock
@@ -670,10 +673,14 @@ void TbMain::CalculateOutputUsingTrapEquation(bool &AChanged, double ATime) {
   bError = std::fabs(Inputs[0].Value - OldOutput);
 }
 
-void TbMain::StepBack(float ATime) {
+void TbMain::TraceStepBack(double AShown) const {
   if (SeqNo == TraceBlockSeqNo)
     BloxTrace(TypeName + QStringLiteral(" Block %1 Output was = ").arg(SeqNo) + BloxTextNumber(Inputs[0].Value) +
-              QStringLiteral(" Step back output = ") + BloxTextNumber(Inputs[0].TraceValue));
+              QStringLiteral(" Step back output = ") + BloxTextNumber(AShown));
+}
+
+void TbMain::StepBack(float ATime) {
+  TraceStepBack(Inputs[0].TraceValue);
   Inputs[0].Value = Inputs[0].PrevValue;
 }
 

@@ -153,6 +153,8 @@ public:
   virtual void RestoreOldValues();
   virtual void InitialiseStates() {}
   virtual void GetIODetails(QStringList &ALines);
+  // The first line of a listing of GetIODetails lines.
+  static QString IODetailsHeader();
   virtual void ValueText(QString &AText);
   virtual void ClearValues();
   virtual void SetTrapConstants(double A, double AStep, double C, double D);
@@ -191,6 +193,9 @@ protected:
   TIntPoint SidePoint(int ASide, const TIntRect &ASegment);
   // The block whose SeqNo is |ASeqNo|, or null.
   static TbMain *FindIn(const TBlockColl &ABlocks, int ASeqNo);
+
+  // The trace of a step back, for the one block the traces follow.
+  void TraceStepBack(double AShown) const;
 
   // The colour of the block's texts: black while drawn in monochrome, else the user's.
   TColor TextColour() const;

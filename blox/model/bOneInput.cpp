@@ -160,7 +160,7 @@ void Tb_1::DrawBoxText(QPainter &ACanvas, double AScale, const TParamBox &ABox) 
   ABox.DrawText(ACanvas, ScreenX, ScreenY, AScale);
 }
 
-void Tb_1::OpenBoxes(std::initializer_list<TParamBox *> ABoxes) {
+void Tb_1::OpenBoxes(const std::vector<TParamBox *> &ABoxes) {
   bool first = true;
   for (TParamBox *box : ABoxes) {
     box->Open();
@@ -172,7 +172,7 @@ void Tb_1::OpenBoxes(std::initializer_list<TParamBox *> ABoxes) {
   }
 }
 
-void Tb_1::ReadBoxedText(const TDelimitedString &ALine, int AFirstField, std::initializer_list<TBoxed> AParams) {
+void Tb_1::ReadBoxedText(const TDelimitedString &ALine, int AFirstField, const std::vector<TBoxed> &AParams) {
   int field = AFirstField;
   for (const TBoxed &p : AParams) {
     p.Value = ALine.GetFloatField(field++);
@@ -180,24 +180,24 @@ void Tb_1::ReadBoxedText(const TDelimitedString &ALine, int AFirstField, std::in
   }
 }
 
-void Tb_1::WriteBoxedText(QString &ALine, std::initializer_list<TBoxed> AParams) {
+void Tb_1::WriteBoxedText(QString &ALine, const std::vector<TBoxed> &AParams) {
   for (const TBoxed &p : AParams)
     AppendReal(ALine, p.Value);
 }
 
-void Tb_1::ReadBoxedRecord(TRecObj &ARec, std::initializer_list<TBoxed> AParams) {
+void Tb_1::ReadBoxedRecord(TRecObj &ARec, const std::vector<TBoxed> &AParams) {
   for (const TBoxed &p : AParams) {
     p.Value = GetR4(ARec);
     p.Box.Show(p.Value);
   }
 }
 
-void Tb_1::WriteBoxedRecord(TRecObj &ARec, std::initializer_list<TBoxed> AParams) {
+void Tb_1::WriteBoxedRecord(TRecObj &ARec, const std::vector<TBoxed> &AParams) {
   for (const TBoxed &p : AParams)
     ARec.AddR4(p.Value);
 }
 
-int Tb_1::EndBoxedEdit(int AMode, int AParentResult, std::initializer_list<TBoxed> AParams) {
+int Tb_1::EndBoxedEdit(int AMode, int AParentResult, const std::vector<TBoxed> &AParams) {
   bool ok = false;
   if (AMode == 1) {
     for (const TBoxed &p : AParams)

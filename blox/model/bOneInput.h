@@ -6,6 +6,7 @@
 #include <QPointF>
 
 #include <memory>
+#include <vector>
 
 // The one-input block family: the one-input base, the limited base and the dynamic kinds on
 // it, the one-parameter base with the dead-band kinds, and the two kinds that are only a
@@ -59,7 +60,7 @@ protected:
 
   // The base's label editing, then the boxes opened; the first takes the focus unless the
   // label editor is shown.
-  void OpenBoxes(std::initializer_list<TParamBox *> ABoxes);
+  void OpenBoxes(const std::vector<TParamBox *> &ABoxes);
 
   // A parameter and the box it is edited in. The kinds store their parameters in order: as
   // text fields from the first one given, as singles in the record, each shown in its box.
@@ -67,14 +68,14 @@ protected:
     double &Value;
     TParamBox &Box;
   };
-  void ReadBoxedText(const TDelimitedString &ALine, int AFirstField, std::initializer_list<TBoxed> AParams);
-  static void WriteBoxedText(QString &ALine, std::initializer_list<TBoxed> AParams);
-  static void ReadBoxedRecord(TRecObj &ARec, std::initializer_list<TBoxed> AParams);
-  static void WriteBoxedRecord(TRecObj &ARec, std::initializer_list<TBoxed> AParams);
+  void ReadBoxedText(const TDelimitedString &ALine, int AFirstField, const std::vector<TBoxed> &AParams);
+  static void WriteBoxedText(QString &ALine, const std::vector<TBoxed> &AParams);
+  static void ReadBoxedRecord(TRecObj &ARec, const std::vector<TBoxed> &AParams);
+  static void WriteBoxedRecord(TRecObj &ARec, const std::vector<TBoxed> &AParams);
   // A class's step of DisableEditMode after its parent's (result AParentResult): a cancel shows
   // the stored values again; an accept stores the boxes' values when each holds a number and
   // EditValuesValid agrees. The boxes close, and the result is 1, only when both steps succeeded.
-  int EndBoxedEdit(int AMode, int AParentResult, std::initializer_list<TBoxed> AParams);
+  int EndBoxedEdit(int AMode, int AParentResult, const std::vector<TBoxed> &AParams);
 
 private:
   TDiagramWindowLink *FOwner;

@@ -70,7 +70,7 @@ void Tb_1_1::DrawHotSpots(QPainter &ACanvas, TColor AColour, double AScale) {
   ACanvas.save();
   ACanvas.setPen(ColourToQColor(AColour));
   ACanvas.setBrush(ColourToQColor(AColour));
-  for (int i = 1; i <= 2; ++i) {
+  for (int i = 1; i <= InputAreas(); ++i) {
     TIntRect r;
     scaleRect({ScreenX + Inputs[size_t(i)].X, ScreenY + Inputs[size_t(i)].Y, ScreenX + Inputs[size_t(i)].X + AreaSize,
                ScreenY + Inputs[size_t(i)].Y + AreaSize},
@@ -88,7 +88,7 @@ bool Tb_1_1::onBlockConnection(int AX, int AY, QString &AMsg, bool &AAbandon, ui
     AMsg = QStringLiteral("Not on block in Tb_1_1.onBlockConnection");
     return false;
   }
-  for (int i = 1; i <= 2; ++i) {
+  for (int i = 1; i <= InputAreas(); ++i) {
     const TIntRect a = InputArea(i);
     if (AX < a.Left || AX > a.Right || AY < a.Top || AY > a.Bottom)
       continue;
@@ -106,14 +106,14 @@ bool Tb_1_1::onBlockConnection(int AX, int AY, QString &AMsg, bool &AAbandon, ui
 bool Tb_1_1::AssignConnection(int ASourceSeqNo) {
   if (LegacyReadInProgress) {
     bool any = false;
-    for (int i = 1; i <= 2; ++i)
+    for (int i = 1; i <= InputAreas(); ++i)
       if (Inputs[size_t(i)].SourceSeqNo == ASourceSeqNo) {
         SetNoInputs(noInputs() + 1);
         any = true;
       }
     return any;
   }
-  if (ChosenInput != 1 && ChosenInput != 2)
+  if (ChosenInput < 1 || ChosenInput > InputAreas())
     return false;
   if (Inputs[size_t(ChosenInput)].SourceSeqNo != NoSourceBlock) {
     ShowErrorMessage(QStringLiteral("Attempt to overwrite Input %1 in Tb_1_1.AssignConnection ").arg(ChosenInput));
@@ -126,7 +126,7 @@ bool Tb_1_1::AssignConnection(int ASourceSeqNo) {
 
 bool Tb_1_1::SetInputCoordsAndSecNum(int ASourceSeqNo, const TIntRect &ASegment, TIntPoint &APoint) {
   try {
-    for (int i = 1; i <= 2; ++i) {
+    for (int i = 1; i <= InputAreas(); ++i) {
       const TBInput &in = Inputs[size_t(i)];
       if (in.SourceSeqNo == NoSourceBlock || std::abs(in.SourceSeqNo) != std::abs(ASourceSeqNo))
         continue;

@@ -30,6 +30,8 @@ public:
   virtual bool CanAndHaveSetInput2();
 
 protected:
+  // The inputs with a connection area on the block.
+  virtual int InputAreas() const { return 2; }
   // The input's connection area at the block's place, 8 by 8 from its connection point.
   TIntRect InputArea(int AInput) const;
   QString TrimmedKindName() const;

@@ -17,6 +17,9 @@ public:
   std::deque<int> Signs;       // +1, -1, or 0 for a cancelled pop-up
   std::deque<int> SignalNos;   // 0 cancels the signal dialog
   std::deque<int> Methods;     // -1 cancels the selector dialog
+  std::deque<int> Curves;      // -1 cancels the wind-speed converter
+  std::deque<bool> TableAnswers; // false cancels the table dialog; true gives Table
+  T2DTable Table;
   float Threshold = 0;
   std::vector<bool> Closed;    // each EditDialogClosed's keep
   bool LabelTaken = false;
@@ -36,6 +39,21 @@ public:
     AMethod = m;
     AThreshold = Threshold;
     return true;
+  }
+  bool ChooseConversionMethod(int &ASelector, QString &) override {
+    const int c = Pop(Curves, -1);
+    if (c < 0)
+      return false;
+    ASelector = c;
+    return true;
+  }
+  bool ChooseLookupTable(TLookupTableChoice &AChoice) override {
+    const bool ok = !TableAnswers.empty() && TableAnswers.front();
+    if (!TableAnswers.empty())
+      TableAnswers.pop_front();
+    if (ok)
+      AChoice.NewTable = Table;
+    return ok;
   }
   bool OtherBlockLabelled(const TbMain &, const QString &) override { return LabelTaken; }
   void EditDialogClosed(TbMain &, bool AKeep) override { Closed.push_back(AKeep); }

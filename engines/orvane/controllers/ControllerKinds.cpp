@@ -18,6 +18,7 @@ namespace {
 using enum FieldType;
 
 constexpr double NoLimit = 999.9;
+constexpr uint8_t SecondOrderFilterCode = 44;
 
 constexpr KindField InputSignalFields[] = {{"signal", 8, Integer, NoSignal}};
 constexpr KindField OutputFields[] = {{"input1", 8, Source, NoSourceBlock}, {"signal", 12, Integer, NoSignal}};
@@ -52,11 +53,11 @@ constexpr EvaluatedKind Kinds[] = {
     {"Lag", 16, LagFields},                 {"Integrator", bCodeIntegrator, IntegratorFields},
     {"PID", bCodePID, PidFields},           {"Delay", 22, DelayFields},
     {"SmallSummer", bCodeSmallSummer, SummerFields}, {"RateLimiter", 30, RateLimiterFields},
-    {"Gain", 36, GainFields},               {"SecondOrderFilter", 44, FilterFields},
+    {"Gain", 36, GainFields},               {"SecondOrderFilter", SecondOrderFilterCode, FilterFields},
 };
 
-// The storage every kind here shares: its fields read from and written to the head record by
-// its row of the table, the parameters kept by name order.
+// The storage of a kind the engine evaluates with a class of its own: its fields read from and
+// written to the head record by its row of the table, the parameters kept by name order.
 class TbTabled : public TbMain {
 public:
     TbTabled(const EvaluatedKind &AKind, uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight)
@@ -130,20 +131,6 @@ private:
     std::vector<double> FValues;
 };
 
-class TbGain : public TbTabled {
-public:
-    using TbTabled::TbTabled;
-    double OutputValueFromInputs() override { return P(0) * u(); }
-    bool CanAndHaveSetUnknownInputValue() override
-    {
-        if (!Inputs[0].Known || Inputs[1].Known || P(0) == 0)
-            return false;
-        Inputs[1].Value = y() / P(0);
-        Inputs[1].Known = true;
-        return true;
-    }
-};
-
 // K w^2 / (s^2 + 2 d w s + w^2) by the trapezoidal rule on its two states, the output and its
 // rate of change.
 class TbSecondOrderFilter : public TbTabled {
@@ -205,23 +192,6 @@ private:
     std::array<double, 2> FOld{}, FNow{}, FC{}, FX{};
 };
 
-template <class T> TBlockConstructor Maker(const EvaluatedKind &AKind)
-{
-    const EvaluatedKind *kind = &AKind;
-    return [kind](uint8_t AbCode, TDiagramWindowLink *AOwner, int AWidth, int AHeight) -> std::unique_ptr<TbMain> {
-        return std::make_unique<T>(*kind, AbCode, AOwner, AWidth, AHeight);
-    };
-}
-
-TBlockConstructor MakerOf(const EvaluatedKind &AKind)
-{
-    switch (AKind.bCode) {
-    case 36: return Maker<TbGain>(AKind);
-    case 44: return Maker<TbSecondOrderFilter>(AKind);
-    default: return {};
-    }
-}
-
 } // namespace
 
 std::span<const EvaluatedKind> EvaluatedKinds() { return Kinds; }
@@ -274,32 +244,18 @@ const EvaluatedKind *FindEvaluatedKind(uint8_t bCode)
     return nullptr;
 }
 
-namespace {
-
-// The kinds registered here are withdrawn when this code unloads (the engine library is closed
-// before the program's registry goes), so that the registry never keeps a constructor whose
-// code is gone.
-struct Registration {
-    std::vector<uint8_t> codes;
-    ~Registration()
-    {
-        for (uint8_t code : codes)
-            RegisterBlockKind(code, {});
-    }
-};
-
-} // namespace
-
-void RegisterEvaluatedKinds()
+std::unique_ptr<TbMain> CreateEvaluatedBlock(int32_t tsCode, TRecObj &record, int seqNo, uint8_t simType)
 {
-    // The registry first, so that it outlives the registration.
-    (void)BlockKindRegistered(Kinds[0].bCode);
-    static Registration registration;
-    for (const EvaluatedKind &k : Kinds)
-        if (!BlockKindRegistered(k.bCode)) {
-            RegisterBlockKind(k.bCode, MakerOf(k));
-            registration.codes.push_back(k.bCode);
-        }
+    const int index = FindIndexOfTSCode(tsCode);
+    const EvaluatedKind *kind = index < 0 ? nullptr : FindEvaluatedKind(BlockKindRows()[size_t(index)].bCode);
+    if (!kind || kind->bCode != SecondOrderFilterCode)
+        return CreateBlockFromBloxRecord(tsCode, record, seqNo, simType, nullptr);
+    const TBlockKindRow &row = BlockKindRows()[size_t(index)];
+    auto block = std::make_unique<TbSecondOrderFilter>(*kind, row.bCode, nullptr, row.Width, row.Height);
+    block->SeqNo = seqNo;
+    block->ReadBodyRecord(record);
+    block->SetSimType(simType);
+    return block;
 }
 
 } // namespace orvane::controllers

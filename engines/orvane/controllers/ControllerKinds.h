@@ -1,17 +1,18 @@
 #pragma once
-// The block kinds the transient engine evaluates, by the head-record storage of each kind: where
-// each parameter and each input's source stands in the record, and its default. The model
-// library's own classes read those records and step the kinds; for the kinds it has no class
-// of yet (the gain and the second-order filter) the classes here do, registered only where no
-// class has, so that a controller model evaluates in a process that links the model core alone.
+// The block kinds the transient engine steps itself, by the head-record storage of each kind:
+// where each parameter and each input's source stands in the record, and its default. The model
+// library's classes read those records and initialise the kinds; the second-order filter, whose
+// model class carries its data but does not evaluate it, has an evaluating class here.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TRecObj;
+class TbMain;
 
 namespace orvane::controllers {
 
@@ -52,7 +53,9 @@ inline constexpr int32_t OutputSectorCode = -303;
 // The signal number of a signal block whose signal was never chosen.
 inline constexpr int32_t NoSignal = 290662;
 
-// Registers the evaluating class of each kind above that has none yet; idempotent.
-void RegisterEvaluatedKinds();
+// The block of a head record with its sequence number and the model's type: made by the
+// engine's own class for the second-order filter, else by the block registry (null after its
+// error box).
+std::unique_ptr<TbMain> CreateEvaluatedBlock(int32_t tsCode, TRecObj &record, int seqNo, uint8_t simType);
 
 } // namespace orvane::controllers

@@ -30,6 +30,7 @@ constexpr const char *Signature = "This is a simulation----";
 // to be deleted) and the gas-turbine kinds LM6000PA, LM6000PC and LM2500. Refused at load
 // whichever class is registered for them.
 constexpr uint8_t NotEvaluated[] = {51, 52, 57, 58, 59, 62};
+constexpr uint8_t TimeBlockCode = 63;
 // Rounds of forward and backward passes that initialisation allows before it gives up.
 constexpr int MaxInitialisationRounds = 10000;
 
@@ -76,7 +77,6 @@ EngineCodedError ControllerModel::error(int seqNo, const std::string &why) const
 ControllerModel::ControllerModel(std::string element, const TBloxRecCollection &records)
     : element_(std::move(element)), blocks_(std::make_unique<Blocks>())
 {
-    controllers::RegisterEvaluatedKinds();
     if (records.Count() == 0)
         throw error(0, "the model has no records");
     const TRecObj &head = records.Item(0);
@@ -123,7 +123,7 @@ ControllerModel::ControllerModel(std::string element, const TBloxRecCollection &
             controllers::ReadKindFields(*kind, fields, sources, planned.parameters);
             planned.flat = true;
         }
-        std::unique_ptr<TbMain> b = CreateBlockFromBloxRecord(type, record, seqNo, uint8_t(simType_), nullptr);
+        std::unique_ptr<TbMain> b = controllers::CreateEvaluatedBlock(type, record, seqNo, uint8_t(simType_));
         if (!b || !boxes.texts.empty())
             throw EngineCodedError(kErrorController, element_ + ", model " + key_ + ", block " + std::to_string(seqNo) +
                                                          " (" + KindName(bCode) + "): " +
@@ -306,6 +306,10 @@ void ControllerModel::initialise()
     const TBlockColl &all = blocks_->all;
     int current = 0;
     try {
+        // A time block starts the run at time 0.
+        for (const auto &b : all)
+            if (b->bCode == TimeBlockCode && !b->Inputs[0].Known)
+                b->SetOutput(0.0);
         assignLevels();
         for (int round = 0;; ++round) {
             if (round > MaxInitialisationRounds)

@@ -8,6 +8,7 @@
 #include "blox/model/bSignals.h"
 #include "blox/model/bSummers.h"
 #include "blox/model/bTwoInput.h"
+#include "tests/support/BloxKindBlocks.h"
 #include "tests/support/BloxTestKinds.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/ScriptedBlockDialogs.h"
@@ -25,24 +26,6 @@
 #include <functional>
 
 namespace {
-
-template <class T> std::unique_ptr<T> Make(uint8_t code, const QString &text = QString()) {
-  std::unique_ptr<TbMain> b = CreateBlock(code, 0, text, nullptr);
-  EXPECT_NE(dynamic_cast<T *>(b.get()), nullptr) << "kind " << int(code);
-  return std::unique_ptr<T>(dynamic_cast<T *>(b.release()));
-}
-
-QString TextOf(TbMain &b) {
-  QString line;
-  b.WriteParametersAsText(line);
-  return line;
-}
-
-TRecObj RecordOf(TbMain &b) {
-  TRecObj r;
-  b.WriteBodyRecords(r);
-  return r;
-}
 
 float SingleAt(const TRecObj &r, int offset) {
   float f = 0;

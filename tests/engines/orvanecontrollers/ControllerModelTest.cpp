@@ -4,6 +4,8 @@
 #include "bench/orvane/ModelCase.h"
 #include "blox/core/BloxSignal.h"
 #include "blox/core/RecObj.h"
+#include "blox/model/bCurves.h"
+#include "blox/model/bFunctions.h"
 #include "engines/orvane/OrvaneRecords.h"
 #include "engines/orvane/Signals.h"
 #include "engines/orvane/controllers/ControllerModel.h"
@@ -21,6 +23,7 @@ namespace {
 
 using orvane::bench::ModelCase;
 using orvane::bench::ModelRow;
+using orvane::bench::ModelRunOptions;
 
 std::string CasePath(const char *file) { return std::string(sourcepaths::TransientData()) + "/controllers/" + file; }
 
@@ -311,3 +314,44 @@ TEST(ControllerModel, SignalDictionaryCoversTheSignalTable)
 }
 
 } // namespace
+
+// The kinds the step form does not know are stepped by their classes: a Thevenin magnitude of
+// two signals and, off the time block, K t + C through a piecewise-linear curve. By hand:
+// sqrt(3^2 + 4^2) = 5 until the first signal steps to 6 at 1 s, then sqrt(6^2 + 4^2) = sqrt(52);
+// 2t + 1 lies on the curve's default segment from (1, 1) to (100, 1.1): 1 + 0.1 (2t) / 99.
+TEST(ControllerModel, StepsTheKindsWithoutAStepFormByTheirClasses)
+{
+    ModelCase model = orvane::bench::ParseModelCase(R"({"key": "AVR8", "end_s": 2, "step_s": 0.01, "output_step_s": 0.05,
+        "drive": {"1": [[0, 3], [1, 3], [1, 6], [2, 6]], "2": [[0, 4]]}, "initial": {"7": 5},
+        "blocks": [{"kind": "InputSignal", "signal": 53}, {"kind": "InputSignal", "signal": 53}, {"kind": "Thevenin"},
+                   {"kind": "Time0"}, {"kind": "Function6"}, {"kind": "FourPieceLinear"},
+                   {"kind": "Output", "signal": 2, "inputs": [3]}]})");
+    // The heads of blocks 3, 5 and 6 as their classes write them, with their sources.
+    const auto head = [&](int seqNo, TbMain &block) {
+        block.WriteBodyRecords(model.records.Item(2 * seqNo - 1));
+    };
+    TbThevenin thevenin(53, nullptr, 175, 36);
+    thevenin.Param = thevenin.K2 = 1;
+    thevenin.Inputs[1].SourceSeqNo = 1;
+    thevenin.Inputs[2].SourceSeqNo = 2;
+    head(3, thevenin);
+    TbFunction6 line(55, nullptr, 125, 30);
+    line.K = 2;
+    line.C = 1;
+    line.Inputs[1].SourceSeqNo = 4;
+    head(5, line);
+    TbFourPieceLinear curve(32, nullptr, 86, 80);
+    curve.Inputs[1].SourceSeqNo = 5;
+    head(6, curve);
+    for (const ModelRunOptions options : {ModelRunOptions{false, 0}, ModelRunOptions{false, 7}}) {
+        const std::vector<ModelRow> rows = orvane::bench::RunModelCase(model, options);
+        const std::vector<ModelRow> magnitude = BlockRows(rows, 3), curved = BlockRows(rows, 6);
+        ASSERT_GT(magnitude.size(), 30u);
+        ASSERT_EQ(curved.size(), magnitude.size());
+        for (const ModelRow &r : magnitude)
+            if (std::abs(r.t - 1.0) > 1e-9)
+                EXPECT_NEAR(r.value, r.t < 1.0 ? 5.0 : std::sqrt(52.0), 1e-12) << "t = " << r.t;
+        for (const ModelRow &r : curved)
+            EXPECT_NEAR(r.value, 1 + 0.1 * 2 * r.t / 99, 1e-12) << "t = " << r.t;
+    }
+}
