@@ -182,9 +182,9 @@ void TFrm_ArcFlashResult::BuildToolBar() {
           [this] { ShowPPETable(); });
   ToolBar1->addSeparator();
   connect(AddCommand("actViewListings", QStringLiteral("&ViewListings")), &QAction::triggered, this,
-          [this] { NotAvailable(QStringLiteral("The arc-flash study listing")); });
+          [this] { RunCommand([this] { ViewListings(); }); });
   connect(AddCommand("actExportResults", QStringLiteral("&ExportResults"), QStringLiteral("Open Report in Spreadsheet")),
-          &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("The arc-flash result file")); });
+          &QAction::triggered, this, [this] { RunCommand([this] { OpenResultFile(); }); });
   connect(AddCommand("actExportAllLabelData", QStringLiteral("Export Label Data")), &QAction::triggered, this,
           [this] { NotAvailable(QStringLiteral("The label data file")); });
   AddPopupCommand("TBut_PublishInWord", QStringLiteral("Publish in Word"),
@@ -261,6 +261,14 @@ void TFrm_ArcFlashResult::CreateBase() {
 }
 
 void TFrm_ArcFlashResult::NotAvailable(const QString &AWhat) { ShowNotAvailableYet(AWhat); }
+
+void TFrm_ArcFlashResult::RunCommand(const std::function<void()> &ACommand) {
+  try {
+    ACommand();
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
+}
 
 bool TFrm_ArcFlashResult::event(QEvent *AEvent) {
   if (AEvent->type() == QEvent::StatusTip) {

@@ -15,6 +15,7 @@
 #include "diagram/ResultForms.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -242,6 +243,7 @@ void TFrm_ArcFlashResult_Main::LoadWindow(QProgressBar *AProgressBar) {
   RestoreArcFlashHighlightingColours(*FFilterOptions);
   FillResultsGrid();
   StoreHighlighting(setup);
+  ProduceOutputs();
 }
 
 void TFrm_ArcFlashResult_Main::ApplyHighlighting() {
@@ -287,7 +289,28 @@ void TFrm_ArcFlashResult_Main::ConfigureStudyOptions() {
     FWindow.SetChangeFlag(FWindow.ChangeFlags() | 2);
   }
   FillResultsGrid();
+  ProduceOutputs();
 }
+
+void TFrm_ArcFlashResult_Main::ProduceOutputs() {
+  RunCommand([this] {
+    ProduceListing();
+    setProperty(ResultFormListingNumber, ListingNumber());
+    ProduceResultFile();
+  });
+}
+
+QList<std::pair<QString, QString>> TFrm_ArcFlashResult_Main::GetListingParameters() const {
+  const auto label = [](int number) { return GetMessageText(5, 8021, number).remove(QLatin1Char('&')); };
+  const auto yesNo = [](bool value) { return value ? QStringLiteral("Yes") : QStringLiteral("No"); };
+  constexpr int reactanceTexts[] = {25, 26, 48};
+  const int option = FFaultList->ReactanceOption();
+  return {{label(24), option >= 1 && option <= 3 ? label(reactanceTexts[option - 1]) : QStringLiteral("Not defined")},
+          {label(47), yesNo(FFaultList->IncludeMotors())},
+          {GetMessageText(5, 8032, 70).remove(QLatin1Char('&')), yesNo(FFaultList->DisconnectShunts())}};
+}
+
+void TFrm_ArcFlashResult_Main::ViewListings() { FWindow.ShowStudyListingForm(ListingNumber()); }
 
 void TFrm_ArcFlashResult_Main::StoreUnits(bool AImperial) {
   TNetwork *network = FWindow.Network();
@@ -309,7 +332,10 @@ void TFrm_ArcFlashResult_Main::closeEvent(QCloseEvent *AEvent) {
   TFrm_ArcFlashResult::closeEvent(AEvent);
 }
 
-void TFrm_ArcFlashResult_Main::FormClose() { FWindow.ClearFocusedElement(); }
+void TFrm_ArcFlashResult_Main::FormClose() {
+  FWindow.ClearFocusedElement();
+  DeleteListingAndResultFile();
+}
 
 void InstallArcFlashResultWindows() {
   RegisterResultForm(stArcFlash, [](TNetDiagWin &window) -> QWidget * {
