@@ -5,6 +5,7 @@
 #include "arcflash/ArcFlashHighlighting.h"
 #include "arcflash/FrmArcFlashLabelPagePosition.h"
 #include "arcflash/FrmArcFlashLabelPrint.h"
+#include "arcflash/FrmArcFlashResultFilterOptions.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "components/FlowToolBar.h"
 #include "components/foundation/ColourConversions.h"
@@ -176,7 +177,7 @@ void TFrm_ArcFlashResult::BuildToolBar() {
   actViewSummary = AddCommand("actViewSummary", QStringLiteral("&View Detail for Selected Location"));
   connect(actViewSummary, &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("The detail window of a fault location")); });
   connect(AddCommand("TBut_HighlightingOptions", QStringLiteral("Highlighting Options...")), &QAction::triggered, this,
-          [this] { NotAvailable(QStringLiteral("The highlighting options")); });
+          [this] { RunCommand([this] { ShowArcFlashHighlightingOptions(*this); }); });
   ToolBar1->addSeparator();
   connect(AddCommand("actShowPPETable", QStringLiteral("Show PPE Table")), &QAction::triggered, this,
           [this] { ShowPPETable(); });

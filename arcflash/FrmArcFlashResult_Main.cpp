@@ -8,6 +8,7 @@
 #include "arcflash/ArcFlashGroundingThreshold.h"
 #include "arcflash/ArcFlashHighlighting.h"
 #include "arcflash/FrmArcFlashLabelOptions.h"
+#include "arcflash/FrmArcFlashResultFilterOptions.h"
 #include "arcflash/common/ArcFlashRoutines.h"
 #include "components/FlowToolBar.h"
 #include "components/FormStatePersist.h"
@@ -240,9 +241,8 @@ void TFrm_ArcFlashResult_Main::LoadWindow(QProgressBar *AProgressBar) {
   // them: the table filled once by them and the options kept with the study.
   LocateStudyRow(setup, key);
   FFilterOptions->Load(setup);
-  RestoreArcFlashHighlightingColours(*FFilterOptions);
-  FillResultsGrid();
-  StoreHighlighting(setup);
+  setup.Close();
+  TFrm_ArcFlashResultFilterOptions(this).Apply();
   ProduceOutputs();
 }
 
