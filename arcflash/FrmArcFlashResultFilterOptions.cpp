@@ -36,7 +36,7 @@ constexpr TCriterionRow CriterionRows[Count] = {
 // The rows a study of the later editions shows, top to bottom: no category, no prohibited approach.
 constexpr int LaterEditionRows[] = {0, 1, 2, 4, 5, 6};
 
-TFrm_ArcFlashResult &OwnerWindow(QWidget *AOwner) {
+TFrm_ArcFlashResult &ResultWindowOf(QWidget *AOwner) {
   auto *window = dynamic_cast<TFrm_ArcFlashResult *>(AOwner);
   if (!window)
     throw Exception(QStringLiteral("TFrm_ArcFlashResultFilterOptions.Create: AOwner must be TFrm_ArcFlashResult"));
@@ -61,14 +61,14 @@ private:
 };
 
 // A colour as the form state file keeps it: "$" and eight hexadecimal digits.
-QString ColourText(int AColour) { return QStringLiteral("$%1").arg(uint(AColour), 8, 16, QLatin1Char('0')).toUpper(); }
+QString StoredColourText(int AColour) { return QStringLiteral("$%1").arg(uint(AColour), 8, 16, QLatin1Char('0')).toUpper(); }
 
 // A threshold as the edit shows it; an unset one as an empty edit.
 QString ThresholdText(double AValue) {
   return AValue == double(ArcFlashCriterionOff) ? QString() : QString::number(AValue, 'g', 5);
 }
 
-double EditValue(const TqvNumericEdit *AEdit) {
+double ThresholdOf(const TqvNumericEdit *AEdit) {
   const QString text = AEdit->text().trimmed();
   if (text.isEmpty())
     return ArcFlashCriterionOff;
@@ -80,7 +80,7 @@ double EditValue(const TqvNumericEdit *AEdit) {
 } // namespace
 
 TFrm_ArcFlashResultFilterOptions::TFrm_ArcFlashResultFilterOptions(QWidget *AOwner)
-    : QDialog(&OwnerWindow(AOwner)), FOwner(OwnerWindow(AOwner)) {
+    : QDialog(&ResultWindowOf(AOwner)), FOwner(ResultWindowOf(AOwner)) {
   setObjectName(QStringLiteral("Frm_ArcFlashResultFilterOptions"));
   setWindowTitle(QStringLiteral("Highlighting Faults Where..."));
   if (const TArcFlashFilterOptions *options = FOwner.HighlightingOptions())
@@ -217,14 +217,14 @@ void TFrm_ArcFlashResultFilterOptions::SaveColours() {
   TColourState state;
   for (int k = 0; k < Count; ++k) {
     FOptions.SetColour(k, Pan[k]->Colour());
-    state.State().WriteValue(ColourValueName(k), ColourText(FOptions.Colour(k)));
+    state.State().WriteValue(ColourValueName(k), StoredColourText(FOptions.Colour(k)));
   }
 }
 
 void TFrm_ArcFlashResultFilterOptions::Apply() {
   double v[Count];
   for (int k = 0; k < Count; ++k)
-    v[k] = EditValue(Ed[k]);
+    v[k] = ThresholdOf(Ed[k]);
   FOptions.SetFaultCurrent(float(v[TOptions::crFaultCurrent]));
   FOptions.SetArcingCurrent(float(v[TOptions::crArcingCurrent]));
   FOptions.SetHazardRiskCategory(int(v[TOptions::crHazardRiskCategory]));

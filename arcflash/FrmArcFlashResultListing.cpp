@@ -17,13 +17,13 @@ namespace {
 
 constexpr int ArcFlashStudyType = 9;
 
-QString WorkFolder() {
+QString ListingFolder() {
   const QString folder = Folders::UserWorkFolder();
   Folders::EnsurePrivateFolder(folder);
   return folder;
 }
 
-void RemoveFile(QString &APath) {
+void RemoveOutputFile(QString &APath) {
   if (!APath.isEmpty())
     QFile::remove(APath);
   APath.clear();
@@ -39,31 +39,31 @@ TArcFlashListingHeader TFrm_ArcFlashResult::ListingHeader() const {
 TArcFlashListingKeys TFrm_ArcFlashResult::ListingKeys() const { return {FKeyFlags, FKeyTexts}; }
 
 void TFrm_ArcFlashResult::ProduceListing() {
-  RemoveFile(FListingPath);
+  RemoveOutputFile(FListingPath);
   QList<TArcFlashListingParameter> general;
   for (const auto &parameter : GetListingParameters())
     general.append({parameter.first, parameter.second});
   const QStringList lines = ArcFlashListing(ListingHeader(), general, *FFaults, ListingKeys());
-  FListingPath = WriteNumberedFile(WorkFolder(), QStringLiteral("ArcFlashHazardListing%1.lst"), lines, true,
+  FListingPath = WriteNumberedFile(ListingFolder(), QStringLiteral("ArcFlashHazardListing%1.lst"), lines, true,
                                    &FListingNumber);
 }
 
 // The previous result file goes first: the window keeps one at a time.
 void TFrm_ArcFlashResult::ProduceResultFile() {
-  RemoveFile(FResultFilePath);
+  RemoveOutputFile(FResultFilePath);
   const QChar separator = ListSeparator();
   const QStringList table = FGrid ? TableGridAsStringList(*FGrid, QString(separator)) : QStringList();
   const QStringList lines = ArcFlashResultFile(ListingHeader(), *FFaults, table, ListingKeys(), separator);
   try {
-    FResultFilePath = WriteNumberedFile(WorkFolder(), QStringLiteral("ArcFlashResults%1.csv"), lines, false);
+    FResultFilePath = WriteNumberedFile(ListingFolder(), QStringLiteral("ArcFlashResults%1.csv"), lines, false);
   } catch (const Exception &) {
     throw EFrm_ArcFlashResult(QStringLiteral("Unable to produce result file.\nPlease ensure it is not currently open."));
   }
 }
 
 void TFrm_ArcFlashResult::DeleteListingAndResultFile() {
-  RemoveFile(FListingPath);
-  RemoveFile(FResultFilePath);
+  RemoveOutputFile(FListingPath);
+  RemoveOutputFile(FResultFilePath);
 }
 
 void TFrm_ArcFlashResult::OpenResultFile() {
