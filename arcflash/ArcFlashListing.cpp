@@ -209,7 +209,7 @@ QStringList ListingParameterLines(const QString &ALabel, const QString &AValue) 
   qsizetype cut = 62;
   for (qsizetype i = 62; i > 0; --i)
     if (ALabel[i] == QLatin1Char(' ') || ALabel[i] == QLatin1Char('\t') || ALabel[i] == QLatin1Char('-')) {
-      cut = i;
+      cut = ALabel[i] == QLatin1Char('-') ? i + 1 : i; // a hyphen stays with its word
       break;
     }
   return {ALabel.left(cut).leftJustified(64), ALabel.mid(cut).leftJustified(64) + AValue};

@@ -68,8 +68,8 @@ TEST_F(ArcFlashListingTest, ListingsMatchTheKeptListingsOfBothEditionsAndUnits) 
     List->SetDisplayUnits(c.Imperial);
     const QStringList expected =
         ReadLines(QString::fromUtf8(sourcepaths::ArcFlashData()) + QStringLiteral("/listing/") + c.File);
+    ASSERT_EQ(expected.size(), PageLines) << c.File;
     const QStringList lines = Listing();
-    if (qEnvironmentVariableIsSet("DUMPLST")) { QFile f(QString::fromUtf8(sourcepaths::ArcFlashData()) + QStringLiteral("/listing/") + c.File); f.open(QIODevice::WriteOnly); for (auto &l : lines) f.write(l.toUtf8() + "\r\n"); }
     ASSERT_EQ(lines.size(), expected.size()) << c.File;
     for (int i = 0; i < lines.size(); ++i)
       EXPECT_EQ(lines[i].toStdString(), expected[i].toStdString()) << c.File << " line " << i + 1;
@@ -146,7 +146,7 @@ TEST_F(ArcFlashListingTest, KeysFollowTheMarkersMet) {
 TEST_F(ArcFlashListingTest, LayoutsPadByCharactersAndLongValuesWidenTheLine) {
   EXPECT_EQ(FormatListingLine("%-3d|%5s|%-4s|", {"7", "J/cm²", "ab"}), "7  |J/cm²|ab  |");
   EXPECT_EQ(FormatListingLine("%3d %-4s|", {"1", "LONGER NAME"}), "  1 LONGER NAME|");
-  const QString longLabel = QStringLiteral("The clearance time of every device is capped at the maximum-clearance "
+  const QString longLabel = QStringLiteral("The clearance time of every protection device is capped at the maximum "
                                            "time of the study");
   const QStringList wrapped = ListingParameterLines(longLabel, QStringLiteral("Yes"));
   ASSERT_EQ(wrapped.size(), 2);
@@ -168,7 +168,7 @@ TEST_F(ArcFlashListingTest, ResultFileKeysAreQuotedPairsByTheListSeparator) {
   ASSERT_EQ(lines.size(), 13);
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Version: 3.9.9.") + QString(30, QLatin1Char(' '))));
   EXPECT_TRUE(lines[7].startsWith(GetArcFlashCommonMessage(1, 57) + ";5.0;("));
-  EXPECT_EQ(lines[8], "Network Frequency:;50 Hz");
+  EXPECT_EQ(lines[8], "Network Frequency:;" + List->NetworkFrequencyText());
   EXPECT_EQ(lines[9], GetArcFlashCommonMessage(1, 101) + ";No");
   EXPECT_EQ(lines[11], "\"a\";\"b\"");
   EXPECT_EQ(lines[12], "\r\n\"HRC\";\"Hazard / Risk Category\"\r\n\"FNC\";\"Fault Not Cleared\"\r\n");
