@@ -187,7 +187,7 @@ void TFrm_ArcFlashResult::BuildToolBar() {
   connect(AddCommand("actExportResults", QStringLiteral("&ExportResults"), QStringLiteral("Open Report in Spreadsheet")),
           &QAction::triggered, this, [this] { RunCommand([this] { OpenResultFile(); }); });
   connect(AddCommand("actExportAllLabelData", QStringLiteral("Export Label Data")), &QAction::triggered, this,
-          [this] { NotAvailable(QStringLiteral("The label data file")); });
+          [this] { RunCommand([this] { ExportLabelData(); }); });
   AddPopupCommand("TBut_PublishInWord", QStringLiteral("Publish in Word"),
                   {actPublishTabulonInWord, nullptr, actPublishWarningLabelsInWord, actPublishWarningLabelInWord,
                    actPublishAllLabelFields});

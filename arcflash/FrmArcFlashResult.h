@@ -118,6 +118,8 @@ public:
   // Opens the result file with the program the desktop associates with it.
   void OpenResultFile();
   virtual void ViewListings();
+  // Every location's label fields into a delimited file the user names.
+  void ExportLabelData();
 
 protected:
   explicit TFrm_ArcFlashResult(QWidget *AOwner);

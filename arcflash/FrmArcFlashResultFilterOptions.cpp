@@ -197,7 +197,8 @@ void TFrm_ArcFlashResultFilterOptions::ShowOptions() {
                                FOptions.DistanceInches(TOptions::crProhibitedBoundary) == ArcFlashCriterionOff};
   for (int k = 0; k < Count; ++k) {
     const QSignalBlocker blocker(Ed[k]);
-    Ed[k]->QLineEdit::setText(off[k] ? QString() : ThresholdText(values[k]));
+    FShownTexts[size_t(k)] = off[k] ? QString() : ThresholdText(values[k]);
+    Ed[k]->QLineEdit::setText(FShownTexts[size_t(k)]);
   }
 }
 
@@ -222,27 +223,41 @@ void TFrm_ArcFlashResultFilterOptions::SaveColours() {
 }
 
 void TFrm_ArcFlashResultFilterOptions::Apply() {
-  double v[Count];
-  for (int k = 0; k < Count; ++k)
-    v[k] = ThresholdOf(Ed[k]);
-  FOptions.SetFaultCurrent(float(v[TOptions::crFaultCurrent]));
-  FOptions.SetArcingCurrent(float(v[TOptions::crArcingCurrent]));
-  FOptions.SetHazardRiskCategory(int(v[TOptions::crHazardRiskCategory]));
+  // A threshold whose text the user left as shown keeps its stored value, so that showing
+  // it rounded to five digits, or in metres, never moves it.
+  const auto entered = [this](int k, double &AValue) {
+    if (Ed[size_t(k)]->text().trimmed() == FShownTexts[size_t(k)])
+      return false;
+    AValue = ThresholdOf(Ed[size_t(k)]);
+    return true;
+  };
+  double v = 0;
+  if (entered(TOptions::crFaultCurrent, v))
+    FOptions.SetFaultCurrent(float(v));
+  if (entered(TOptions::crArcingCurrent, v))
+    FOptions.SetArcingCurrent(float(v));
+  if (entered(TOptions::crHazardRiskCategory, v))
+    FOptions.SetHazardRiskCategory(int(v));
   for (int k = TOptions::crArcFlashBoundary; k <= TOptions::crProhibitedBoundary; ++k) {
+    if (!entered(k, v))
+      continue;
     const auto criterion = TOptions::TCriterion(k);
-    const bool cleared = v[k] == double(ArcFlashCriterionOff);
+    const bool cleared = v == double(ArcFlashCriterionOff);
     if (FOptions.SI())
-      FOptions.SetDistanceMm(criterion, cleared ? v[k] : v[k] * 1000);
+      FOptions.SetDistanceMm(criterion, cleared ? v : v * 1000);
     else
-      FOptions.SetDistanceInches(criterion, cleared ? v[k] : v[k] * 12);
+      FOptions.SetDistanceInches(criterion, cleared ? v : v * 12);
   }
-  if (FOptions.SI())
-    FOptions.SetIncidentEnergyJoules(v[TOptions::crIncidentEnergy]);
-  else
-    FOptions.SetIncidentEnergyCal(v[TOptions::crIncidentEnergy]);
+  if (entered(TOptions::crIncidentEnergy, v)) {
+    if (FOptions.SI())
+      FOptions.SetIncidentEnergyJoules(v);
+    else
+      FOptions.SetIncidentEnergyCal(v);
+  }
   FDefaultsInUse = FOptions.CheckDefaults();
   SaveColours();
   ApplyArcFlashHighlightingOptions(FOwner, FOptions);
+  ShowOptions();
   But_Apply->setEnabled(false);
 }
 

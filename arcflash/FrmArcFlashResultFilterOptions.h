@@ -58,6 +58,7 @@ private:
   TArcFlashFilterOptions FOptions;
   bool FDefaultsInUse = true;
   QGridLayout *FRows = nullptr;
+  std::array<QString, TArcFlashFilterOptions::FilterCount> FShownTexts;
 };
 
 // Hands the options to the results window: its table is refilled by them and they are kept

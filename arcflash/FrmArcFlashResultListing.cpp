@@ -2,16 +2,24 @@
 #include "arcflash/FrmArcFlashResult.h"
 
 #include "arcflash/ArcFlashFaultColl.h"
+#include "arcflash/ArcFlashLabelData.h"
 #include "arcflash/ArcFlashListing.h"
 #include "components/listings/Frm_StudyListing.h"
+#include "components/pictures/OperationCompleteForm.h"
+#include "components/pictures/qvDialogs.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "office/foundation/DelimitedString.h"
 #include "office/qvTableGrid.h"
 #include "office/qvTableGridOutputs.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/Folders.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
+#include <QLocale>
+#include <QSaveFile>
 
 namespace {
 
@@ -81,4 +89,27 @@ void TFrm_ArcFlashResult::ViewListings() {
   listing->setAttribute(Qt::WA_DeleteOnClose);
   if (listing->LoadStudyListing(0, 0, FListingNumber, 0, ArcFlashStudyType))
     listing.release()->show();
+}
+
+void TFrm_ArcFlashResult::ExportLabelData() {
+  const TArcFlashLabelSource source{GetNetworkName(),   GetDataStateName(), FStudyName,
+                                    FUserShortName,     ProgramSettings.FullName.Text().trimmed(), FStudyRunDate,
+                                    QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), GetLabelFormat()};
+  const QStringList lines = ArcFlashLabelDataLines(*FFaults, source, ListSeparator());
+  TqvSaveDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Specify location and filename for CSV file"));
+  dialog.SetDefaultExt(QStringLiteral("csv"));
+  dialog.SetFilter(QStringLiteral("Comma Separated Values Files|*.csv"));
+  dialog.SetFileName(QStringLiteral("ArcFlashWarningLabelData.csv"));
+  if (!dialog.Execute())
+    return;
+  const QString fileName = dialog.FileName();
+  QSaveFile file(fileName);
+  bool saved = file.open(QIODevice::WriteOnly);
+  for (const QString &line : lines)
+    saved = saved && file.write(ToWindows1252(line) + "\r\n") >= 0;
+  if (!saved || !file.commit())
+    throw EFrm_ArcFlashResult(
+        QStringLiteral("Unable to export warning label data.\nPlease ensure a file of the same name is not currently open."));
+  ShowExportComplete(fileName);
 }
