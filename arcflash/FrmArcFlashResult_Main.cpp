@@ -9,6 +9,7 @@
 #include "arcflash/ArcFlashHighlighting.h"
 #include "arcflash/FrmArcFlashLabelOptions.h"
 #include "arcflash/FrmArcFlashResultFilterOptions.h"
+#include "arcflash/ResultsLoad_ArcFlash.h"
 #include "arcflash/common/ArcFlashRoutines.h"
 #include "components/FlowToolBar.h"
 #include "components/FormStatePersist.h"
@@ -338,6 +339,7 @@ void TFrm_ArcFlashResult_Main::FormClose() {
 }
 
 void InstallArcFlashResultWindows() {
+  InstallArcFlashResultsLoad();
   RegisterResultForm(stArcFlash, [](TNetDiagWin &window) -> QWidget * {
     auto form = std::make_unique<TFrm_ArcFlashResult_Main>(&window);
     form->LoadWindow(window.MainWindow().findChild<QProgressBar *>(QStringLiteral("ProgressBar1")));
