@@ -1,9 +1,11 @@
 #include "arcflash/ResultsLoad_ArcFlash.h"
 
 #include "arcflash/ArcFlashFaultColl_Main.h"
-#include "arcflash/FrmArcFlashResult.h"
+#include "arcflash/FrmArcFlashResult_Main.h"
+#include "diagram/ResultForms.h"
 #include "foundation/ElementTypes.h"
 #include "network/ViewingOptions.h"
+#include "studies/views/ViewResults.h"
 
 namespace {
 
@@ -73,8 +75,36 @@ void TResultsLoad_ArcFlash::LoadFaultLabels(const TArcFlashFault &AFault, int AS
   SendLabel(tcBusbar, ASeqNo, 0);
 }
 
+QStringList ArcFlashBusbarItemTexts(const TArcFlashFault &AFault) {
+  return {AFault.RatedKVText() + QStringLiteral(" kV"),
+          AFault.WorkingDistance().MmTextUnit,
+          AFault.BusbarID(),
+          AFault.BoltedResult().FaultCurrentTextUnit,
+          AFault.BoltedResult().ClearanceTimeUsedText,
+          AFault.ArcingResult().FaultCurrentText,
+          AFault.ArcingResult().ClearanceTimeUsedText,
+          AFault.ReducedArcingResult().FaultCurrentText,
+          AFault.ReducedArcingResult().ClearanceTimeUsedText,
+          AFault.IncidentEnergy().JTextUnit,
+          QString(AFault.Category()),
+          AFault.ArcFlashBoundary().MmTextUnit,
+          AFault.Limited().MmTextUnit,
+          AFault.Restricted().MmTextUnit,
+          AFault.Prohibited().MmTextUnit,
+          AFault.IncidentEnergy().CalTextUnit};
+}
+
 void InstallArcFlashResultsLoad() {
   RegisterResultsLoad(stArcFlash, [](TResultsDiagram &window) -> std::unique_ptr<TResultsLoad> {
     return std::make_unique<TResultsLoad_ArcFlash>(window);
+  });
+  // The busbar's results view shows its fault of the open results window.
+  SetArcFlashBusbarValues([](TNetDiagWin &window, int busbarSeqNo, QStringList &values) {
+    const auto *results = dynamic_cast<const TFrm_ArcFlashResult_Main *>(FindResultForm(window, stArcFlash));
+    const TArcFlashFault_Main *fault = results ? results->FaultList().FindBySeqNo(busbarSeqNo) : nullptr;
+    if (!fault)
+      return false;
+    values = ArcFlashBusbarItemTexts(*fault);
+    return true;
   });
 }

@@ -27,5 +27,7 @@ protected:
   void Created() override;
 };
 
-// Lets the diagram windows show arc-flash labels.
+// The sixteen texts of the label items of the fault's busbar, with their units.
+QStringList ArcFlashBusbarItemTexts(const TArcFlashFault &AFault);
+// Lets the diagram windows show arc-flash labels, and a busbar's results view its fault.
 void InstallArcFlashResultsLoad();
