@@ -6,6 +6,7 @@
 #include "arcflash/FrmArcFlashLabelPagePosition.h"
 #include "arcflash/FrmArcFlashLabelPrint.h"
 #include "arcflash/FrmArcFlashResultFilterOptions.h"
+#include "arcflash/FrmArcFlashResultPrint.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "components/FlowToolBar.h"
 #include "components/foundation/ColourConversions.h"
@@ -162,8 +163,9 @@ void TFrm_ArcFlashResult::BuildOutputActions() {
       }
     });
   }
-  for (QAction *action : {actPrintTable, actPrintPreviewTable})
-    connect(action, &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("The printed arc-flash results")); });
+  connect(actPrintTable, &QAction::triggered, this, [this] { RunCommand([this] { PrintArcFlashResults(*this, false); }); });
+  connect(actPrintPreviewTable, &QAction::triggered, this,
+          [this] { RunCommand([this] { PrintArcFlashResults(*this, true); }); });
   for (QAction *action : {actPublishTabulonInWord, actPublishWarningLabelsInWord, actPublishWarningLabelInWord,
                           actPublishAllLabelFields}) {
     const QString what = action->statusTip();

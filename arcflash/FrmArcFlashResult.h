@@ -118,6 +118,9 @@ public:
   // Opens the result file with the program the desktop associates with it.
   void OpenResultFile();
   virtual void ViewListings();
+  // The network and data state the study was run on, for the listing and reports.
+  virtual QString GetNetworkName() const { return {}; }
+  virtual QString GetDataStateName() const { return {}; }
   // Every location's label fields into a delimited file the user names.
   void ExportLabelData();
 
@@ -138,9 +141,7 @@ protected:
   virtual QString ProgramFolder() const = 0;
   // Where the label templates and the label symbol pictures are installed.
   virtual QString TemplatesFolder() const = 0;
-  // The texts of the listing's header and its general study parameters.
-  virtual QString GetNetworkName() const { return {}; }
-  virtual QString GetDataStateName() const { return {}; }
+  // The general study parameters of the listing.
   virtual QList<std::pair<QString, QString>> GetListingParameters() const { return {}; }
   bool event(QEvent *AEvent) override;
 

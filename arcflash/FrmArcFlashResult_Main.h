@@ -47,12 +47,12 @@ public:
   TArcFlashFilterOptions_Main &FilterOptions() const { return *FFilterOptions; }
   // The listing through the diagram window, which keeps its listing form.
   void ViewListings() override;
+  QString GetNetworkName() const override { return FNetworkName; }
+  QString GetDataStateName() const override { return FStateName; }
 
 protected:
   QString ProgramFolder() const override;
   QString TemplatesFolder() const override;
-  QString GetNetworkName() const override { return FNetworkName; }
-  QString GetDataStateName() const override { return FStateName; }
   QList<std::pair<QString, QString>> GetListingParameters() const override;
   void closeEvent(QCloseEvent *AEvent) override;
   bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
