@@ -5,7 +5,6 @@
 #include "diagram/ResultForms.h"
 #include "foundation/ElementTypes.h"
 #include "network/ViewingOptions.h"
-#include "studies/views/ViewResults.h"
 
 namespace {
 
@@ -98,13 +97,13 @@ void InstallArcFlashResultsLoad() {
   RegisterResultsLoad(stArcFlash, [](TResultsDiagram &window) -> std::unique_ptr<TResultsLoad> {
     return std::make_unique<TResultsLoad_ArcFlash>(window);
   });
-  // The busbar's results view shows its fault of the open results window.
-  SetArcFlashBusbarValues([](TNetDiagWin &window, int busbarSeqNo, QStringList &values) {
-    const auto *results = dynamic_cast<const TFrm_ArcFlashResult_Main *>(FindResultForm(window, stArcFlash));
-    const TArcFlashFault_Main *fault = results ? results->FaultList().FindBySeqNo(busbarSeqNo) : nullptr;
-    if (!fault)
-      return false;
-    values = ArcFlashBusbarItemTexts(*fault);
-    return true;
-  });
+}
+
+bool ArcFlashBusbarValues(TNetDiagWin &AWindow, int ABusbarSeqNo, QStringList &AValues) {
+  const auto *results = dynamic_cast<const TFrm_ArcFlashResult_Main *>(FindResultForm(AWindow, stArcFlash));
+  const TArcFlashFault_Main *fault = results ? results->FaultList().FindBySeqNo(ABusbarSeqNo) : nullptr;
+  if (!fault)
+    return false;
+  AValues = ArcFlashBusbarItemTexts(*fault);
+  return true;
 }

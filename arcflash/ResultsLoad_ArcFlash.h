@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 class TArcFlashFault;
+class TNetDiagWin;
 
 // The arc-flash study's busbar labels, made from the faults of the diagram window's open
 // arc-flash results window rather than from result rows: without that window none show.
@@ -29,5 +30,8 @@ protected:
 
 // The sixteen texts of the label items of the fault's busbar, with their units.
 QStringList ArcFlashBusbarItemTexts(const TArcFlashFault &AFault);
-// Lets the diagram windows show arc-flash labels, and a busbar's results view its fault.
+// Lets the diagram windows show arc-flash labels.
 void InstallArcFlashResultsLoad();
+// The item texts of the busbar's fault in the window's open arc-flash results window, for
+// the busbar's results view; false without such a window or fault.
+bool ArcFlashBusbarValues(TNetDiagWin &AWindow, int ABusbarSeqNo, QStringList &AValues);
