@@ -75,12 +75,17 @@ TEST_F(ArcFlashLabelDataTest, TheWindowExportsToTheFileChosen) {
     window.ExportLabelData();
   }
   EXPECT_FALSE(QFile::exists(file));
-  TModalDialogAnswerer choose([&](QDialog &dialog) { ChooseFile(dialog, file); });
+  QString title;
+  TModalDialogAnswerer choose([&](QDialog &dialog) {
+    if (title.isEmpty())
+      title = dialog.windowTitle();
+    ChooseFile(dialog, file);
+  });
   window.ExportLabelData();
   QFile written(file);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   const QList<QByteArray> lines = written.readAll().split('\n');
   ASSERT_GE(lines.size(), 2);
   EXPECT_TRUE(FromWindows1252(lines[1]).contains("\"SWGR-1\""));
-  EXPECT_EQ(choose.Seen.value(0), QStringLiteral("TqvSaveDialog"));
+  EXPECT_EQ(title, "Specify location and filename for CSV file");
 }
