@@ -75,6 +75,8 @@ constexpr const char *CriterionBandNames[] = {"ChildBand_FaultCurrent",     "Chi
                                               "ChildBand_FlashProtection",  "ChildBand_LimitedApproach",
                                               "ChildBand_RestrictedApproach", "ChildBand_ProhibitedApproach"};
 constexpr double KeySwatchLeft = 4, KeySwatchWidth = 50, KeyTextLeftColour = 63, KeyTextLeftPlain = 4;
+// The report's pixels (96 to the inch) in the points the bands are laid out in.
+constexpr double Pt = 0.75;
 
 // A threshold in the options' display units, as the keys write it.
 QString ThresholdText(const TOptions &AOptions, int ACriterion) {
@@ -127,16 +129,21 @@ TFrm_ArcFlashResultPrint::TFrm_ArcFlashResultPrint(bool ALaterEdition)
                              true, ColumnsOf(ALaterEdition)),
       FLater(ALaterEdition) {
   QuickRep->Margins = QMarginsF(28, 28, 28, 28);
-  Detail()->Height = TArcFlashPrintPages::DetailHeight;
+  Detail()->Height = TArcFlashPrintPages::DetailHeight * Pt;
   for (int k = 0; k < ColumnCount(); ++k) {
     Heading(k)->Font.setPointSize(6);
     Value(k)->Font.setPointSize(7);
     Value(k)->WordWrap = true;
   }
-  Header()->Height = TArcFlashPrintPages::HeaderHeight;
+  Header()->Height = TArcFlashPrintPages::HeaderHeight * Pt;
+  for (int k = 0; k < ColumnCount(); ++k) {
+    Value(k)->Geometry.setHeight(Detail()->Height);
+    ValueShape(k)->Geometry.setHeight(Detail()->Height);
+    ValueSeparator(k)->Geometry.setHeight(Detail()->Height);
+  }
   Header()->BeforePrint = [this](TQRBand &ABand, bool &) {
     const bool shortHeader = FRowsDone && TArcFlashPrintPages::ShortHeaderAfterRows(RecordCount - FirstRecord, FKeyOnNewPage);
-    ABand.Height = shortHeader ? TArcFlashPrintPages::ShortHeaderHeight : TArcFlashPrintPages::HeaderHeight;
+    ABand.Height = (shortHeader ? TArcFlashPrintPages::ShortHeaderHeight : TArcFlashPrintPages::HeaderHeight) * Pt;
     SetHeadingsVisible(!shortHeader);
   };
   BuildNotesAndKey();
@@ -158,36 +165,36 @@ void TFrm_ArcFlashResultPrint::BuildNotesAndKey() {
   for (int n = 0; n < NoteCount; ++n) {
     if (FLater && n == nHRC)
       continue;
-    auto *band = new TQRBand(rbSummary, TArcFlashPrintPages::NoteHeight, QuickRep);
+    auto *band = new TQRBand(rbSummary, TArcFlashPrintPages::NoteHeight * Pt, QuickRep);
     band->setObjectName(QLatin1String(NoteRows[n].Name));
     auto *marker = new TQRLabel(band);
-    marker->Geometry = QRectF(4, 2, 40, 15);
+    marker->Geometry = QRectF(4, 1, 40, 12);
     marker->Caption = QLatin1String(NoteRows[n].Marker);
     marker->Font.setBold(true);
     marker->Font.setPointSize(7);
     FNoteTexts[size_t(n)] = new TQRLabel(band);
-    FNoteTexts[size_t(n)]->Geometry = QRectF(48, 2, PageWidth() - 48, 15);
+    FNoteTexts[size_t(n)]->Geometry = QRectF(48, 1, PageWidth() - 48, 12);
     FNoteTexts[size_t(n)]->Font.setPointSize(7);
     FNotes[size_t(n)] = band;
   }
   if (FNotes[nHRC])
     FNoteTexts[nHRC]->Caption = QStringLiteral("Hazard / Risk Category");
   FNoteTexts[nFNC]->Caption = QStringLiteral("Fault Not Cleared");
-  FKeyBand = new TQRBand(rbSummary, TArcFlashPrintPages::KeyTitleHeight, QuickRep);
+  FKeyBand = new TQRBand(rbSummary, TArcFlashPrintPages::KeyTitleHeight * Pt, QuickRep);
   FKeyBand->setObjectName(QStringLiteral("ChildBand_Key"));
   FKeyTitle = new TQRLabel(FKeyBand);
   FKeyTitle->setObjectName(QStringLiteral("QRLabel_Key"));
-  FKeyTitle->Geometry = QRectF(KeyTextLeftPlain, 12, 300, 18);
+  FKeyTitle->Geometry = QRectF(KeyTextLeftPlain, 8, 300, 15);
   FKeyTitle->Font.setBold(true);
   for (int k = 0; k < CriterionCount; ++k) {
     if (!HasCriterion(k))
       continue;
-    auto *band = new TQRBand(rbSummary, TArcFlashPrintPages::CriterionHeight, QuickRep);
+    auto *band = new TQRBand(rbSummary, TArcFlashPrintPages::CriterionHeight * Pt, QuickRep);
     band->setObjectName(QLatin1String(CriterionBandNames[k]));
     FSwatches[size_t(k)] = new TQRShape(band);
-    FSwatches[size_t(k)]->Geometry = QRectF(KeySwatchLeft, 3, KeySwatchWidth, 14);
+    FSwatches[size_t(k)]->Geometry = QRectF(KeySwatchLeft, 2, KeySwatchWidth, 11);
     FCriterionLabels[size_t(k)] = new TQRLabel(band);
-    FCriterionLabels[size_t(k)]->Geometry = QRectF(KeyTextLeftColour, 2, PageWidth() - KeyTextLeftColour, 16);
+    FCriterionLabels[size_t(k)]->Geometry = QRectF(KeyTextLeftColour, 1, PageWidth() - KeyTextLeftColour, 13);
     FCriteria[size_t(k)] = band;
   }
 }
@@ -197,6 +204,52 @@ void TFrm_ArcFlashResultPrint::SetHeadingsVisible(bool AVisible) {
     Heading(k)->Enabled = AVisible;
     HeadingSeparator(k)->Enabled = AVisible;
   }
+  for (TQRLabel *group : FGroups)
+    group->Enabled = AVisible && !group->Caption.isEmpty();
+}
+
+// The headings stand in the header's lower part, under the study's texts, as the table heads
+// its columns: a column with a second heading row has it in the lower half, under the group
+// heading that its first row spans.
+void TFrm_ArcFlashResultPrint::PlaceHeadings(TqvTableGrid *AGrid) {
+  const double top = TArcFlashPrintPages::ShortHeaderHeight * Pt;
+  const double height = (TArcFlashPrintPages::HeaderHeight - TArcFlashPrintPages::ShortHeaderHeight) * Pt - 2;
+  const int first = AGrid && AGrid->Config().Title.Visible ? 1 : 0;
+  const auto text = [AGrid](int col, int row) { return AGrid ? AGrid->GetCellAsString(col, row) : QString(); };
+  for (TQRLabel *group : FGroups)
+    group->Caption.clear();
+  size_t groups = 0;
+  TQRLabel *group = nullptr;
+  for (int k = 0; k < ColumnCount(); ++k) {
+    const int col = GridColumns[size_t(k)];
+    const QString second = text(col, first + 1);
+    const bool spanned = AGrid && !AGrid->HeaderCellInfo(col, first).IsDrawn;
+    const QRectF cell = Heading(k)->Geometry;
+    Heading(k)->Geometry = QRectF(cell.left(), second.isEmpty() ? top : top + height / 2, cell.width(),
+                                  second.isEmpty() ? height : height / 2);
+    HeadingSeparator(k)->Geometry = QRectF(HeadingSeparator(k)->Geometry.left(), top, TFrm_ColumnReportPrint::SeparatorWidth, height);
+    Heading(k)->Caption = second.isEmpty() ? text(col, first) : second;
+    if (second.isEmpty()) {
+      group = nullptr;
+      continue;
+    }
+    if (!spanned || !group) {
+      if (groups == FGroups.size()) {
+        FGroups.push_back(new TQRLabel(Header()));
+        FGroups.back()->Font.setBold(true);
+        FGroups.back()->Font.setPointSize(6);
+        FGroups.back()->Alignment = Qt::AlignCenter;
+        FGroups.back()->WordWrap = true;
+      }
+      group = FGroups[groups++];
+      group->setObjectName(QStringLiteral("QRLabel_Group%1").arg(groups));
+      group->Caption = text(col, first);
+      group->Geometry = QRectF(Heading(k)->Geometry.left(), top, Heading(k)->Geometry.width(), height / 2);
+    } else {
+      group->Geometry.setRight(Heading(k)->Geometry.right());
+    }
+  }
+  SetHeadingsVisible(true);
 }
 
 void TFrm_ArcFlashResultPrint::LoadWindow(TFrm_ArcFlashResult &AWindow, bool AColour) {
@@ -209,13 +262,7 @@ void TFrm_ArcFlashResultPrint::LoadWindow(TFrm_ArcFlashResult &AWindow, bool ACo
   QRLab_NetName->Caption = AWindow.GetNetworkName();
   QRLab_DSName->Caption = AWindow.GetDataStateName();
   QRLab_StudyName->Caption = AWindow.StudyName();
-  // Each column's heading: its own second row under a group heading, else its first.
-  for (int k = 0; k < ColumnCount(); ++k) {
-    const int col = GridColumns[size_t(k)];
-    const QString second = grid ? grid->GetCellAsString(col, 1) : QString();
-    const QString first = grid ? grid->GetCellAsString(col, 0) : QString();
-    Heading(k)->Caption = second.isEmpty() ? first : second;
-  }
+  PlaceHeadings(grid);
   FNoteTexts[nSeveralDevices]->Caption = GetMessageText(5, 8032, 60);
   FNoteTexts[nCurrentLimiting]->Caption = GetMessageText(5, 8032, 61);
   FNoteTexts[nTimeCapped]->Caption =

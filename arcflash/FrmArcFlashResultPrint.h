@@ -6,6 +6,7 @@
 
 class TArcFlashFilterOptions;
 class TFrm_ArcFlashResult;
+class TqvTableGrid;
 
 // The text of a highlighting criterion in the printed and published keys: its name with its
 // threshold in the options' display units.
@@ -56,6 +57,7 @@ protected:
 private:
   void BuildNotesAndKey();
   void SetHeadingsVisible(bool AVisible);
+  void PlaceHeadings(TqvTableGrid *AGrid);
   // Whether the edition's report has the criterion's key band (not the category's or the
   // prohibited approach's in the later editions).
   bool HasCriterion(int ACriterion) const;
@@ -72,6 +74,7 @@ private:
   std::array<TQRBand *, CriterionCount> FCriteria{};
   std::array<TQRLabel *, CriterionCount> FCriterionLabels{};
   std::array<TQRShape *, CriterionCount> FSwatches{};
+  std::vector<TQRLabel *> FGroups;
 };
 
 // The later editions' report: no category and no prohibited approach.
