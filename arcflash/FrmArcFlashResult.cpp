@@ -166,11 +166,25 @@ void TFrm_ArcFlashResult::BuildOutputActions() {
   connect(actPrintTable, &QAction::triggered, this, [this] { RunCommand([this] { PrintArcFlashResults(*this, false); }); });
   connect(actPrintPreviewTable, &QAction::triggered, this,
           [this] { RunCommand([this] { PrintArcFlashResults(*this, true); }); });
-  for (QAction *action : {actPublishTabulonInWord, actPublishWarningLabelsInWord, actPublishWarningLabelInWord,
-                          actPublishAllLabelFields}) {
-    const QString what = action->statusTip();
-    connect(action, &QAction::triggered, this, [this, what] { NotAvailable(what); });
-  }
+  connect(actPublishTabulonInWord, &QAction::triggered, this, [this] { RunCommand([this] { PublishReportInWord(); }); });
+  connect(actPublishWarningLabelsInWord, &QAction::triggered, this,
+          [this] { RunCommand([this] { PublishLabelsInWord(); }); });
+  connect(actPublishWarningLabelInWord, &QAction::triggered, this, [this] {
+    RunCommand([this] {
+      const TArcFlashFault *fault = SelectedRowFault();
+      if (!fault)
+        return;
+      const int position = AskArcFlashLabelPosition(this);
+      if (position != TFrm_ArcFlashLabelPagePosition::Cancelled)
+        PublishLabelsInWord(fault, position);
+    });
+  });
+  connect(actPublishAllLabelFields, &QAction::triggered, this, [this] {
+    RunCommand([this] {
+      if (const TArcFlashFault *fault = SelectedRowFault())
+        PublishAllLabelFields(*fault);
+    });
+  });
 }
 
 void TFrm_ArcFlashResult::BuildToolBar() {

@@ -25,6 +25,8 @@ class TFrm_HTMLViewer;
 class TqvTableGrid;
 struct TArcFlashListingHeader;
 struct TArcFlashListingKeys;
+struct TArcFlashLabelSource;
+class TMSWordDoc;
 
 KAVRO_EXCEPTION(EFrm_ArcFlashResult, Exception)
 
@@ -123,6 +125,14 @@ public:
   virtual QString GetDataStateName() const { return {}; }
   // Every location's label fields into a delimited file the user names.
   void ExportLabelData();
+  // The documents in Word, left to the user; each answers the file written (empty when the
+  // template was missing): the report; the labels of every location, or of one at the
+  // place of the page given (0 to 3); every label field of one location.
+  QString PublishReportInWord();
+  QString PublishLabelsInWord(const TArcFlashFault *AFault = nullptr, int APosition = 0);
+  QString PublishAllLabelFields(const TArcFlashFault &AFault);
+  void FillLabelBookmarks(TMSWordDoc &ADocument, const TArcFlashFault &AFault) const;
+  TArcFlashLabelSource LabelSource() const;
 
 protected:
   explicit TFrm_ArcFlashResult(QWidget *AOwner);

@@ -92,10 +92,7 @@ void TFrm_ArcFlashResult::ViewListings() {
 }
 
 void TFrm_ArcFlashResult::ExportLabelData() {
-  const TArcFlashLabelSource source{GetNetworkName(),   GetDataStateName(), FStudyName,
-                                    FUserShortName,     ProgramSettings.FullName.Text().trimmed(), FStudyRunDate,
-                                    QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), GetLabelFormat()};
-  const QStringList lines = ArcFlashLabelDataLines(*FFaults, source, ListSeparator());
+  const QStringList lines = ArcFlashLabelDataLines(*FFaults, LabelSource(), ListSeparator());
   TqvSaveDialog dialog(this);
   dialog.setWindowTitle(QStringLiteral("Specify location and filename for CSV file"));
   dialog.SetDefaultExt(QStringLiteral("csv"));
