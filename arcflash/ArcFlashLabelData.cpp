@@ -3,6 +3,7 @@
 #include "arcflash/ArcFlashFaultColl.h"
 #include "arcflash/ArcFlashLabelBookmarkNames.h"
 #include "arcflash/common/ArcFlashRoutines.h"
+#include "foundation/Utils.h"
 
 #include <QHash>
 
@@ -94,10 +95,6 @@ QString NumberedField(const QString &AName, const TArcFlashFault &AFault, const 
   return {};
 }
 
-QString Quoted(QString AText) {
-  return QLatin1Char('"') + AText.trimmed().replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 } // namespace
 
 QStringList ArcFlashLabelValues(const TArcFlashFault &AFault, const TArcFlashLabelSource &ASource) {
@@ -115,7 +112,7 @@ QStringList ArcFlashLabelDataLines(const TArcFlashFaultColl &AFaults, const TArc
   for (int i = 0; i < AFaults.Count(); ++i) {
     QStringList fields;
     for (const QString &value : ArcFlashLabelValues(AFaults.GetItem(i), ASource))
-      fields << Quoted(value);
+      fields << DoubleQuoteStr(value.trimmed());
     lines << fields.join(ASeparator);
   }
   return lines;

@@ -2,6 +2,7 @@
 
 #include "arcflash/ArcFlashFaultColl.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
+#include "foundation/Utils.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Exception.h"
 
@@ -158,12 +159,11 @@ QStringList ListingKeys(const TArcFlashListingKeys &AKeys) {
 }
 
 // A key text as two quoted fields: its first run of three blanks splits marker and meaning.
-QString QuotedKey(QString AText, QChar ASeparator) {
-  AText.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+QString QuotedKey(const QString &AText, QChar ASeparator) {
   const qsizetype blanks = AText.indexOf(QLatin1String("   "));
-  if (blanks >= 0)
-    AText.replace(blanks, 3, QLatin1Char('"') + ASeparator + QLatin1Char('"'));
-  return QLatin1Char('"') + AText + QLatin1Char('"');
+  if (blanks < 0)
+    return DoubleQuoteStr(AText);
+  return DoubleQuoteStr(AText.left(blanks)) + ASeparator + DoubleQuoteStr(AText.mid(blanks + 3));
 }
 
 } // namespace
