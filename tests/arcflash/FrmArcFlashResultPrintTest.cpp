@@ -5,6 +5,7 @@
 #include "platform/reports/QuickRep.h"
 #include "tests/support/ArcFlashFaultsFixture.h"
 #include "tests/support/ArcFlashListResultWindow.h"
+#include "tests/support/ArcFlashSingleCriterion.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/ReportPreviews.h"
 #include "tests/support/SourcePaths.h"
@@ -28,13 +29,7 @@ protected:
   // Only the fault current criterion, at the threshold given.
   std::unique_ptr<TListResultWindow> Window(float AFaultCurrent) {
     auto window = std::make_unique<TListResultWindow>(*List);
-    TOptions &o = window->Options;
-    o.SetFaultCurrent(AFaultCurrent);
-    o.SetArcingCurrent(ArcFlashCriterionOff);
-    o.SetIncidentEnergyJoules(ArcFlashCriterionOff);
-    o.SetHazardRiskCategory(int(ArcFlashCriterionOff));
-    for (int k = TOptions::crArcFlashBoundary; k <= TOptions::crProhibitedBoundary; ++k)
-      o.SetDistanceMm(TOptions::TCriterion(k), ArcFlashCriterionOff);
+    KeepOnlyFaultCurrent(window->Options, AFaultCurrent);
     window->BuildResultsGrid();
     window->FillResultsGrid();
     return window;

@@ -4,6 +4,7 @@
 #include "platform/officefiles/WordDocument.h"
 #include "tests/support/ArcFlashFaultsFixture.h"
 #include "tests/support/ArcFlashListResultWindow.h"
+#include "tests/support/ArcFlashSingleCriterion.h"
 #include "tests/support/RecordedShell.h"
 
 #include <QCoreApplication>
@@ -22,13 +23,7 @@ protected:
     for (int i = 0; i < ALocations; ++i)
       AddLowVoltageFault(QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')));
     auto window = std::make_unique<TListResultWindow>(*List, Templates());
-    TOptions &o = window->Options;
-    o.SetFaultCurrent(AFaultCurrent);
-    o.SetArcingCurrent(ArcFlashCriterionOff);
-    o.SetIncidentEnergyJoules(ArcFlashCriterionOff);
-    o.SetHazardRiskCategory(int(ArcFlashCriterionOff));
-    for (int k = TOptions::crArcFlashBoundary; k <= TOptions::crProhibitedBoundary; ++k)
-      o.SetDistanceMm(TOptions::TCriterion(k), ArcFlashCriterionOff);
+    KeepOnlyFaultCurrent(window->Options, AFaultCurrent);
     window->SetLabelTemplate(Templates() + "ArcFlashHazardLabels_European.dotx");
     window->BuildResultsGrid();
     window->FillResultsGrid();
