@@ -12,8 +12,6 @@
 
 namespace {
 
-using TOptions = TArcFlashFilterOptions;
-
 // The results window over the shipped Word templates and symbols, its documents written into
 // the work folder and handed to the recorded opener.
 class ArcFlashResultWordTest : public ArcFlashFaultsTest {
