@@ -190,6 +190,12 @@ QString TFrm_ArcFlashResult::PublishLabelsInWord(const TArcFlashFault *AFault, i
     // The source label, as the format shows it, opened first; the layout page then.
     if (!word.OpenDoc(GetLabelTemplate()))
       return {};
+    // The source label is closed without saving however the command ends.
+    struct TSourceClosed {
+      TMSWord &Word;
+      TWordDocument *Source;
+      ~TSourceClosed() { Word.CloseDocument(Source); }
+    } sourceClosed{word, word.ActiveDoc().Document()};
     if (word.ActiveDoc().Tables().Count() < 1)
       return {};
     TMSWordTable &source = *word.ActiveDoc().Tables().Items(1);
