@@ -74,10 +74,17 @@ TEST_F(ArcFlashResultWordTest, LabelsFillTheLayoutInItsOrder) {
     ASSERT_NE(document, nullptr);
     const TWordTable page = document->Table(1);
     ASSERT_EQ(page.RowCount(), c.Rows) << c.Locations;
-    const QPoint cells[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {1, 3}}; // (column, row)
-    for (int i = 0; i < c.Locations; ++i)
-      EXPECT_TRUE(page.CellText(cells[i].y(), cells[i].x()).contains(QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'))))
-          << i << ": " << page.CellText(cells[i].y(), cells[i].x()).toStdString();
+    ASSERT_EQ(document->TableCount(), 1 + c.Locations) << "a label nested in each cell";
+    // Read row by row the cells hold the labels (1,1) 0, (1,2) 2, (2,1) 1, (2,2) 3, (3,1) 4.
+    const int reading[] = {0, 2, 1, 3, 4};
+    const QString text = document->Text();
+    qsizetype previous = -1;
+    for (int place = 0; place < c.Locations; ++place) {
+      const int label = reading[place];
+      const qsizetype at = text.indexOf(QStringLiteral("Equipment: B%1").arg(label, 3, 10, QLatin1Char('0')));
+      EXPECT_GT(at, previous) << "label " << label;
+      previous = at;
+    }
   }
 }
 
