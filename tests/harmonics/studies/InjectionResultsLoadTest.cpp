@@ -35,7 +35,7 @@ protected:
   }
   void Row(int typeCode, int seq, int entrySize, const TValues &values = {}) {
     TValues all{{"EXTRADATA", Block(entrySize)}};
-    all.insert(all.end(), values.begin(), values.end());
+    all.insert(values.begin(), values.end());
     Result(typeCode, seq, all);
   }
 };
@@ -50,7 +50,7 @@ TEST_F(InjectionResultsLoadTest, BusbarItemsFollowTheHarmonicOrderShown) {
     int Shown;
     QStringList Lines;
   };
-  for (const TCase &c : {TCase{1, {"1.25", "2.25", "10.00", "13.00"}}, TCase{2, {"1.25", "2.25", "20.00", "23.00"}}}) {
+  for (const TCase &c : {TCase{1, {"1.25", "2.25", "10", "13"}}, TCase{2, {"1.25", "2.25", "20", "23"}}}) {
     Window.Shown = c.Shown;
     Load(stHarmonicInjection);
     ASSERT_EQ(Window.Sent.size(), 1u) << c.Shown;
@@ -78,11 +78,11 @@ TEST_F(InjectionResultsLoadTest, BranchEndsAndSingleEndFlags) {
   Row(tcShunt, 4, 8, {{"INTVAL10", 0}});
   Load(stHarmonicInjection);
   ASSERT_EQ(Window.Sent.size(), 4u);
-  EXPECT_EQ(Window.Sent[0].Lines, QStringList{"20.00"}) << "pair 1 of end 1";
+  EXPECT_EQ(Window.Sent[0].Lines, QStringList{"20"}) << "pair 1 of end 1";
   EXPECT_EQ(Window.Sent[1].Index(), 1);
-  EXPECT_EQ(Window.Sent[1].Lines, QStringList{"22.00"}) << "pair 1 of end 2";
+  EXPECT_EQ(Window.Sent[1].Lines, QStringList{"22"}) << "pair 1 of end 2";
   EXPECT_EQ(Window.Sent[2].Flags(), ResultFlagRepaint);
-  EXPECT_EQ(Window.Sent[2].Lines, QStringList{"20.00"});
+  EXPECT_EQ(Window.Sent[2].Lines, QStringList{"20"});
   EXPECT_EQ(Window.Sent[3].Flags(), 0);
-  EXPECT_EQ(Window.Sent[3].Lines, QStringList{"21.00"});
+  EXPECT_EQ(Window.Sent[3].Lines, QStringList{"21"});
 }
