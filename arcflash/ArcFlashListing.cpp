@@ -184,6 +184,7 @@ QStringList TArcFlashListingHeader::Lines(int APage) const {
 
 QString FormatListingLine(const char *ALayout, const QStringList &AValues) {
   QString line;
+  line.reserve(qsizetype(qstrlen(ALayout)) + 32);
   qsizetype next = 0;
   for (const char *p = ALayout; *p; ++p) {
     if (*p != '%') {
@@ -287,10 +288,12 @@ QString WriteNumberedFile(const QString &AFolder, const QString &APattern, const
         continue;
       throw Exception(QStringLiteral("Unable to create %1: %2").arg(path, file.errorString()));
     }
-    QByteArray bytes;
-    for (const QString &line : ALines)
-      bytes += (AUtf8 ? line.toUtf8() : ToWindows1252(line)) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    bool written = true;
+    for (const QString &line : ALines) {
+      const QByteArray bytes = AUtf8 ? line.toUtf8() : ToWindows1252(line);
+      written = written && file.write(bytes) == bytes.size() && file.write("\r\n", 2) == 2;
+    }
+    if (!written || !file.flush()) {
       file.remove();
       throw Exception(QStringLiteral("Unable to write %1: %2").arg(path, file.errorString()));
     }
