@@ -5,6 +5,8 @@
 #include "arcflash/ArcFlashHighlighting.h"
 #include "arcflash/FrmArcFlashLabelPagePosition.h"
 #include "arcflash/FrmArcFlashLabelPrint.h"
+#include "arcflash/FrmArcFlashResultFilterOptions.h"
+#include "arcflash/FrmArcFlashResultPrint.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "components/FlowToolBar.h"
 #include "components/foundation/ColourConversions.h"
@@ -161,13 +163,28 @@ void TFrm_ArcFlashResult::BuildOutputActions() {
       }
     });
   }
-  for (QAction *action : {actPrintTable, actPrintPreviewTable})
-    connect(action, &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("The printed arc-flash results")); });
-  for (QAction *action : {actPublishTabulonInWord, actPublishWarningLabelsInWord, actPublishWarningLabelInWord,
-                          actPublishAllLabelFields}) {
-    const QString what = action->statusTip();
-    connect(action, &QAction::triggered, this, [this, what] { NotAvailable(what); });
-  }
+  connect(actPrintTable, &QAction::triggered, this, [this] { RunCommand([this] { PrintArcFlashResults(*this, false); }); });
+  connect(actPrintPreviewTable, &QAction::triggered, this,
+          [this] { RunCommand([this] { PrintArcFlashResults(*this, true); }); });
+  connect(actPublishTabulonInWord, &QAction::triggered, this, [this] { RunCommand([this] { PublishReportInWord(); }); });
+  connect(actPublishWarningLabelsInWord, &QAction::triggered, this,
+          [this] { RunCommand([this] { PublishLabelsInWord(); }); });
+  connect(actPublishWarningLabelInWord, &QAction::triggered, this, [this] {
+    RunCommand([this] {
+      const TArcFlashFault *fault = SelectedRowFault();
+      if (!fault)
+        return;
+      const int position = AskArcFlashLabelPosition(this);
+      if (position != TFrm_ArcFlashLabelPagePosition::Cancelled)
+        PublishLabelsInWord(fault, position);
+    });
+  });
+  connect(actPublishAllLabelFields, &QAction::triggered, this, [this] {
+    RunCommand([this] {
+      if (const TArcFlashFault *fault = SelectedRowFault())
+        PublishAllLabelFields(*fault);
+    });
+  });
 }
 
 void TFrm_ArcFlashResult::BuildToolBar() {
@@ -176,17 +193,17 @@ void TFrm_ArcFlashResult::BuildToolBar() {
   actViewSummary = AddCommand("actViewSummary", QStringLiteral("&View Detail for Selected Location"));
   connect(actViewSummary, &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("The detail window of a fault location")); });
   connect(AddCommand("TBut_HighlightingOptions", QStringLiteral("Highlighting Options...")), &QAction::triggered, this,
-          [this] { NotAvailable(QStringLiteral("The highlighting options")); });
+          [this] { RunCommand([this] { ShowArcFlashHighlightingOptions(*this); }); });
   ToolBar1->addSeparator();
   connect(AddCommand("actShowPPETable", QStringLiteral("Show PPE Table")), &QAction::triggered, this,
           [this] { ShowPPETable(); });
   ToolBar1->addSeparator();
   connect(AddCommand("actViewListings", QStringLiteral("&ViewListings")), &QAction::triggered, this,
-          [this] { NotAvailable(QStringLiteral("The arc-flash study listing")); });
+          [this] { RunCommand([this] { ViewListings(); }); });
   connect(AddCommand("actExportResults", QStringLiteral("&ExportResults"), QStringLiteral("Open Report in Spreadsheet")),
-          &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("The arc-flash result file")); });
+          &QAction::triggered, this, [this] { RunCommand([this] { OpenResultFile(); }); });
   connect(AddCommand("actExportAllLabelData", QStringLiteral("Export Label Data")), &QAction::triggered, this,
-          [this] { NotAvailable(QStringLiteral("The label data file")); });
+          [this] { RunCommand([this] { ExportLabelData(); }); });
   AddPopupCommand("TBut_PublishInWord", QStringLiteral("Publish in Word"),
                   {actPublishTabulonInWord, nullptr, actPublishWarningLabelsInWord, actPublishWarningLabelInWord,
                    actPublishAllLabelFields});
@@ -261,6 +278,14 @@ void TFrm_ArcFlashResult::CreateBase() {
 }
 
 void TFrm_ArcFlashResult::NotAvailable(const QString &AWhat) { ShowNotAvailableYet(AWhat); }
+
+void TFrm_ArcFlashResult::RunCommand(const std::function<void()> &ACommand) {
+  try {
+    ACommand();
+  } catch (const std::exception &e) {
+    ShowErrorMessage(MessageOf(e));
+  }
+}
 
 bool TFrm_ArcFlashResult::event(QEvent *AEvent) {
   if (AEvent->type() == QEvent::StatusTip) {

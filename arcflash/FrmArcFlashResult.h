@@ -2,11 +2,14 @@
 
 #include "platform/base/Exception.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QCheckBox;
@@ -20,6 +23,10 @@ class TArcFlashFilterOptions;
 class TFlowToolBar;
 class TFrm_HTMLViewer;
 class TqvTableGrid;
+struct TArcFlashListingHeader;
+struct TArcFlashListingKeys;
+struct TArcFlashLabelSource;
+class TMSWordDoc;
 
 KAVRO_EXCEPTION(EFrm_ArcFlashResult, Exception)
 
@@ -105,6 +112,31 @@ public:
   void ShowPPETable();
   void But_CloseClick() { hide(); }
 
+  // The study listing and the delimited result file, written into the private work folder
+  // each time the table is filled anew and deleted when the window closes.
+  void ProduceListing();
+  void ProduceResultFile();
+  void DeleteListingAndResultFile();
+  int ListingNumber() const { return FListingNumber; }
+  const QString &ListingPath() const { return FListingPath; }
+  const QString &ResultFilePath() const { return FResultFilePath; }
+  // Opens the result file with the program the desktop associates with it.
+  void OpenResultFile();
+  virtual void ViewListings();
+  // The network and data state the study was run on, for the listing and reports.
+  virtual QString GetNetworkName() const { return {}; }
+  virtual QString GetDataStateName() const { return {}; }
+  // Every location's label fields into a delimited file the user names.
+  void ExportLabelData();
+  // The documents in Word, left to the user; each answers the file written (empty when the
+  // template was missing): the report; the labels of every location, or of one at the
+  // place of the page given (0 to 3); every label field of one location.
+  QString PublishReportInWord();
+  QString PublishLabelsInWord(const TArcFlashFault *AFault = nullptr, int APosition = 0);
+  QString PublishAllLabelFields(const TArcFlashFault &AFault);
+  void FillLabelBookmarks(TMSWordDoc &ADocument, const TArcFlashFault &AFault) const;
+  TArcFlashLabelSource LabelSource() const;
+
 protected:
   explicit TFrm_ArcFlashResult(QWidget *AOwner);
   // The bound class owns the fault list and hands it over before CreateBase, which it calls
@@ -114,12 +146,16 @@ protected:
   void CreateBase();
   // A command whose output comes with a later part of the program says so.
   void NotAvailable(const QString &AWhat);
+  // A user command: its failure ends it with its message, the window stays as it was.
+  void RunCommand(const std::function<void()> &ACommand);
   // Shows an HTML file of the program folder, named by the arc-flash common message of the
   // group for the study's edition.
   void ShowEditionPage(int AGroup, const QString &ATitle);
   virtual QString ProgramFolder() const = 0;
   // Where the label templates and the label symbol pictures are installed.
   virtual QString TemplatesFolder() const = 0;
+  // The general study parameters of the listing.
+  virtual QList<std::pair<QString, QString>> GetListingParameters() const { return {}; }
   bool event(QEvent *AEvent) override;
 
   TFlowToolBar *ToolBar1 = nullptr;
@@ -158,6 +194,8 @@ private:
   void FillRow(int AIndex, const TArcFlashFault &AFault);
   void SetGridHeadings();
   QString EnergyUnit() const;
+  TArcFlashListingHeader ListingHeader() const;
+  TArcFlashListingKeys ListingKeys() const;
 
   TArcFlashFaultColl *FFaults = nullptr;
   TArcFlashFilterOptions *FOptions = nullptr;
@@ -171,5 +209,7 @@ private:
   std::array<QString, 4> FKeyTexts;
   QString FDefaultStatusText;
   std::unique_ptr<TFrm_HTMLViewer> FHTMLViewer;
+  int FListingNumber = 0;
+  QString FListingPath, FResultFilePath;
 };
 

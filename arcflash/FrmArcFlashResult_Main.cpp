@@ -8,6 +8,8 @@
 #include "arcflash/ArcFlashGroundingThreshold.h"
 #include "arcflash/ArcFlashHighlighting.h"
 #include "arcflash/FrmArcFlashLabelOptions.h"
+#include "arcflash/FrmArcFlashResultFilterOptions.h"
+#include "arcflash/ResultsLoad_ArcFlash.h"
 #include "arcflash/common/ArcFlashRoutines.h"
 #include "components/FlowToolBar.h"
 #include "components/FormStatePersist.h"
@@ -15,6 +17,7 @@
 #include "diagram/ResultForms.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "netdb/core/NetworkTableSet.h"
@@ -235,17 +238,13 @@ void TFrm_ArcFlashResult_Main::LoadWindow(QProgressBar *AProgressBar) {
     UpgradeLabelTemplate();
   SetLabelTemplate(ProgramSettings.ArcFlashLabelTemplate.Text());
   BuildResultsGrid();
-  ApplyStoredHighlighting(setup);
-}
-
-// The thresholds stored with the study in the user's colours, applied as the highlighting
-// form applies them: the table filled once by them and the options kept with the study.
-void TFrm_ArcFlashResult_Main::ApplyStoredHighlighting(TTable &ASetup) {
-  TArcFlashFilterOptions_Main stored;
-  if (LocateStudyRow(ASetup, {FNetworkId, FStateId, stArcFlash, FStudySeq}))
-    stored.Load(ASetup);
-  RestoreArcFlashHighlightingColours(stored);
-  ApplyHighlightingOptions(stored);
+  // The stored thresholds with the user's colours, applied as the highlighting form applies
+  // them: the table filled once by them and the options kept with the study.
+  LocateStudyRow(setup, key);
+  FFilterOptions->Load(setup);
+  setup.Close();
+  TFrm_ArcFlashResultFilterOptions(this).Apply();
+  ProduceOutputs();
 }
 
 void TFrm_ArcFlashResult_Main::ApplyHighlighting() {
@@ -291,7 +290,28 @@ void TFrm_ArcFlashResult_Main::ConfigureStudyOptions() {
     FWindow.SetChangeFlag(FWindow.ChangeFlags() | 2);
   }
   FillResultsGrid();
+  ProduceOutputs();
 }
+
+void TFrm_ArcFlashResult_Main::ProduceOutputs() {
+  RunCommand([this] {
+    ProduceListing();
+    setProperty(ResultFormListingNumber, ListingNumber());
+    ProduceResultFile();
+  });
+}
+
+QList<std::pair<QString, QString>> TFrm_ArcFlashResult_Main::GetListingParameters() const {
+  const auto label = [](int number) { return GetMessageText(5, 8021, number).remove(QLatin1Char('&')); };
+  const auto yesNo = [](bool value) { return value ? QStringLiteral("Yes") : QStringLiteral("No"); };
+  constexpr int reactanceTexts[] = {25, 26, 48};
+  const int option = FFaultList->ReactanceOption();
+  return {{label(24), option >= 1 && option <= 3 ? label(reactanceTexts[option - 1]) : QStringLiteral("Not defined")},
+          {label(47), yesNo(FFaultList->IncludeMotors())},
+          {GetMessageText(5, 8032, 70).remove(QLatin1Char('&')), yesNo(FFaultList->DisconnectShunts())}};
+}
+
+void TFrm_ArcFlashResult_Main::ViewListings() { FWindow.ShowStudyListingForm(ListingNumber()); }
 
 void TFrm_ArcFlashResult_Main::StoreUnits(bool AImperial) {
   TNetwork *network = FWindow.Network();
@@ -313,9 +333,13 @@ void TFrm_ArcFlashResult_Main::closeEvent(QCloseEvent *AEvent) {
   TFrm_ArcFlashResult::closeEvent(AEvent);
 }
 
-void TFrm_ArcFlashResult_Main::FormClose() { FWindow.ClearFocusedElement(); }
+void TFrm_ArcFlashResult_Main::FormClose() {
+  FWindow.ClearFocusedElement();
+  DeleteListingAndResultFile();
+}
 
 void InstallArcFlashResultWindows() {
+  InstallArcFlashResultsLoad();
   RegisterResultForm(stArcFlash, [](TNetDiagWin &window) -> QWidget * {
     auto form = std::make_unique<TFrm_ArcFlashResult_Main>(&window);
     form->LoadWindow(window.MainWindow().findChild<QProgressBar *>(QStringLiteral("ProgressBar1")));

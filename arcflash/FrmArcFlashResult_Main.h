@@ -45,10 +45,15 @@ public:
   // Writes the study's exchange file for the arc-flash calculator into a file the user chooses.
   void ExportToCalculator();
   TArcFlashFilterOptions_Main &FilterOptions() const { return *FFilterOptions; }
+  // The listing through the diagram window, which keeps its listing form.
+  void ViewListings() override;
+  QString GetNetworkName() const override { return FNetworkName; }
+  QString GetDataStateName() const override { return FStateName; }
 
 protected:
   QString ProgramFolder() const override;
   QString TemplatesFolder() const override;
+  QList<std::pair<QString, QString>> GetListingParameters() const override;
   void closeEvent(QCloseEvent *AEvent) override;
   bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
@@ -59,7 +64,8 @@ private:
   void StoreUnits(bool AImperial);
   // The options kept in the study's set-up row, when the row is there.
   void StoreHighlighting(TTable &ASetup);
-  void ApplyStoredHighlighting(TTable &ASetup);
+  // The listing and result file of the table as it is filled now.
+  void ProduceOutputs();
 
   TNetDiagWin &FWindow;
   int FNetworkId = 0;

@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVariant>
 
 #include <map>
 
@@ -487,6 +488,11 @@ void TNetDiagWin::ShowStudyListingForm(int count) {
   try {
     auto listing = std::make_unique<TFrm_StudyListing>(this);
     listing->setAttribute(Qt::WA_DeleteOnClose);
+    // A results form that writes its own listing numbers it; the form's number stands.
+    const QWidget *form = FindResultForm(*this, FShownStudyType);
+    const QVariant number = form ? form->property(ResultFormListingNumber) : QVariant();
+    if (number.isValid())
+      count = number.toInt();
     if (!listing->LoadStudyListing(NetworkID(), FStateId, count, FShownStudySeq, FShownStudyType))
       return;
     FStudyListing = listing.release();

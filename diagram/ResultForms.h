@@ -18,6 +18,8 @@ bool HasResultForm(int studyType);
 void ShowResultForm(TNetDiagWin &window, int studyType);
 // A form carrying this property set is made and kept, but left hidden.
 inline constexpr const char *ResultFormStaysHidden = "ResultFormStaysHidden";
+// A form that writes its own study listing keeps the listing's number in this property.
+inline constexpr const char *ResultFormListingNumber = "ResultFormListingNumber";
 void CloseResultForms(TNetDiagWin &window);
 // The window's form of the study type; null when it has none.
 QWidget *FindResultForm(const TNetDiagWin &window, int studyType);

@@ -2,9 +2,11 @@
 
 #include "studies/DataLoad.h"
 #include "studies/FaultResultsLoad.h"
+#include "studies/ResultsLoad_Wexholt.h"
 #include "studies/TransientResultsLoad.h"
 
 #include "diagram/NetDiagWin.h"
+#include "diagram/ResultForms.h"
 #include "diagram/ResultsLoader.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroGlobal.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -320,6 +323,11 @@ void TResultsLoad::AddResultText(int elementKind, int item, const QString &value
     FLines.append(BuildLine(elementKind, item, value));
 }
 
+void TResultsLoad::AddResultTextWithoutUnits(int elementKind, int item, const QString &value) {
+  if (FSelection.Contains(GetStudyKind(), elementKind, item))
+    FLines.append(JoinLine({item, Pieces(elementKind, item, 0).Prefix, QString()}, value));
+}
+
 void TResultsLoad::AddResultReal(int elementKind, int item, double value, double marker) {
   AddResultText(elementKind, item, FloatsEqual(value, marker, 0) ? ResultBlankMarker : FormatValue(value));
 }
@@ -542,6 +550,22 @@ void TLFResultsLoad::LoadSummaryResults(TDataSet &summaryRow, QStringList &names
 
 // --- Factory ---
 
+namespace {
+
+std::map<int, TResultsLoadMaker> &ResultsLoadMakers() {
+  static std::map<int, TResultsLoadMaker> makers;
+  return makers;
+}
+
+} // namespace
+
+void RegisterResultsLoad(int studyType, TResultsLoadMaker maker) {
+  if (maker)
+    ResultsLoadMakers()[studyType] = std::move(maker);
+  else
+    ResultsLoadMakers().erase(studyType);
+}
+
 std::unique_ptr<TResultsLoad> MakeResultsLoad(int studyType, TResultsDiagram &window) {
   std::unique_ptr<TResultsLoad> loader;
   switch (studyType) {
@@ -566,8 +590,17 @@ std::unique_ptr<TResultsLoad> MakeResultsLoad(int studyType, TResultsDiagram &wi
   case 7:
     loader = std::make_unique<TIEC909ResultsLoad>(window);
     break;
-  default: // the other studies' loaders join here as they are built
-    return nullptr;
+  case stMakeBreakDutyAnalyser:
+    loader = std::make_unique<TResultsLoad_Wexholt>(window);
+    break;
+  default: {
+    const auto maker = ResultsLoadMakers().find(studyType);
+    if (maker == ResultsLoadMakers().end())
+      return nullptr;
+    loader = maker->second(window);
+    if (!loader)
+      return nullptr;
+  }
   }
   loader->Initialise();
   return loader;
@@ -595,6 +628,9 @@ public:
   }
   int ShownFaultType() const override { return FDiagram.StudySetupValue1(); }
   int ShownFaultOption() const override { return FDiagram.StudySetupValue2(); }
+  int HarmonicSummaryValue() const override { return FDiagram.HarmonicSummaryValue(); }
+  int ShownHarmonic() const override { return FDiagram.ShownHarmonic(); }
+  QWidget *ResultForm(int studyType) const override { return FindResultForm(FDiagram, studyType); }
   void SetElementResults(int typeCode, int seqNo, const QStringList &lines, int32_t packed) override {
     FDiagram.SetElementResults(typeCode, seqNo, &lines, packed);
   }
@@ -629,7 +665,7 @@ private:
 } // namespace
 
 void RegisterStudyResultsLoaders() {
-  for (const int studyType : {0, 1, 2, 4, 5, 7})
+  for (const int studyType : {0, 1, 2, 3, 4, 5, 7, 8, 9, int(stMakeBreakDutyAnalyser)})
     RegisterResultsLoader(studyType, [studyType](TNetDiagWin &window) -> std::unique_ptr<TResultsLoader> {
       auto load = std::make_unique<TDiagramResultsLoad>(window, studyType);
       return load->Made() ? std::move(load) : nullptr;

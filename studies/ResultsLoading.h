@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -21,6 +22,7 @@ struct TSqlValueView;
 struct sqlite3_stmt;
 class TUserDefinedFieldMgr;
 class TViewingOptions;
+class QWidget;
 
 // Where an item's value is read: a real, integer or text column, a real multiplied by the
 // direction or an angle turned with it when the flow is reversed.
@@ -54,6 +56,12 @@ public:
   virtual void SetEndSwitchState(int typeCode, int seqNo, int end, int state) = 0;
   // The drawn state of a bus section.
   virtual void SetBusSectionState(int seqNo, int state) = 0;
+  // The number of harmonic orders of the shown harmonic study, and the order (from 1) shown.
+  virtual int HarmonicSummaryValue() const { return 0; }
+  virtual int ShownHarmonic() const { return 1; }
+  // The window's own results form of a study type (the arc-flash results window, whose fault
+  // list the arc-flash labels show); null when it has none.
+  virtual QWidget *ResultForm(int studyType) const { return nullptr; }
 };
 
 // The value stored in a real result column that the study could not give.
@@ -133,6 +141,8 @@ public:
   virtual TResultColumnsRead LabelColumnsRead() const { return {}; }
 
   void AddResultText(int elementKind, int item, const QString &value);
+  // The line without its units, whatever the viewing options say.
+  void AddResultTextWithoutUnits(int elementKind, int item, const QString &value);
   void AddResultInteger(int elementKind, int item, int value) { AddResultText(elementKind, item, QString::number(value)); }
   void AddResultReal(int elementKind, int item, double value, double marker);
   QString GetSymbolText(int context, int number);
@@ -251,6 +261,11 @@ private:
 
 // The loader of a study type, or nullptr for a study whose results show no labels.
 std::unique_ptr<TResultsLoad> MakeResultsLoad(int studyType, TResultsDiagram &window);
+// The loaders of the studies built above this layer (harmonic injection, G5/4, arc flash),
+// registered by study type as they are linked in; MakeResultsLoad makes and readies them. A
+// null maker takes the study type's maker away.
+using TResultsLoadMaker = std::function<std::unique_ptr<TResultsLoad>(TResultsDiagram &window)>;
+void RegisterResultsLoad(int studyType, TResultsLoadMaker maker);
 // Registers the loaders of the studies built here with the diagram windows, which create them
 // by the shown study's type.
 void RegisterStudyResultsLoaders();

@@ -1,5 +1,6 @@
 #include "arcflash/FrmArcFlashLabelOptions.h"
 #include "arcflash/FrmArcFlashResult_Main.h"
+#include "arcflash/ResultsLoad_ArcFlash.h"
 #include "arcflash/study/FrmStudyArcFlash.h"
 #include "components/reports/UserListPrintForm.h"
 #include "diagram/NetDiagWin.h"
@@ -68,6 +69,7 @@ int main(int argc, char **argv) {
   InstallG54StudyCommands();
   InstallArcFlashOptionsEditor();
   InstallArcFlashResultWindows();
+  SetArcFlashBusbarValues(ArcFlashBusbarValues);
   InstallArcFlashStudy();
   InstallProtSettingReport();
   InstallBusbarVoltageProfileReport();

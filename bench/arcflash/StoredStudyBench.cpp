@@ -14,6 +14,7 @@
 #include "tests/support/SourcePaths.h"
 #include "arcflash/ArcFlashFault.h"
 #include "arcflash/ArcFlashFaultColl_Main.h"
+#include "arcflash/ArcFlashLabelData.h"
 #include "arcflash/ArcFlashGroundingThreshold.h"
 #include "arcflash/common/ArcFlashCommonMessages.h"
 #include "bench/support/BenchMain.h"
@@ -30,6 +31,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -396,6 +398,68 @@ void BM_ResultsWindowTable(benchmark::State &state) {
   state.counters["plain_hints_ms"] = plainHints;
 }
 BENCHMARK(BM_ResultsWindowTable)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The plain way of the outputs: each location's texts printf-formatted into one line, and
+// its label texts joined, written to a file without pages, headings or quoting.
+double PlainOutputsMs(const TArcFlashFaultColl &AList) {
+  const auto start = std::chrono::steady_clock::now();
+  QFile file(QDir::temp().filePath(QStringLiteral("kavro_bench_plain.lst")));
+  file.open(QIODevice::WriteOnly);
+  for (int i = 0; i < AList.Count(); ++i) {
+    const TArcFlashFault &f = AList.GetItem(i);
+    const QString line = QString::asprintf("| %3d %-14s %8s  %8s  %10s  %10s  %-6s %12s |", i + 1,
+                                           f.BusbarID().toUtf8().constData(),
+                                           f.BoltedResult().FaultCurrentText.toUtf8().constData(),
+                                           f.ArcingResult().FaultCurrentText.toUtf8().constData(),
+                                           f.ArcingResult().ClearanceTimeUsedText.toUtf8().constData(),
+                                           f.DisplayIncidentEnergy().Text.toUtf8().constData(),
+                                           f.LeeMethodText().toUtf8().constData(),
+                                           f.DisplayArcFlashBoundary().TextUnit.toUtf8().constData());
+    const QString label = QStringList{f.BusbarID(), f.Description(), f.IncidentEnergy().JTextUnit,
+                                      f.ArcFlashBoundary().MmTextUnit, f.Limited().MmTextUnit,
+                                      f.Restricted().MmTextUnit, f.PPEDescription()}
+                              .join(QLatin1Char(','));
+    file.write(line.toUtf8() + "\r\n" + label.toUtf8() + "\r\n");
+  }
+  file.remove();
+  return MsSince(start);
+}
+
+// The window's outputs over the first N locations of the stored study, each timed apart: the
+// paged listing, the delimited result file and the label data file.
+void BM_StudyOutputs(benchmark::State &state) {
+  const int locations = int(state.range(0));
+  double listingMs = 0, resultMs = 0, labelDataMs = 0, plainMs = 0;
+  for (auto _ : state) {
+    TBenchStudyWindow studyWindow;
+    std::unique_ptr<TArcFlashFaultColl_Main> list = LoadedStudy(studyWindow, locations);
+    TListResultWindow window(*list);
+    window.BuildResultsGrid();
+    window.FillResultsGrid();
+    auto start = std::chrono::steady_clock::now();
+    window.ProduceListing();
+    listingMs = MsSince(start);
+    start = std::chrono::steady_clock::now();
+    window.ProduceResultFile();
+    resultMs = MsSince(start);
+    start = std::chrono::steady_clock::now();
+    const QStringList labels = ArcFlashLabelDataLines(*list, TArcFlashLabelSource{}, QLatin1Char(','));
+    QFile file(QDir::temp().filePath(QStringLiteral("kavro_bench_labels.csv")));
+    file.open(QIODevice::WriteOnly);
+    for (const QString &line : labels)
+      file.write(line.toUtf8() + "\r\n");
+    file.remove();
+    labelDataMs = MsSince(start);
+    window.DeleteListingAndResultFile();
+    plainMs = PlainOutputsMs(*list);
+  }
+  state.counters["locations"] = locations;
+  state.counters["listing_ms"] = listingMs;
+  state.counters["result_file_ms"] = resultMs;
+  state.counters["label_data_ms"] = labelDataMs;
+  state.counters["plain_ms"] = plainMs;
+}
+BENCHMARK(BM_StudyOutputs)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -240,8 +240,9 @@ QString TElementName::GetName(int typeCode, int seqNo) {
 
 TInjectionResult::TInjectionResult(int harmonics, int entrySize) : FHarmonics(harmonics), FEntrySize(entrySize) {}
 
-void TInjectionResult::Load(TDataSet &row) {
-  const QByteArray block = row.FieldByName("EXTRADATA").AsBytes();
+void TInjectionResult::Load(TDataSet &row) { LoadBlock(row.FieldByName("EXTRADATA").AsBytes()); }
+
+void TInjectionResult::LoadBlock(const QByteArray &block) {
   if (block.isEmpty())
     throw EInjectionResult(QStringLiteral("TInjectionResult.Load: Results not defined."));
   try {

@@ -82,6 +82,8 @@ public:
   // Reads the block from the row's EXTRADATA; a block shorter than the study's orders need
   // raises EInjectionResult.
   void Load(TDataSet &row);
+  // The same from the block itself.
+  void LoadBlock(const QByteArray &block);
   void CheckIndex(int index) const;
   int Harmonics() const { return FHarmonics; }
 

@@ -1,4 +1,5 @@
 #include "harmonics/studies/StudyInjection.h"
+#include "harmonics/studies/InjectionResultsLoad.h"
 
 #include "components/qvGrid.h"
 #include "diagram/ElementKindSet.h"
@@ -677,6 +678,7 @@ void ShowInjectionStudy(TNetDiagWin &ADiagramWindow, int AStudySeq) {
 }
 
 void InstallInjectionStudyCommands() {
+  InstallInjectionResultsLoads();
   SetStudyEntryPoint(QStringLiteral("ShowInjectionStudy"), [](TShellDiagramWindow &window, int studySeq, int) {
     if (auto *diagram = dynamic_cast<TNetDiagWin *>(&window))
       ShowInjectionStudy(*diagram, studySeq);

@@ -738,7 +738,10 @@ void TWordDocument::PasteTable() {
     throw EOfficeFile(QStringLiteral("There is nothing to paste"));
   FImpl->ConsumeSelection();
   TWordPosition &at = FImpl->Position();
-  xmlNode *block = FImpl->BlockOf(at.Para);
+  // In a table cell the table goes into the cell, a table nested in it; elsewhere it goes
+  // before the body's block that holds the insertion point.
+  const bool inCell = at.Para && at.Para->parent && ox::Is(at.Para->parent, "tc");
+  xmlNode *block = inCell ? at.Para : FImpl->BlockOf(at.Para);
   // Text before the insertion point stays in a paragraph of its own above the table.
   if (block == at.Para && WordFirstContent(at.Para) != at.Before)
     FImpl->SplitParagraph(at);

@@ -107,7 +107,8 @@ public:
   void InsertPicture(const QByteArray &png);
   // Moves the insertion point to the start of a paragraph that many paragraphs away.
   void MoveParagraphs(int count);
-  // Pastes what the last CopyRows of a table left on the clipboard.
+  // Pastes what the last CopyRows of a table left on the clipboard; at an insertion point in
+  // a table cell, as a table nested in that cell.
   void PasteTable();
   // The insertion point at the end of the cell's text.
   void SelectTableCell(const TWordTable &table, int row, int column);

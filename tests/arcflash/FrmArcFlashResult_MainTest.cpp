@@ -185,6 +185,7 @@ TEST_F(ArcFlashResultMainTest, TheWindowShowsEveryLocationHighlightedByTheStored
     TArcFlashFilterOptions_Main stored;
     stored.SetFaultCurrent(5);
     stored.SetArcingCurrent(ArcFlashCriterionOff);
+    stored.CheckDefaults();
     StoreStudy(edition, true, edition);
     StoreLocations(edition, edition, stored);
     Window->ShowResults(9, edition, 0);

@@ -254,3 +254,38 @@ TEST_F(LoadflowOnDiagramTest, StoredLoadFlowShowsAsLabels) {
 }
 
 } // namespace
+
+namespace {
+
+// A loader of a study type above this layer, as the harmonics and arc flash register theirs.
+class TRegisteredLoad : public TResultsLoad {
+public:
+  explicit TRegisteredLoad(TResultsDiagram &window) : TResultsLoad(window) {}
+  int GetStudyKind() const override { return 77; }
+};
+
+} // namespace
+
+TEST_F(ResultsLoadingTest, LoadersOfOtherLayersAreMadeByTheirStudyType) {
+  EXPECT_EQ(MakeResultsLoad(77, Window), nullptr);
+  RegisterResultsLoad(77, [](TResultsDiagram &window) -> std::unique_ptr<TResultsLoad> {
+    return std::make_unique<TRegisteredLoad>(window);
+  });
+  const auto loader = MakeResultsLoad(77, Window);
+  ASSERT_NE(loader, nullptr);
+  EXPECT_EQ(loader->GetStudyKind(), 77);
+  RegisterResultsLoad(77, {});
+  EXPECT_EQ(MakeResultsLoad(77, Window), nullptr);
+}
+
+// The make-and-break duty study labels busbars only, each item from its column.
+TEST_F(ResultsLoadingTest, MakeAndBreakBusbarItemsReadTheirColumns) {
+  Select({{103, 1, 1}, {103, 1, 2}, {103, 1, 8}, {103, 1, 9}, {103, 1, 10}, {103, 1, 19}, {103, 2, 1}});
+  Result(tcBusbar, 4, {{"REALVAL14", ResultValueMarker}});
+  Result(tcLine, 5);
+  Load(stMakeBreakDutyAnalyser);
+  ASSERT_EQ(Window.Sent.size(), 1u);
+  EXPECT_EQ(Window.Sent[0].TypeCode, tcBusbar);
+  EXPECT_EQ(Window.Sent[0].SeqNo, 4);
+  EXPECT_EQ(Window.Sent[0].Lines, (QStringList{"1.25", "", "21.25", "20.25", "25.25", "13.25"}));
+}

@@ -38,6 +38,13 @@ public:
     SwitchStates.push_back({typeCode, seqNo, end, state});
   }
   void SetBusSectionState(int seqNo, int state) override { SwitchStates.push_back({tcBusSection, seqNo, 0, state}); }
+  int HarmonicSummaryValue() const override { return Harmonics; }
+  int ShownHarmonic() const override { return Shown; }
+  QWidget *ResultForm(int studyType) const override { return studyType == FormStudyType ? Form : nullptr; }
+  int Harmonics = 0;
+  int Shown = 1;
+  int FormStudyType = 0;
+  QWidget *Form = nullptr;
   int Net = 0;
   int FaultType = 0;
   int FaultOption = 1;

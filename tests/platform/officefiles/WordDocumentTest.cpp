@@ -216,6 +216,20 @@ TEST_F(WordDocumentTest, CopiedRowsArePastedAsATable) {
   EXPECT_EQ(document->TableCount(), 1);
 }
 
+// At an insertion point in a cell the rows go into the cell, a table nested in it; the
+// outer table keeps its rows.
+TEST_F(WordDocumentTest, RowsPastedInACellNestInIt) {
+  auto document = OpenFixture();
+  const int rows = document->Table(1).RowCount();
+  document->Table(1).CopyRows(3, 1);
+  document->SelectTableCell(document->Table(1), 1, 2);
+  document->PasteTable();
+  ASSERT_EQ(document->TableCount(), 2);
+  EXPECT_EQ(document->Table(1).RowCount(), rows);
+  EXPECT_EQ(document->Table(2).CellText(1, 2), "B3");
+  EXPECT_TRUE(SavedXml(*document).contains("</w:tbl><w:p"));
+}
+
 TEST_F(WordDocumentTest, PicturesAreStoredAsPartsWithTheirRelationship) {
   auto document = OpenFixture();
   document->GoToEnd();
