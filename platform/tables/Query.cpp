@@ -427,7 +427,7 @@ void TQuery::ReleaseHold() {
   if (d->InRead && d->Conn) {
     d->InRead = false;
     try {
-      d->Conn->Exec("COMMIT");
+      d->Conn->CommitWork();
     } catch (...) {
       // A read transaction has nothing to keep: closing the connection ends it anyway.
     }
@@ -494,7 +494,7 @@ void TQuery::Open() {
   std::vector<TTableLock> locks;
   if (CurrentReadHold && !d->Hold) {
     d->HoldLocks = d->LockTables();
-    d->Conn->Exec("BEGIN");
+    d->Conn->Begin(TSqliteConnection::TBegin::Deferred);
     d->InRead = true;
     d->Hold = CurrentReadHold;
     d->Hold->FHeld.push_back(this);
