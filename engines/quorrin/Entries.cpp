@@ -4,6 +4,7 @@
 #include "engines/quorrin/Quorrin.h"
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 using namespace quorrin;

@@ -202,7 +202,7 @@ TLayoutResult Layout(TLayoutNetwork &network, int32_t mode, const TLayoutMeasure
     }
   }
   const int32_t rowCount = *std::max_element(layer.begin(), layer.end()) + 1;
-  std::vector<std::vector<int32_t>> rows(size_t(rowCount));
+  std::vector<std::vector<int32_t>> rows(static_cast<size_t>(rowCount));
   for (int32_t b = 0; b < n; ++b)
     rows[size_t(layer[size_t(b)])].push_back(b);
   std::vector<double> position(size_t(n), 0.0);
@@ -256,7 +256,7 @@ TLayoutResult Layout(TLayoutNetwork &network, int32_t mode, const TLayoutMeasure
   }
   for (const TOneBus &e : oneBus)
     ++carried[size_t(e.Busbar)];
-  std::vector<TRect> rect(size_t(n));
+  std::vector<TRect> rect(static_cast<size_t>(n));
   double area = 0.0;
   int32_t widest = 0;
   const int32_t rowPitch = m.BusbarHeight + m.RowGap;
