@@ -219,9 +219,19 @@ TLayoutResult Layout(TLayoutNetwork &network, int32_t mode, const TLayoutMeasure
 
   // Barycentre sweeps: each row ordered by the mean place of its neighbours in the row above
   // (going down) or below (going up); islands stay together, ties keep the order they had.
-  std::vector<double> key(size_t(n), 0.0);
+  struct TOrderKey {
+    int32_t Island;
+    double Key;
+    double Position;
+    int32_t Busbar;
+    bool operator<(const TOrderKey &o) const {
+      return std::tie(Island, Key, Position, Busbar) < std::tie(o.Island, o.Key, o.Position, o.Busbar);
+    }
+  };
+  std::vector<TOrderKey> keys;
   const auto order = [&](int32_t r, int32_t towards) {
     std::vector<int32_t> &row = rows[size_t(r)];
+    keys.clear();
     for (int32_t b : row) {
       double sum = 0.0;
       int32_t count = 0;
@@ -232,12 +242,12 @@ TLayoutResult Layout(TLayoutNetwork &network, int32_t mode, const TLayoutMeasure
           ++count;
         }
       }
-      key[size_t(b)] = count ? sum / count : position[size_t(b)];
+      const double at = position[size_t(b)];
+      keys.push_back(TOrderKey{island[size_t(b)], count ? sum / count : at, at, b});
     }
-    std::sort(row.begin(), row.end(), [&](int32_t x, int32_t y) {
-      return std::make_tuple(island[size_t(x)], key[size_t(x)], position[size_t(x)], x) <
-             std::make_tuple(island[size_t(y)], key[size_t(y)], position[size_t(y)], y);
-    });
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < keys.size(); ++i)
+      row[i] = keys[i].Busbar;
     rank(row);
   };
   for (int32_t sweep = 0; sweep < m.Sweeps; ++sweep) {
