@@ -109,7 +109,7 @@ TNetworkLists GenerateNetwork(TNetworkShape shape, int32_t busbars) {
     net.AddBusbar("B" + std::to_string(b + 1), b % 10 == 0 ? 33.0 : 11.0);
   TSequence random{12345u};
   if (shape == TNetworkShape::Islands) {
-    const int32_t islands = std::min<int32_t>(150, std::max<int32_t>(1, busbars));
+    const int32_t islands = std::max<int32_t>(1, busbars / 13);
     int32_t first = 0;
     for (int32_t k = 0; k < islands; ++k) {
       const int32_t size = k == 0 ? busbars - (busbars / islands) * (islands - 1) : busbars / islands;

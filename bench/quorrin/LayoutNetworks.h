@@ -58,8 +58,8 @@ public:
 enum class TNetworkShape { Radial, Meshed, Islands };
 
 // A generated network of about busbars busbars: a tree fed at its root (radial), the tree with
-// a branch for every fourth busbar across it (meshed), or 150 trees of which every third has no
-// source (islands); lines, cables, two- and three-winding transformers, machines and shunts.
+// a branch for every fourth busbar across it (meshed), or trees of about 13 busbars of which
+// every third has no source (islands); lines, cables, two- and three-winding transformers, machines and shunts.
 TNetworkLists GenerateNetwork(TNetworkShape shape, int32_t busbars);
 
 // Busbar pairs whose rectangles share an area, counted with a sweep over the left edges.

@@ -245,7 +245,9 @@ TLayoutResult Layout(TLayoutNetwork &network, int32_t mode, const TLayoutMeasure
       const double at = position[size_t(b)];
       keys.push_back(TOrderKey{island[size_t(b)], count ? sum / count : at, at, b});
     }
-    std::sort(keys.begin(), keys.end());
+    // Later sweeps mostly find a row in order already.
+    if (!std::is_sorted(keys.begin(), keys.end()))
+      std::sort(keys.begin(), keys.end());
     for (size_t i = 0; i < keys.size(); ++i)
       row[i] = keys[i].Busbar;
     rank(row);
@@ -347,10 +349,24 @@ TLayoutResult Layout(TLayoutNetwork &network, int32_t mode, const TLayoutMeasure
     for (int32_t w = 0; w < t.WindingCount; ++w)
       slots.push_back(TSlot{t.Busbars[w], 1, centreX(t.Busbars[w == 0 ? 1 : 0]), MaxWindings * i + w, 2});
   }
-  std::sort(slots.begin(), slots.end(), [](const TSlot &a, const TSlot &b) {
-    return std::tie(a.Busbar, a.Group, a.OtherX, a.Kind, a.Owner) <
-           std::tie(b.Busbar, b.Group, b.OtherX, b.Kind, b.Owner);
-  });
+  // Grouped by busbar with a count, then each busbar's few slots sorted.
+  {
+    std::vector<int32_t> start(size_t(n) + 1, 0);
+    for (const TSlot &slot : slots)
+      ++start[size_t(slot.Busbar) + 1];
+    for (size_t i = 1; i < start.size(); ++i)
+      start[i] += start[i - 1];
+    std::vector<TSlot> grouped(slots.size());
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    for (const TSlot &slot : slots)
+      grouped[size_t(fill[size_t(slot.Busbar)]++)] = slot;
+    for (int32_t b = 0; b < n; ++b)
+      std::sort(grouped.begin() + start[size_t(b)], grouped.begin() + start[size_t(b) + 1],
+                [](const TSlot &x, const TSlot &y) {
+                  return std::tie(x.Group, x.OtherX, x.Kind, x.Owner) < std::tie(y.Group, y.OtherX, y.Kind, y.Owner);
+                });
+    slots.swap(grouped);
+  }
   std::vector<int32_t> oneBusX(oneBus.size());
   std::vector<int32_t> branchX(branches.size() * 2);
   std::vector<int32_t> windingX(txs.size() * MaxWindings);

@@ -156,13 +156,13 @@ INSTANTIATE_TEST_SUITE_P(Shapes, QuorrinGenerated,
 // The pairs join islands to the main part: each first busbar is of another island, each second
 // of the largest, and the islands are taken in the order of their first busbar.
 TEST(QuorrinLayout, PairsJoinIslandsToTheMainPart) {
-  TNetworkLists net = GenerateNetwork(TNetworkShape::Islands, 1500);
+  // 102 trees of 13: the first is the largest by the first-met rule; the last has no pair.
+  TNetworkLists net = GenerateNetwork(TNetworkShape::Islands, 1326);
   const TLayoutResult result = Layout(net, 0);
   ASSERT_EQ(result.PairCount, MaxBusbarPairs);
-  // 150 trees of 10: the first (of 10 as well) is the largest by the first-met rule.
   for (int32_t i = 0; i < result.PairCount; ++i) {
-    EXPECT_EQ(result.Pairs[i].First, (i + 1) * 10) << i;
-    EXPECT_LT(result.Pairs[i].Second, 10) << i;
+    EXPECT_EQ(result.Pairs[i].First, (i + 1) * 13) << i;
+    EXPECT_LT(result.Pairs[i].Second, 13) << i;
   }
 }
 
