@@ -64,3 +64,11 @@ TEST(CoordCalculatorLibrary, LaysOutThroughTheImportOutput) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("refers to busbar 7"))) << e.Message().toStdString();
   }
 }
+
+TEST(CoordCalculatorLibrary, TakesAtMostTheRoomItGives) {
+  TCoordCalculatorLibrary library(QStringLiteral("libkavrooverfullpairs.so"));
+  quorrin::TNetworkLists net = twoIslands();
+  const std::vector<quorrin::TBusbarPair> pairs = library.Calculate(net, 0, SilentImportOutput());
+  ASSERT_EQ(pairs.size(), size_t(quorrin::MaxBusbarPairs));
+  EXPECT_EQ(pairs.back().First, quorrin::MaxBusbarPairs - 1);
+}
