@@ -925,6 +925,9 @@ void TMainAppWin::DiagramWindowClosed(int slot) {
   TShellDiagramWindow *window = GetDiagramWindow(slot);
   if (!window)
     return;
+  // Closing the layout of an import without coordinates ends that import.
+  if (window->Mode() == TShellDiagramWindow::ModeFinaliseLayout && HandOvers.FreeCoordCalculator)
+    HandOvers.FreeCoordCalculator();
   TNetwork *network = window->Network();
   const int networkId = window->NetworkID();
   const int stateId = window->DataStateID();

@@ -255,6 +255,36 @@ TEST_F(FileCommandsTest, CsvImportWithoutCoordinatesEndsInFinaliseLayout) {
   EXPECT_EQ(Main->ActiveWindow()->NetworkID(), 8);
 }
 
+// Closing the layout window of an import without co-ordinates frees its calculator; closing an
+// ordinary window leaves a calculator alone.
+TEST_F(FileCommandsTest, ClosingTheLayoutWindowFreesTheCalculator) {
+  bool calculating = false;
+  Main->HandOvers.CoordCalculatorExists = [&] { return calculating; };
+  Main->HandOvers.FreeCoordCalculator = [&] { calculating = false; };
+  Main->HandOvers.ShowNetImportCsv = [&](TMainAppWin::TNetworkStateNames &imported) {
+    imported = {7, 0, "Imported", "Base"};
+    calculating = true;
+    return true;
+  };
+  PrepareNetworkTables(7);
+  Main->RunCommand("m_1_32");
+  TFakeDiagramWindow *layout = Window(1);
+  ASSERT_NE(layout, nullptr);
+  ASSERT_EQ(layout->Mode(), TShellDiagramWindow::ModeFinaliseLayout);
+  layout->SetMode(TShellDiagramWindow::ModeNormal);
+  Main->DiagramWindowClosed(1);
+  EXPECT_TRUE(calculating);
+
+  calculating = false;
+  Main->RunCommand("m_1_32");
+  ASSERT_TRUE(calculating);
+  layout = Window(1);
+  ASSERT_NE(layout, nullptr);
+  ASSERT_EQ(layout->Mode(), TShellDiagramWindow::ModeFinaliseLayout);
+  Main->DiagramWindowClosed(1);
+  EXPECT_FALSE(calculating);
+}
+
 // The classic unzip form: an archive without a database is reported where it went; one with
 // a database is opened when the user agrees, and the explorer shows it.
 TEST_F(FileCommandsTest, UnzippedArchiveIsReportedOrOpened) {
