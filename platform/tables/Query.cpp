@@ -425,7 +425,6 @@ void TQuery::ReleaseHold() {
   held.erase(std::remove(held.begin(), held.end(), this), held.end());
   d->Hold = nullptr;
   if (d->InRead && d->Conn) {
-    d->InRead = false;
     try {
       d->Conn->CommitWork();
     } catch (...) {
@@ -493,11 +492,12 @@ void TQuery::Open() {
   }
   std::vector<TTableLock> locks;
   if (CurrentReadHold && !d->Hold) {
+    // Joined first, so that locks taken before a failure are let go with the hold.
+    d->Hold = CurrentReadHold;
+    d->Hold->FHeld.push_back(this);
     d->HoldLocks = d->LockTables();
     d->Conn->Begin(TSqliteConnection::TBegin::Deferred);
     d->InRead = true;
-    d->Hold = CurrentReadHold;
-    d->Hold->FHeld.push_back(this);
   } else if (!d->Hold) {
     locks = d->LockTables();
   }
