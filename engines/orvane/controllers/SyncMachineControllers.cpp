@@ -2,11 +2,9 @@
 
 #include "blox/core/laColls.h"
 #include "engines/orvane/controllers/ControllerModel.h"
-
-#include "engines/orvane/Signals.h"
+#include "engines/orvane/controllers/SignalReadings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -38,44 +36,14 @@ double MachineValue(MachineQuantity q, const MachineSignals &s)
 
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 
-const char *SensedName(SignalSource source)
+// An input signal block's value: from the own machine, or from a sensed element.
+double ReadingValue(const SignalReading &r, const MachineSignals &s, const NetworkQuantities &network)
 {
-    switch (source) {
-    case SignalSource::SensedBusbar: return "sensed busbar";
-    case SignalSource::SensedBranch: return "sensed branch";
-    default: return "sensed machine";
-    }
+    if (r.isSensed())
+        return r.sensedValue(network);
+    const double v = MachineValue(r.meaning->machine, s);
+    return r.meaning->degrees ? v * DegreesPerRadian : v;
 }
-
-// An input signal block's value: from the own machine, or from a sensed element's quantities
-// at their places in the network.
-struct Reading {
-    int seqNo = 0;
-    const SignalMeaning *meaning = nullptr;
-    SensedReading sensed;
-    int typeCode = 0, elementSeqNo = 0; // the sensed element
-    int first = -1, second = -1;         // its quantities' places
-
-    double value(const MachineSignals &s, const NetworkQuantities &network) const
-    {
-        if (first < 0) {
-            const double v = MachineValue(meaning->machine, s);
-            return meaning->degrees ? v * DegreesPerRadian : v;
-        }
-        const double a = network.value(first);
-        switch (sensed.conversion) {
-        case SignalConversion::AsIs: return a;
-        case SignalConversion::DegreesToRadians: return a / DegreesPerRadian;
-        case SignalConversion::HertzToPu: return a / network.nominalHz();
-        case SignalConversion::OverBaseMva: return a / network.baseMva();
-        case SignalConversion::RealPart: return a * std::cos(network.value(second) / DegreesPerRadian);
-        case SignalConversion::ImaginaryPart: return a * std::sin(network.value(second) / DegreesPerRadian);
-        case SignalConversion::CosineOfDegrees: return std::cos(a / DegreesPerRadian);
-        case SignalConversion::CurrentPu: return a * std::sqrt(3.0) * network.value(second) / network.baseMva();
-        }
-        return a;
-    }
-};
 
 constexpr int OutputMechanicalPower = 1;
 constexpr int OutputFieldVoltage = 2;
@@ -117,8 +85,8 @@ public:
     {
         network_ = &network;
         for (Model &m : models_) {
-            for (Reading &r : m.readings)
-                place(*m.model, r, network);
+            for (SignalReading &r : m.readings)
+                PlaceSignal(*m.model, r, network);
             initialise(m, s);
         }
     }
@@ -135,8 +103,8 @@ public:
             if (held.held)
                 continue;
             ControllerModel *m = held.model.get();
-            for (const Reading &r : held.readings)
-                m->setSource(r.seqNo, r.value(s, *network_));
+            for (const SignalReading &r : held.readings)
+                m->setSource(r.seqNo, ReadingValue(r, s, *network_));
             largest = std::max(largest, m->iterate(time));
             for (const ControllerModel::SignalBlock &b : held.outputs)
                 (b.signal == OutputFieldVoltage ? efd : pm) = m->output(b.seqNo);
@@ -202,15 +170,8 @@ public:
     std::vector<std::pair<std::string, std::string>> resultFiles(int seqNo) const override
     {
         std::vector<std::pair<std::string, std::string>> files;
-        for (const Model &model : models_) {
-            const ControllerModel *m = model.model.get();
-            // The key names a file of the run's folder: nothing in it may lead elsewhere.
-            std::string name = m->key();
-            for (char &c : name)
-                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-                    c = '_';
-            files.emplace_back(name + std::to_string(seqNo) + ".UFL", m->resultsFile());
-        }
+        for (const Model &model : models_)
+            files.emplace_back(ResultsFileName(*model.model, seqNo), model.model->resultsFile());
         return files;
     }
 
@@ -219,69 +180,32 @@ private:
         std::unique_ptr<ControllerModel> model;
         Role role;
         bool held; // off or under manual control: its output stays where it is
-        std::vector<Reading> readings;
+        std::vector<SignalReading> readings;
         std::vector<ControllerModel::SignalBlock> outputs;
     };
 
     // An input signal's reading: refused when the run does not give it, or when it reads a
     // sensed element the record does not name.
-    static Reading reading(const ControllerModel &model, const ControllerModel::SignalBlock &b,
-                           const TTSSensedSignalsRec &sensed)
+    static SignalReading reading(const ControllerModel &model, const ControllerModel::SignalBlock &b,
+                                 const TTSSensedSignalsRec &sensed)
     {
-        Reading r;
-        r.seqNo = b.seqNo;
-        r.meaning = FindSignal(SignalCategory::Input, b.signal);
-        if (!r.meaning)
-            throw model.error(b.seqNo, "the input signal " + std::to_string(b.signal) + " is not a signal of the table");
-        const std::string what = "the input signal " + std::to_string(b.signal) + " (" + r.meaning->quantity + ")";
-        switch (r.meaning->source) {
-        case SignalSource::Machine: case SignalSource::MachineBusbar:
-            if (r.meaning->machine == MachineQuantity::None)
-                throw model.error(b.seqNo, "this engine gives no value for " + what);
+        SignalReading r = ReadSignal(model, b, sensed, "the machine's record");
+        if (r.isSensed())
             return r;
-        case SignalSource::SensedBusbar:
-            r.typeCode = 1, r.elementSeqNo = sensed.Busbar;
-            break;
-        case SignalSource::SensedBranch:
-            r.typeCode = sensed.BranchTypeCode, r.elementSeqNo = sensed.BranchSeqNo;
-            break;
-        case SignalSource::SensedMachine:
-            r.typeCode = sensed.MachineTypeCode, r.elementSeqNo = sensed.MachineSeqNo;
-            break;
-        default:
+        const std::string what = "the input signal " + std::to_string(b.signal) + " (" + r.meaning->quantity + ")";
+        const SignalSource source = r.meaning->source;
+        if (source != SignalSource::Machine && source != SignalSource::MachineBusbar)
             throw model.error(b.seqNo, "this engine gives no value for " + what + " to a synchronous machine's model");
-        }
-        const char *element = SensedName(r.meaning->source);
-        if (r.elementSeqNo == 0 || r.typeCode == 0)
-            throw model.error(b.seqNo, what + " reads the " + element + ", which the machine's record does not name");
-        const std::optional<SensedReading> sensedReading = SensedSignalReading(b.signal, r.typeCode);
-        if (!sensedReading)
-            throw model.error(b.seqNo, "this engine gives no value for " + what + " of the " + element + " (type " +
-                                           std::to_string(r.typeCode) + ")");
-        r.sensed = *sensedReading;
+        if (r.meaning->machine == MachineQuantity::None)
+            throw model.error(b.seqNo, "this engine gives no value for " + what);
         return r;
-    }
-
-    // A sensed signal's quantities found in the network.
-    static void place(const ControllerModel &model, Reading &r, NetworkQuantities &network)
-    {
-        if (!r.elementSeqNo)
-            return;
-        const PlotElement element = QuantityGroupOf(r.typeCode)->element;
-        r.first = network.find(r.typeCode, r.elementSeqNo, {element, r.sensed.first, 1});
-        if (r.sensed.second != Quantity::NotComputed)
-            r.second = network.find(r.typeCode, r.elementSeqNo, {element, r.sensed.second, 1});
-        if (r.first < 0 || (r.sensed.second != Quantity::NotComputed && r.second < 0))
-            throw model.error(r.seqNo, std::string("the ") + SensedName(r.meaning->source) + " " +
-                                           std::to_string(r.elementSeqNo) + " (type " + std::to_string(r.typeCode) +
-                                           ") is not in the network");
     }
 
     void initialise(Model &m, const MachineSignals &s)
     {
         ControllerModel &model = *m.model;
-        for (const Reading &r : m.readings)
-            model.setSource(r.seqNo, r.value(s, *network_));
+        for (const SignalReading &r : m.readings)
+            model.setSource(r.seqNo, ReadingValue(r, s, *network_));
         for (const ControllerModel::SignalBlock &b : m.outputs)
             model.setInitialOutput(b.seqNo, b.signal == OutputFieldVoltage ? s.efd : s.pm);
         model.initialise();
@@ -292,14 +216,6 @@ private:
     double ratingMva_;
     std::vector<Model> models_;
 };
-
-TBloxRecCollection Records(const TLfModelList &list)
-{
-    TBloxRecCollection records;
-    for (int k = 0; k < list.Count; ++k)
-        records.AddBytes(reinterpret_cast<const char *>(list.Records[k]));
-    return records;
-}
 
 } // namespace
 
@@ -316,7 +232,7 @@ std::unique_ptr<MachineController> MakeControllers(const TTSSyncMachineRec &r, c
         if (!list || list->Count <= 0)
             throw EngineCodedError(kErrorController, machine + " " + which +
                                                          ": a legacy model without its record list cannot run");
-        auto model = std::make_unique<ControllerModel>(machine + " " + which, Records(*list));
+        auto model = std::make_unique<ControllerModel>(machine + " " + which, ModelRecords(*list));
         if (blocks)
             model->checkBlockRecords(*blocks);
         model->stepByClasses(byClasses);
