@@ -4,7 +4,7 @@ namespace orvane {
 
 namespace {
 
-ShuntControllerFactory &Factory()
+ShuntControllerFactory &ShuntFactory()
 {
     static ShuntControllerFactory factory;
     return factory;
@@ -12,8 +12,8 @@ ShuntControllerFactory &Factory()
 
 } // namespace
 
-void SetShuntControllerFactory(ShuntControllerFactory factory) { Factory() = std::move(factory); }
+void SetShuntControllerFactory(ShuntControllerFactory factory) { ShuntFactory() = std::move(factory); }
 
-const ShuntControllerFactory &ShuntControllers() { return Factory(); }
+const ShuntControllerFactory &ShuntControllers() { return ShuntFactory(); }
 
 } // namespace orvane

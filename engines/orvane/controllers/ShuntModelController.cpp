@@ -10,7 +10,7 @@
 
 namespace orvane {
 
-namespace {
+namespace shuntmodel {
 
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr int kExternalParameter = 14, kControlInput = 15, kOutput = 11, kInputSignal = 10;
@@ -141,7 +141,7 @@ private:
     std::vector<std::pair<int, double>> values_; // external parameters and control inputs
 };
 
-} // namespace
+} // namespace shuntmodel
 
 std::unique_ptr<ShuntController> MakeShuntModelController(const TTSCtrlShuntRec &r, const std::string &shunt,
                                                            const TerminalBases &bases)
@@ -150,7 +150,7 @@ std::unique_ptr<ShuntController> MakeShuntModelController(const TTSCtrlShuntRec 
         return nullptr;
     if (r.Models->Count <= 0)
         throw EngineCodedError(kErrorController, shunt + " controller: a legacy model without its record list cannot run");
-    return std::make_unique<ShuntModelController>(
+    return std::make_unique<shuntmodel::ShuntModelController>(
         std::make_unique<ControllerModel>(shunt + " controller", ModelRecords(*r.Models)), r, bases);
 }
 

@@ -6,7 +6,7 @@
 
 namespace orvane {
 
-namespace {
+namespace signalreadings {
 
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 
@@ -19,7 +19,10 @@ const char *SensedName(SignalSource source)
     }
 }
 
-} // namespace
+} // namespace signalreadings
+
+using signalreadings::DegreesPerRadian;
+using signalreadings::SensedName;
 
 double SignalReading::sensedValue(const NetworkQuantities &network) const
 {

@@ -9,6 +9,7 @@
 #include "engines/orvane/OrvaneRecords.h"
 #include "engines/orvane/Signals.h"
 #include "engines/orvane/controllers/ControllerModel.h"
+#include "engines/orvane/controllers/ShuntModelController.h"
 #include "engines/orvane/controllers/SyncMachineControllers.h"
 #include "tests/support/SourcePaths.h"
 
@@ -287,6 +288,54 @@ TEST(ControllerModel, SignalsTheMachineCannotGiveAreRefused)
             EXPECT_EQ(e.code(), orvane::kErrorController);
             const std::string text = e.what();
             EXPECT_EQ(text.rfind("synchronous machine 1 (G1) governor, model GOV, block 1 (InputSignal)", 0), 0u) << text;
+            EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+        }
+    }
+}
+
+// A controlled shunt's model is refused, naming the shunt, its model and the block, where it reads
+// a signal its shunt cannot give, drives an output a shunt does not have, or where the record's
+// external parameters name a block that takes none.
+TEST(ControllerModel, ShuntModelsTheShuntCannotRunAreRefused)
+{
+    const struct {
+        const char *blocks; // the model's blocks before its Output of the susceptance multiplier
+        int output;         // that Output's signal
+        TLfExtParam parameter;
+        const char *expected;
+    } cases[] = {
+        {R"({"kind": "InputSignal", "signal": 57})", 6, {0, 0.0f},
+         "block 1 (InputSignal): this engine gives no value for the input signal 57 (speed) to a controlled shunt's model"},
+        {R"({"kind": "InputSignal", "signal": 73})", 6, {0, 0.0f},
+         "block 1 (InputSignal): the input signal 73 (reactive power) reads the sensed branch, which the shunt's record "
+         "does not name"},
+        {R"({"kind": "InputSignal", "signal": 79})", 2, {0, 0.0f},
+         "block 2 (Output): this engine drives no output signal 2 of a controlled shunt"},
+        {R"({"kind": "ExternalParameter", "signal": 3})", 6, {2, 1.0f},
+         "block 2 (Output): the record gives an external parameter's value for a block that is no external parameter "
+         "or control input"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        const ModelCase model = orvane::bench::ParseModelCase(
+            std::string(R"({"key": "SVC", "sim_type": 3, "blocks": [)") + c.blocks +
+            R"(, {"kind": "Output", "inputs": [1], "signal": )" + std::to_string(c.output) + "}]}");
+        const orvane::bench::ModelRecordList list(model.records);
+        TTSCtrlShuntRec record{};
+        record.SeqNo = 5;
+        record.Kind = 22;
+        record.RealVal1 = 40.0f;
+        record.Models = const_cast<TLfModelList *>(&list.list);
+        TLfExtParam parameter = c.parameter;
+        if (parameter.Number != 0)
+            record.ExtParamCount = 1, record.ExtParams = &parameter;
+        try {
+            orvane::MakeShuntModelController(record, "controlled shunt 5 (SVC)", {100.0, 40.0, 33.0});
+            ADD_FAILURE() << "not refused";
+        } catch (const EngineCodedError &e) {
+            EXPECT_EQ(e.code(), orvane::kErrorController);
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("controlled shunt 5 (SVC) controller, model SVC, block ", 0), 0u) << text;
             EXPECT_NE(text.find(c.expected), std::string::npos) << text;
         }
     }
