@@ -829,25 +829,31 @@ struct TransientRun::Parts {
 
     // A machine's quantities at an iterate, for its controllers.
     // The angles, the current's magnitude and the busbar's frequency only where a controller
-    // reads them (full).
-    MachineSignals machineSignals(const Machine &m, const std::vector<double> &zz, bool full = true) const
+    // reads them (full); the current and the powers, which take the machine's evaluation, only
+    // where it reads them (current).
+    MachineSignals machineSignals(const Machine &m, const std::vector<double> &zz, bool full = true,
+                                  bool current = true) const
     {
         const Complex v(zz[2 * m.node], zz[2 * m.node + 1]);
-        const MachineOutput out = evaluateMachine(m, &zz[m.stateOffset], v);
-        const Complex i = out.current / m.toSystem;
-        const Complex s = v * std::conj(i);
         MachineSignals signals;
         signals.terminal = std::abs(v);
+        if (current) {
+            const MachineOutput out = evaluateMachine(m, &zz[m.stateOffset], v);
+            const Complex i = out.current / m.toSystem;
+            const Complex s = v * std::conj(i);
+            signals.p = s.real();
+            signals.q = s.imag();
+            if (full) {
+                signals.current = std::abs(i);
+                signals.currentAngle = std::arg(i);
+            }
+        }
         if (full) {
             signals.terminalAngle = std::arg(v);
-            signals.current = std::abs(i);
-            signals.currentAngle = std::arg(i);
             signals.busFrequency = nodeFrequency(m.node) * 2.0 * std::numbers::pi / omega0;
         }
         signals.speed = zz[m.stateOffset + 1];
         signals.rotorAngle = zz[m.stateOffset];
-        signals.p = s.real();
-        signals.q = s.imag();
         signals.efd = m.efd;
         signals.pm = m.pm;
         return signals;
@@ -914,7 +920,9 @@ struct TransientRun::Parts {
         for (Controlled &c : controlled) {
             Machine &m = machines[c.machine];
             largest = std::max(largest,
-                               c.controller->iterate(machineSignals(m, zz, c.controller->readsAngles()), time, m.efd, m.pm));
+                               c.controller->iterate(machineSignals(m, zz, c.controller->readsAngles(),
+                                                                    c.controller->readsCurrent()),
+                                                     time, m.efd, m.pm));
         }
         for (ControlledShunt &c : controlledShunts) {
             ShuntMultipliers m = c.now;

@@ -89,6 +89,10 @@ public:
 
     // A block's output at the time reached (an Output block's: its input's).
     double output(int seqNo) const;
+    // Where a source's value is set, or an output read, at each iteration of a step without a
+    // look-up: null before initialisation and for a block stepped by its class (then setSource
+    // and output serve). Valid until the next initialisation.
+    double *stepSlot(int seqNo) { return initialised_ && block(seqNo) ? plan_.slot(seqNo) : nullptr; }
     // The block results file: one 256-byte record per block in sequence order, its sequence
     // number, block code, a reserved 0 and its output (R4; -3030.3 without a value).
     std::string resultsFile() const;

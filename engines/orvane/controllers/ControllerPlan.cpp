@@ -149,6 +149,12 @@ void ControllerPlan::setValue(int seqNo, double value)
         blocks_[k]->Inputs[0].Value = value;
 }
 
+double *ControllerPlan::slot(int seqNo)
+{
+    const uint32_t k = index_[size_t(seqNo)];
+    return ops_[k].kind == kByItsClass ? nullptr : &y_[k];
+}
+
 void ControllerPlan::setPrevious(int seqNo, double value)
 {
     const uint32_t k = index_[size_t(seqNo)];

@@ -43,6 +43,10 @@ public:
     void setValue(int seqNo, double value);
     void setPrevious(int seqNo, double value);
     double value(int seqNo) const { return y_[index_[size_t(seqNo)]]; }
+    // Where a block's output stands at the iterate, for a source set or an output read at every
+    // iteration without a look-up; null for a block stepped by its class. Valid until the plan
+    // is built again.
+    double *slot(int seqNo);
     double previous(int seqNo) const { return yPrev_[index_[size_t(seqNo)]]; }
 
     void beginStep(double t, double h, double maxStep);

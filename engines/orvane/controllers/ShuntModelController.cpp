@@ -6,41 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numbers>
 
 namespace orvane {
 
 namespace shuntmodel {
 
-constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr int kExternalParameter = 14, kControlInput = 15, kOutput = 11, kInputSignal = 10;
 constexpr int OutputConductance = 5, OutputSusceptance = 6, OutputRealError = 9, OutputReactiveError = 10;
-
-// The shunt's own terminal signal, in the table's unit. Powers and current are those the
-// shunt sends into the network (as a machine's terminal signals are), so that a capacitor gives
-// positive reactive power.
-double TerminalValue(int signal, const TerminalSignals &s, const TerminalBases &b)
-{
-    const std::complex<double> power = s.v * std::conj(s.i);
-    const double currentAngle = std::abs(s.i) > 0.0 ? std::arg(s.i) : 0.0;
-    const double ratingPu = b.ratingMva / b.baseMva;
-    switch (signal) {
-    case 79: return std::abs(s.v);
-    case 80: return s.v.real();
-    case 81: return s.v.imag();
-    case 78: return s.frequency;
-    case 83: return power.real() * b.baseMva;
-    case 88: return power.real() / ratingPu;
-    case 84: return power.imag() * b.baseMva;
-    case 89: return power.imag() / ratingPu;
-    case 85: return b.kv > 0.0 ? std::abs(s.i) * b.baseMva / (std::sqrt(3.0) * b.kv) : 0.0;
-    case 90: return std::abs(s.i) / ratingPu;
-    case 86: return currentAngle;
-    case 112: return currentAngle * DegreesPerRadian;
-    case 87: return std::abs(s.i) > 0.0 ? std::cos(std::arg(s.v) - currentAngle) : 1.0;
-    default: return 0.0;
-    }
-}
 
 class ShuntModelController : public ShuntController {
 public:
@@ -130,7 +102,7 @@ private:
     void setSources(const TerminalSignals &s)
     {
         for (const SignalReading &r : readings_)
-            model_->setSource(r.seqNo, r.isSensed() ? r.sensedValue(*network_) : TerminalValue(r.meaning->number, s, bases_));
+            model_->setSource(r.seqNo, r.isSensed() ? r.sensedValue(*network_) : TerminalSignalValue(r.meaning->number, s, bases_));
     }
 
     std::unique_ptr<ControllerModel> model_;

@@ -96,6 +96,29 @@ std::string ResultsFileName(const ControllerModel &model, int seqNo)
     return name + std::to_string(seqNo) + ".UFL";
 }
 
+double TerminalSignalValue(int signal, const TerminalSignals &s, const TerminalBases &b)
+{
+    const std::complex<double> power = s.v * std::conj(s.i);
+    const double currentAngle = std::abs(s.i) > 0.0 ? std::arg(s.i) : 0.0;
+    const double ratingPu = b.ratingMva / b.baseMva;
+    switch (signal) {
+    case 79: return std::abs(s.v);
+    case 80: return s.v.real();
+    case 81: return s.v.imag();
+    case 78: return s.frequency;
+    case 83: return power.real() * b.baseMva;
+    case 88: return power.real() / ratingPu;
+    case 84: return power.imag() * b.baseMva;
+    case 89: return power.imag() / ratingPu;
+    case 85: return b.kv > 0.0 ? std::abs(s.i) * b.baseMva / (std::sqrt(3.0) * b.kv) : 0.0;
+    case 90: return std::abs(s.i) / ratingPu;
+    case 86: return currentAngle;
+    case 112: return currentAngle * DegreesPerRadian;
+    case 87: return std::abs(s.i) > 0.0 ? std::cos(std::arg(s.v) - currentAngle) : 1.0;
+    default: return 0.0;
+    }
+}
+
 TBloxRecCollection ModelRecords(const TLfModelList &list)
 {
     TBloxRecCollection records;

@@ -6,6 +6,7 @@
 
 #include "blox/core/laColls.h"
 #include "engines/orvane/MachineControllers.h"
+#include "engines/orvane/ShuntControllers.h"
 #include "engines/orvane/Signals.h"
 #include "engines/orvane/controllers/ControllerModel.h"
 
@@ -37,6 +38,12 @@ void PlaceSignal(const ControllerModel &model, SignalReading &reading, NetworkQu
 // The name of a model's block results file: the model's key (only letters, digits, '_' and
 // '-', as it names a file of the run's folder), the element's sequence number and ".UFL".
 std::string ResultsFileName(const ControllerModel &model, int seqNo);
+
+// An element's own terminal signal (78-90, 112: a controlled shunt's or a wind turbine's) in the
+// table's unit. Powers and current are those the element sends into the network, as a
+// machine's terminal signals are (a capacitor gives positive reactive power); "pu" on the
+// element's rating, kA at its busbar's nominal voltage; 0 for another number.
+double TerminalSignalValue(int signal, const TerminalSignals &s, const TerminalBases &bases);
 
 // A model's record list as a study passes it, as the model core's records.
 TBloxRecCollection ModelRecords(const TLfModelList &list);

@@ -59,13 +59,15 @@ public:
 
     void add(std::unique_ptr<ControllerModel> model, Role role, const TTSSensedSignalsRec &sensed)
     {
-        Model m{std::move(model), role, false, {}, {}};
+        Model m{std::move(model), role, false, {}, {}, {}, {}};
         for (const ControllerModel::SignalBlock &b : m.model->signalBlocks()) {
             if (b.kind == 10) {
                 m.readings.push_back(reading(*m.model, b, sensed));
                 const MachineQuantity q = m.readings.back().meaning->machine;
                 readsAngles_ = readsAngles_ || q == MachineQuantity::TerminalAngle || q == MachineQuantity::Current ||
                                q == MachineQuantity::CurrentAngle || q == MachineQuantity::BusFrequency;
+                readsCurrent_ = readsCurrent_ || q == MachineQuantity::Current || q == MachineQuantity::CurrentAngle ||
+                                q == MachineQuantity::P || q == MachineQuantity::Q;
             }
             if (b.kind == 11) {
                 if (b.signal != OutputMechanicalPower && b.signal != OutputFieldVoltage)
@@ -80,6 +82,7 @@ public:
     }
     bool empty() const { return models_.empty(); }
     bool readsAngles() const override { return readsAngles_; }
+    bool readsCurrent() const override { return readsCurrent_; }
 
     void initialise(const MachineSignals &s, NetworkQuantities &network) override
     {
@@ -103,11 +106,18 @@ public:
             if (held.held)
                 continue;
             ControllerModel *m = held.model.get();
-            for (const SignalReading &r : held.readings)
-                m->setSource(r.seqNo, ReadingValue(r, s, *network_));
+            for (size_t k = 0; k < held.readings.size(); ++k) {
+                const double v = ReadingValue(held.readings[k], s, *network_);
+                if (double *slot = held.sourceSlots[k])
+                    *slot = v;
+                else
+                    m->setSource(held.readings[k].seqNo, v);
+            }
             largest = std::max(largest, m->iterate(time));
-            for (const ControllerModel::SignalBlock &b : held.outputs)
-                (b.signal == OutputFieldVoltage ? efd : pm) = m->output(b.seqNo);
+            for (size_t k = 0; k < held.outputs.size(); ++k) {
+                const ControllerModel::SignalBlock &b = held.outputs[k];
+                (b.signal == OutputFieldVoltage ? efd : pm) = held.outputSlots[k] ? *held.outputSlots[k] : m->output(b.seqNo);
+            }
         }
         return largest;
     }
@@ -182,6 +192,9 @@ private:
         bool held; // off or under manual control: its output stays where it is
         std::vector<SignalReading> readings;
         std::vector<ControllerModel::SignalBlock> outputs;
+        // Where the step form keeps each reading's and each output's value (null: through the
+        // model), laid out at each initialisation.
+        std::vector<double *> sourceSlots, outputSlots;
     };
 
     // An input signal's reading: refused when the run does not give it, or when it reads a
@@ -209,10 +222,16 @@ private:
         for (const ControllerModel::SignalBlock &b : m.outputs)
             model.setInitialOutput(b.seqNo, b.signal == OutputFieldVoltage ? s.efd : s.pm);
         model.initialise();
+        m.sourceSlots.clear();
+        m.outputSlots.clear();
+        for (const SignalReading &r : m.readings)
+            m.sourceSlots.push_back(model.stepSlot(r.seqNo));
+        for (const ControllerModel::SignalBlock &b : m.outputs)
+            m.outputSlots.push_back(model.stepSlot(b.seqNo));
     }
 
     NetworkQuantities *network_ = nullptr;
-    bool readsAngles_ = false;
+    bool readsAngles_ = false, readsCurrent_ = false;
     double ratingMva_;
     std::vector<Model> models_;
 };
