@@ -206,7 +206,7 @@ ModelCase ParseModelCase(const std::string &json)
                        std::to_string(sources));
             if (sources > 0 && inputs.empty())
                 Refuse(name + ": its input is missing");
-        } else if (BlockKindRegistered(row.bCode)) {
+        } else if (BlockKindRegistered(row.bCode) && (!inputs.empty() || b.contains(QLatin1String("fields")))) {
             known.insert("fields");
             head = RecordByItsClass(row, seq, inputs, b.value("fields").toObject(), name);
         } else if (!inputs.empty()) {

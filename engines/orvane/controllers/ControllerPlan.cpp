@@ -165,6 +165,7 @@ void ControllerPlan::setPrevious(int seqNo, double value)
 
 void ControllerPlan::beginStep(double t, double h, double maxStep)
 {
+    stepped_ = false;
     for (size_t k = 0; k < ops_.size(); ++k) {
         const Op &op = ops_[k];
         double *d = data_.data() + op.data;
@@ -308,6 +309,7 @@ void ControllerPlan::accept(double h, double hNext, double t)
     // The blocks take the times in single precision.
     const float A = float(h), B = float(hNext), C = float(t);
     const double r = A > 1E-6 ? double(B) / A : 1;
+    stepped_ = true;
     for (size_t k = 0; k < ops_.size(); ++k) {
         const Op &op = ops_[k];
         double *d = data_.data() + op.data;
@@ -344,6 +346,7 @@ void ControllerPlan::accept(double h, double hNext, double t)
 
 void ControllerPlan::reject(double t)
 {
+    stepped_ = false;
     for (size_t k = 0; k < ops_.size(); ++k) {
         const Op &op = ops_[k];
         double *d = data_.data() + op.data;

@@ -55,6 +55,9 @@ public:
     double iterate(double time);
     void accept(double h, double hNext, double t);
     void reject(double t);
+    // A step was accepted since the last began: the outputs hold their predictions for the
+    // next, the values reached are the previous ones.
+    bool stepped() const { return stepped_; }
 
 private:
     struct Op {
@@ -77,6 +80,7 @@ private:
     std::vector<ByClass> classes_;
     std::vector<uint32_t> index_; // by sequence number: the place in level order
     std::vector<TbMain *> blocks_; // by place
+    bool stepped_ = false;
 };
 
 } // namespace orvane

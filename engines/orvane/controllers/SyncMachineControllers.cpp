@@ -59,7 +59,7 @@ public:
 
     void add(std::unique_ptr<ControllerModel> model, Role role, const TTSSensedSignalsRec &sensed)
     {
-        Model m{std::move(model), role, false, {}, {}, {}, {}};
+        Model m{std::move(model), role, false, {}, {}};
         for (const ControllerModel::SignalBlock &b : m.model->signalBlocks()) {
             if (b.kind == 10) {
                 m.readings.push_back(reading(*m.model, b, sensed));
@@ -92,46 +92,53 @@ public:
                 PlaceSignal(*m.model, r, network);
             initialise(m, s);
         }
+        layOut();
     }
     void beginStep(double t, double h, double maxStep) override
     {
-        for (Model &m : models_)
-            if (!m.held)
-                m.model->beginStep(t, h, maxStep);
+        for (const Running &m : running_)
+            m.plan->beginStep(t, h, maxStep);
     }
     double iterate(const MachineSignals &s, double time, double &efd, double &pm) override
     {
         double largest = 0.0;
-        for (Model &held : models_) {
-            if (held.held)
-                continue;
-            ControllerModel *m = held.model.get();
-            for (size_t k = 0; k < held.readings.size(); ++k) {
-                const double v = ReadingValue(held.readings[k], s, *network_);
-                if (double *slot = held.sourceSlots[k])
-                    *slot = v;
+        size_t r = 0, o = 0;
+        for (const Running &m : running_) {
+            for (; r < m.readingsEnd; ++r) {
+                const RunningReading &x = readings_[r];
+                const double v = x.sensed ? x.sensed->sensedValue(*network_)
+                                          : MachineValue(x.quantity, s) * (x.degrees ? DegreesPerRadian : 1.0);
+                if (x.slot)
+                    *x.slot = v;
                 else
-                    m->setSource(held.readings[k].seqNo, v);
+                    m.model->setSource(x.seqNo, v);
             }
-            largest = std::max(largest, m->iterate(time));
-            for (size_t k = 0; k < held.outputs.size(); ++k) {
-                const ControllerModel::SignalBlock &b = held.outputs[k];
-                (b.signal == OutputFieldVoltage ? efd : pm) = held.outputSlots[k] ? *held.outputSlots[k] : m->output(b.seqNo);
+            try {
+                largest = std::max(largest, m.plan->iterate(time));
+            } catch (const ControllerPlan::Failure &f) {
+                throw m.model->error(f.seqNo, f.why);
+            }
+            for (; o < m.outputsEnd; ++o) {
+                const RunningOutput &x = outputs_[o];
+                (x.fieldVoltage ? efd : pm) = x.slot ? *x.slot : m.model->output(x.seqNo);
             }
         }
         return largest;
     }
     void accept(double h, double hNext, double t) override
     {
-        for (Model &m : models_)
-            if (!m.held)
-                m.model->accept(h, hNext, t);
+        for (const Running &m : running_) {
+            try {
+                m.plan->accept(h, hNext, t);
+            } catch (const ControllerPlan::Failure &f) {
+                throw m.model->error(f.seqNo, f.why);
+            }
+        }
     }
     void reject(double t) override
     {
-        for (Model &m : models_)
-            if (!m.held)
-                m.model->reject(t);
+        for (const Running &m : running_)
+            m.plan->reject(t);
     }
     bool takesEvent(int kind) const override
     {
@@ -168,6 +175,7 @@ public:
                 break;
             }
         }
+        layOut();
     }
     std::optional<double> blockOutput(int model, int ordinal) const override
     {
@@ -192,9 +200,6 @@ private:
         bool held; // off or under manual control: its output stays where it is
         std::vector<SignalReading> readings;
         std::vector<ControllerModel::SignalBlock> outputs;
-        // Where the step form keeps each reading's and each output's value (null: through the
-        // model), laid out at each initialisation.
-        std::vector<double *> sourceSlots, outputSlots;
     };
 
     // An input signal's reading: refused when the run does not give it, or when it reads a
@@ -222,13 +227,49 @@ private:
         for (const ControllerModel::SignalBlock &b : m.outputs)
             model.setInitialOutput(b.seqNo, b.signal == OutputFieldVoltage ? s.efd : s.pm);
         model.initialise();
-        m.sourceSlots.clear();
-        m.outputSlots.clear();
-        for (const SignalReading &r : m.readings)
-            m.sourceSlots.push_back(model.stepSlot(r.seqNo));
-        for (const ControllerModel::SignalBlock &b : m.outputs)
-            m.outputSlots.push_back(model.stepSlot(b.seqNo));
     }
+
+    // What the steps of the running models read and write, laid out together once they are
+    // initialised (and again when one is held or taken up again): the step forms and the
+    // places of the sources and outputs in them, apart from the models' records, so that an
+    // iteration over many machines walks little memory.
+    struct Running {
+        ControllerPlan *plan;
+        ControllerModel *model;
+        size_t readingsEnd, outputsEnd; // in readings_ and outputs_
+    };
+    struct RunningReading {
+        double *slot; // null: set through the model
+        const SignalReading *sensed; // null: the machine's own quantity
+        MachineQuantity quantity;
+        bool degrees;
+        int seqNo;
+    };
+    struct RunningOutput {
+        const double *slot; // null: read through the model
+        bool fieldVoltage;
+        int seqNo;
+    };
+    void layOut()
+    {
+        running_.clear();
+        readings_.clear();
+        outputs_.clear();
+        for (Model &m : models_) {
+            if (m.held)
+                continue;
+            ControllerModel &model = *m.model;
+            for (const SignalReading &r : m.readings)
+                readings_.push_back({model.stepSlot(r.seqNo), r.isSensed() ? &r : nullptr, r.meaning->machine,
+                                     r.meaning->degrees, r.seqNo});
+            for (const ControllerModel::SignalBlock &b : m.outputs)
+                outputs_.push_back({model.stepSlot(b.seqNo), b.signal == OutputFieldVoltage, b.seqNo});
+            running_.push_back({model.stepForm(), &model, readings_.size(), outputs_.size()});
+        }
+    }
+    std::vector<Running> running_;
+    std::vector<RunningReading> readings_;
+    std::vector<RunningOutput> outputs_;
 
     NetworkQuantities *network_ = nullptr;
     bool readsAngles_ = false, readsCurrent_ = false;
