@@ -80,4 +80,29 @@ TEST_F(ShuntControllers, VoltageControllerTrimsTheSusceptanceByItsBlockEquations
     EXPECT_NEAR(stored, final, 1e-5);
 }
 
+// A shunt whose controller drives multipliers of a rating it does not have, and a plot of a block
+// its model (6 blocks) lacks, are refused by the entries that take them.
+TEST_F(ShuntControllers, ARatinglessShuntAndAPlotOfAMissingBlockAreRefused)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(shuntFile("shunt.m"));
+    const struct {
+        double mva;
+        int plot;
+        const char *expected;
+    } cases[] = {{0.0, 0, "LoadCtrShuntData failed with error 5"}, {40.0, 4007, "LoadPlotParameters failed with error 7"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        DynCase dyn = readDynCase(shuntFile("shunt.dyn.json"));
+        dyn.shunts[0].mva = c.mva;
+        if (c.plot)
+            dyn.plots.push_back({9, 100002, c.plot});
+        try {
+            runCase(mpc, dyn, [](const CaseRow &) {});
+            ADD_FAILURE() << "not refused";
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), c.expected);
+        }
+    }
+}
+
 } // namespace
