@@ -82,6 +82,7 @@ public:
         govIn_ = pref_;
     }
     bool readsAngles() const override { return false; }
+    bool readsCurrent() const override { return false; }
     void beginStep(double, double h, double) override
     {
         a_ = h / (h + 2 * kExciterT);

@@ -2,6 +2,8 @@
 
 #include "blox/core/RecObj.h"
 #include "blox/core/bCreate.h"
+#include "blox/model/BlockKinds.h"
+#include "blox/model/BloxText.h"
 #include "blox/model/bMain.h"
 #include "engines/orvane/controllers/ControllerKinds.h"
 #include "engines/orvane/controllers/ControllerModel.h"
@@ -23,6 +25,9 @@ using controllers::EvaluatedKind;
 using controllers::FieldType;
 
 [[noreturn]] void Refuse(const std::string &what) { throw std::runtime_error(what); }
+
+// Field 10 of a block's text line holds its first input's source, the next ones the others'.
+constexpr int FirstSourceField = 10;
 
 std::string BlockName(int seq, const std::string &kind) { return "block " + std::to_string(seq) + " (" + kind + ")"; }
 
@@ -58,6 +63,40 @@ TRecObj EndRecord(const QString &label)
     r.AddI4(0);
     r.AddR4(UndefinedValue);
     return r;
+}
+
+// The head record of a kind the engine keeps no field table for, as its class writes it: its
+// text line with the inputs' sources from field 10 on and the given fields (by their number in
+// the line) put in, read back by a new block of the kind.
+TRecObj RecordByItsClass(const TBlockKindRow &row, int seq, const std::vector<int> &inputs, const QJsonObject &fields,
+                         const std::string &name)
+{
+    const std::unique_ptr<TbMain> made = CreateBlock(row.bCode, seq, QString(), nullptr);
+    if (!made)
+        Refuse(name + ": the kind's class cannot be made");
+    if (inputs.size() > size_t(made->MaxInputs))
+        Refuse(name + ": " + std::to_string(inputs.size()) + " inputs given, the kind takes " +
+               std::to_string(made->MaxInputs));
+    if (made->MaxInputs > 0 && inputs.empty())
+        Refuse(name + ": its input is missing");
+    QString text;
+    made->WriteParametersAsText(text);
+    TDelimitedString line = SplitBloxTextLine(text);
+    for (size_t k = 0; k < inputs.size(); ++k)
+        line.SetStrField(FirstSourceField + int(k), QString::number(inputs[k]));
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        bool number = false;
+        const int field = it.key().toInt(&number);
+        if (!number || field < FirstSourceField + made->MaxInputs || field >= line.Count() || !it.value().isDouble())
+            Refuse(name + ": no field " + it.key().toStdString() + " of the kind's text line takes a number");
+        line.SetStrField(field, BloxTextNumber(it.value().toDouble()));
+    }
+    const std::unique_ptr<TbMain> block = CreateBlock(row.bCode, seq, line.Text(), nullptr);
+    if (!block)
+        Refuse(name + ": the kind's class does not read its text line");
+    TRecObj head;
+    block->WriteBodyRecords(head);
+    return head;
 }
 
 TimeFunction ReadFunction(const QJsonValue &v, const std::string &what)
@@ -167,6 +206,9 @@ ModelCase ParseModelCase(const std::string &json)
                        std::to_string(sources));
             if (sources > 0 && inputs.empty())
                 Refuse(name + ": its input is missing");
+        } else if (BlockKindRegistered(row.bCode) && (!inputs.empty() || b.contains(QLatin1String("fields")))) {
+            known.insert("fields");
+            head = RecordByItsClass(row, seq, inputs, b.value("fields").toObject(), name);
         } else if (!inputs.empty()) {
             Refuse(name + ": this kind's record form is not known to the reader");
         }

@@ -70,6 +70,53 @@ std::vector<std::pair<double, double>> pairs(const QJsonObject &o, const char *k
     return out;
 }
 
+// The elements a controller senses: "sensed": {"busbar": n, "branch": [type code, seqno],
+// "machine": [type code, seqno]}.
+void readSensed(const QJsonObject &o, const std::string &named, int &busbar, std::pair<int, int> &branch,
+                std::pair<int, int> &machine)
+{
+    if (!o.contains(QLatin1String("sensed")))
+        return;
+    const QJsonObject sensed = o.value("sensed").toObject();
+    checkKeys(sensed, {"busbar", "branch", "machine"}, named + " sensed");
+    busbar = static_cast<int>(optional(sensed, "busbar", 0.0, named));
+    auto element = [&](const char *key) -> std::pair<int, int> {
+        const QJsonArray pair = sensed.value(QLatin1String(key)).toArray();
+        if (!sensed.contains(QLatin1String(key)))
+            return {0, 0};
+        if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
+            refuse(named, std::string("\"sensed\" \"") + key + "\" takes [type code, sequence number]");
+        return {pair[0].toInt(), pair[1].toInt()};
+    };
+    branch = element("branch");
+    machine = element("machine");
+}
+
+DynShunt readShunt(const QJsonObject &o, const std::string &entry)
+{
+    DynShunt c;
+    c.id = o.value("id").toString().toStdString();
+    if (c.id.empty())
+        refuse(entry, "\"id\" is missing");
+    const std::string named = entry + " (" + c.id + ")";
+    checkKeys(o, {"id", "bus", "mva", "model", "params", "sensed"}, named);
+    c.bus = static_cast<int>(need(o, "bus", named));
+    c.mva = need(o, "mva", named);
+    c.model = o.value("model").toString().toStdString();
+    if (c.model.empty())
+        refuse(named, "\"model\" is missing");
+    const QJsonObject params = o.value("params").toObject();
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        bool number = false;
+        const int ordinal = it.key().toInt(&number);
+        if (!number || !it.value().isDouble())
+            refuse(named, "\"params\" takes block ordinals and their values");
+        c.params.emplace_back(ordinal, it.value().toDouble());
+    }
+    readSensed(o, named, c.sensedBusbar, c.sensedBranch, c.sensedMachine);
+    return c;
+}
+
 DynMachine readMachine(const QJsonObject &o, const std::string &entry)
 {
     static const std::set<QString> classicalKeys = {"id", "gen", "model", "mva", "h_s", "xdp_pu", "xdpp_pu", "ra_pu", "offline",
@@ -90,21 +137,7 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
     m.offline = o.value("offline").toBool(false);
     m.avr = o.value("avr").toString().toStdString();
     m.governor = o.value("governor").toString().toStdString();
-    if (o.contains(QLatin1String("sensed"))) {
-        const QJsonObject sensed = o.value("sensed").toObject();
-        checkKeys(sensed, {"busbar", "branch", "machine"}, named + " sensed");
-        m.sensedBusbar = static_cast<int>(optional(sensed, "busbar", 0.0, named));
-        auto element = [&](const char *key) -> std::pair<int, int> {
-            const QJsonArray pair = sensed.value(QLatin1String(key)).toArray();
-            if (!sensed.contains(QLatin1String(key)))
-                return {0, 0};
-            if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
-                refuse(named, std::string("\"sensed\" \"") + key + "\" takes [type code, sequence number]");
-            return {pair[0].toInt(), pair[1].toInt()};
-        };
-        m.sensedBranch = element("branch");
-        m.sensedMachine = element("machine");
-    }
+    readSensed(o, named, m.sensedBusbar, m.sensedBranch, m.sensedMachine);
     if (m.model == "classical") {
         checkKeys(o, classicalKeys, named);
         m.h = need(o, "h_s", named);
@@ -285,6 +318,7 @@ void check(int32_t error, const char *entry)
 
 // Switch sequence numbers: each branch row's two ends, then each generator's and bus load's.
 constexpr int32_t kGenSwitch = 100000, kLoadSwitch = 200000, kShuntSeq = 100000;
+constexpr int32_t kControlledShunt = 22;
 // Motors are numbered after the generator rows' numbers.
 int32_t motorSeq(size_t index) { return 10000 + static_cast<int32_t>(index) + 1; }
 int32_t branchSwitch(int row, bool toEnd) { return 2 * row - (toEnd ? 0 : 1); }
@@ -316,7 +350,7 @@ std::vector<uint8_t> caseBlock(const vostrel::bench::MatpowerCase &mpc, const Dy
         const double v2 = bus.vm * bus.vm;
         const Complex drawn = bus.loadPower + bus.loadCurrent * bus.vm + bus.loadImpedance * v2;
         auto addLoad = [&](int32_t seqno, Complex y, int32_t shuntType, const std::string &model) {
-            if (y == Complex{})
+            if (y == Complex{} && shuntType != kControlledShunt)
                 return;
             vostrel::TdfLoad l;
             l.typeCode = 9, l.seqno = seqno, l.node = static_cast<int32_t>(i), l.inService = 1;
@@ -332,7 +366,9 @@ std::vector<uint8_t> caseBlock(const vostrel::bench::MatpowerCase &mpc, const Dy
         };
         // Drawn power S = |V|^2 conj(y): the admittance that draws it is conj(S) / |V|^2.
         addLoad(numbers[i], v2 > 0.0 ? std::conj(drawn) / v2 : Complex{}, 1, dyn.loadModel);
-        addLoad(kShuntSeq + numbers[i], bus.shunt, 9, "impedance");
+        const bool controlled = std::any_of(dyn.shunts.begin(), dyn.shunts.end(),
+                                            [&](const DynShunt &c) { return c.bus == numbers[i]; });
+        addLoad(kShuntSeq + numbers[i], bus.shunt, controlled ? kControlledShunt : 9, "impedance");
     }
     // The solved output of each bus shared among its generators: P by their dispatch, Q by
     // their ratings.
@@ -498,6 +534,25 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
         b.machines.push_back(r);
     }
     const std::set<int> buses(b.busNumbers.begin(), b.busNumbers.end());
+    for (const DynShunt &c : dyn.shunts) {
+        if (!buses.count(c.bus))
+            refuse("shunt " + c.id, "bus " + std::to_string(c.bus) + " is not in the case");
+        TTSCtrlShuntRec r{};
+        r.SeqNo = kShuntSeq + c.bus;
+        r.Kind = kControlledShunt;
+        r.RealVal1 = static_cast<float>(c.mva);
+        setText(r.KeyName, TsNameWidth, c.id);
+        r.Models = &b.modelLists.emplace_back(ReadModelCase(c.model).records).list;
+        r.Sensed.Busbar = c.sensedBusbar;
+        r.Sensed.BranchTypeCode = c.sensedBranch.first, r.Sensed.BranchSeqNo = c.sensedBranch.second;
+        r.Sensed.MachineTypeCode = c.sensedMachine.first, r.Sensed.MachineSeqNo = c.sensedMachine.second;
+        std::vector<TLfExtParam> &params = b.shuntParams.emplace_back();
+        for (const auto &[ordinal, value] : c.params)
+            params.push_back({ordinal, static_cast<float>(value)});
+        r.ExtParamCount = static_cast<int32_t>(params.size());
+        r.ExtParams = params.empty() ? nullptr : params.data();
+        b.shunts.push_back(r);
+    }
     std::map<std::string, int32_t> motorIds;
     for (size_t k = 0; k < dyn.motors.size(); ++k) {
         const DynMotor &m = dyn.motors[k];
@@ -658,7 +713,7 @@ DynCase parseDynCase(const std::string &json, const std::string &source)
         refuse(source, "not a JSON object (" + error.errorString().toStdString() + ")");
     const QJsonObject o = doc.object();
     checkKeys(o, {"frequency_hz", "end_s", "step_s", "max_step_s", "output_step_s", "reactance_option", "load_model",
-                  "machines", "motors", "events", "plots"},
+                  "machines", "motors", "shunts", "events", "plots"},
               source);
     DynCase c;
     c.loadModel = o.value("load_model").toString("impedance").toStdString();
@@ -680,6 +735,9 @@ DynCase parseDynCase(const std::string &json, const std::string &source)
     const QJsonArray motors = o.value("motors").toArray();
     for (int k = 0; k < motors.size(); ++k)
         c.motors.push_back(readMotor(motors[k].toObject(), "motor " + std::to_string(k + 1)));
+    const QJsonArray shunts = o.value("shunts").toArray();
+    for (int k = 0; k < shunts.size(); ++k)
+        c.shunts.push_back(readShunt(shunts[k].toObject(), "shunt " + std::to_string(k + 1)));
     const QJsonArray events = o.value("events").toArray();
     for (int k = 0; k < events.size(); ++k)
         c.events.push_back(readEvent(events[k].toObject(), "event " + std::to_string(k + 1)));
@@ -706,6 +764,8 @@ DynCase readDynCase(const std::string &path)
         for (std::string *model : {&m.avr, &m.governor})
             if (!model->empty())
                 *model = folder.absoluteFilePath(QString::fromStdString(*model)).toStdString();
+    for (DynShunt &s : c.shunts)
+        s.model = folder.absoluteFilePath(QString::fromStdString(s.model)).toStdString();
     return c;
 }
 
@@ -739,6 +799,16 @@ CaseRecords caseRecords(const vostrel::bench::MatpowerCase &mpc, const DynCase &
             }
         }
     }
+    for (const DynShunt &c : dyn.shunts) {
+        const int blocks = ReadModelCase(c.model).blocks;
+        for (int ordinal = 1; ordinal <= blocks && b.plots.size() < size_t(TsMaxPlots); ++ordinal) {
+            TTSPlotRec r{};
+            r.SeqNo = kShuntSeq + c.bus, r.TypeCode = 9, r.QuantityCode = 4000 + ordinal;
+            setText(r.Label, TsPlotLabelWidth, c.id + ".controller." + std::to_string(ordinal));
+            r.RangeMin = 0.0f, r.RangeMax = 1.0f;
+            b.plots.push_back(r);
+        }
+    }
     return b;
 }
 
@@ -756,6 +826,10 @@ void OrvaneEntries::loadCase(const CaseRecords &b, int32_t &error)
     check(error, "SetupCalculation");
     e.InitialiseVariables(&error);
     check(error, "InitialiseVariables");
+    for (const TTSCtrlShuntRec &c : b.shunts) {
+        e.LoadCtrShuntData(&c, &error);
+        check(error, "LoadCtrShuntData");
+    }
     for (const TTSIndMachineRec &m : b.motors) {
         e.LoadIndMachineData(&m, &error);
         check(error, "LoadIndMachineData");
@@ -809,7 +883,7 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
     std::function<void(const CaseRow &)> sink = row;
     auto writeRows = [&](double t) {
         for (size_t k = 0; k < b.plots.size(); ++k) {
-            const bool block = b.plots[k].TypeCode == 8 && b.plots[k].QuantityCode > 1000;
+            const bool block = (b.plots[k].TypeCode == 8 || b.plots[k].TypeCode == 9) && b.plots[k].QuantityCode > 1000;
             sink({t, block ? "block" : "plot", RecordText(b.plots[k].Label, TsPlotLabelWidth), block ? "output" : "value",
                   values->Values[k]});
         }

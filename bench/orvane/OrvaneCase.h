@@ -42,6 +42,19 @@ struct DynMachine {
     std::pair<int, int> sensedBranch{0, 0}, sensedMachine{0, 0};
 };
 
+// A bus's fixed shunt (its Bs and Gs) made a controlled shunt: its rating, its controller's model
+// file (--model form, no drive, no initial) and the values of its external parameters and
+// control inputs by block ordinal; sequence number 100000 + bus.
+struct DynShunt {
+    std::string id;
+    int bus = 0;
+    double mva = 0.0;
+    std::string model;
+    std::vector<std::pair<int, double>> params;
+    int sensedBusbar = 0;
+    std::pair<int, int> sensedBranch{0, 0}, sensedMachine{0, 0};
+};
+
 // An induction motor, off until its start.
 struct DynMotor {
     std::string id;
@@ -93,6 +106,7 @@ struct DynCase {
     std::string loadModel = "impedance";
     std::vector<DynMachine> machines;
     std::vector<DynMotor> motors;
+    std::vector<DynShunt> shunts;
     std::vector<DynEvent> events;
     std::vector<DynPlot> plots;
 };
@@ -122,6 +136,8 @@ struct CaseRecords {
     std::vector<int> busNumbers;
     // The machines' controller models: their records and the lists the machine records point at.
     std::list<ModelRecordList> modelLists;
+    std::vector<TTSCtrlShuntRec> shunts; // their parameters below
+    std::list<std::vector<TLfExtParam>> shuntParams;
     CaseRecords() = default;
     CaseRecords(const CaseRecords &) = delete;
     CaseRecords(CaseRecords &&other) noexcept { *this = std::move(other); }
@@ -133,6 +149,7 @@ struct CaseRecords {
         plots = std::move(other.plots), eventCurves = std::move(other.eventCurves);
         machineIds = std::move(other.machineIds), busNumbers = std::move(other.busNumbers);
         modelLists = std::move(other.modelLists);
+        shunts = std::move(other.shunts), shuntParams = std::move(other.shuntParams);
         setup.OutputTimes = outputTimes.empty() ? nullptr : outputTimes.data();
         return *this;
     }

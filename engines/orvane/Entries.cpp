@@ -6,6 +6,7 @@
 #include "engines/common/CalculationEntries.h"
 #include "engines/orvane/Orvane.h"
 #include "engines/orvane/TransientRun.h"
+#include "engines/orvane/controllers/ShuntModelController.h"
 #include "engines/orvane/controllers/SyncMachineControllers.h"
 
 #include <memory>
@@ -18,8 +19,10 @@ namespace {
 // and starts the run.
 std::unique_ptr<TransientRun> gOrvaneRun;
 
-// The machines' AVR and governor models run in the block models' interpreter.
-const bool gControllersInstalled = (SetMachineControllerFactory(MakeSyncMachineControllers), true);
+// The machines' AVR and governor models and the controlled shunts' controllers run in the block
+// models' interpreter.
+const bool gControllersInstalled = (SetMachineControllerFactory(MakeSyncMachineControllers),
+                                    SetShuntControllerFactory(MakeShuntModelController), true);
 
 template <typename Work>
 void guardedEntry(int32_t *error, Work work)

@@ -54,6 +54,9 @@ public:
     // Whether a step's signals must carry the angles, the current's magnitude and the busbar's
     // frequency (else only the magnitudes, speed and powers are set).
     virtual bool readsAngles() const { return true; }
+    // Whether they must carry the machine's current and its powers, which take a full
+    // evaluation of the machine (else those stay 0).
+    virtual bool readsCurrent() const { return true; }
     // One evaluation at the step's end time from the present iterate: sets the quantities the
     // controllers drive and returns the largest change of a block's output.
     virtual double iterate(const MachineSignals &s, double time, double &efd, double &pm) = 0;

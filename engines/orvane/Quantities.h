@@ -41,6 +41,7 @@ enum class Quantity {
     EndVoltageKv,
     EndVoltageAngleDeg,
     ShuntControllerOutputPu,
+    ShuntControllerBlock, // a block of a controlled shunt's controller (plot codes 4001 on)
     // Induction machines, torques on the machine's rating, powers and current drawn.
     InductionSpeedPu,
     InductionElectricalTorquePu,
@@ -192,12 +193,16 @@ inline std::optional<QuantityGroup> QuantityGroupOf(int typeCode)
 inline constexpr int ControllerBlockCodes = 1000;
 inline int ControllerBlockModel(int code) { return code / ControllerBlockCodes - 1; }
 inline int ControllerBlockOrdinal(int code) { return code % ControllerBlockCodes; }
+// A controlled shunt's controller block plot: 4000 + the block's ordinal.
+inline constexpr int ShuntControllerBlockCodes = 4000;
 
 inline std::optional<PlotQuantity> QuantityOf(int typeCode, int code)
 {
     if (typeCode == 8 && code > ControllerBlockCodes && code < 3 * ControllerBlockCodes &&
         ControllerBlockOrdinal(code) > 0)
         return PlotQuantity{PlotElement::SyncMachine, Quantity::MachineControllerBlock};
+    if (typeCode == 9 && code > ShuntControllerBlockCodes && code < ShuntControllerBlockCodes + ControllerBlockCodes)
+        return PlotQuantity{PlotElement::Shunt, Quantity::ShuntControllerBlock};
     const std::optional<QuantityGroup> group = QuantityGroupOf(typeCode);
     if (!group || code < 0 || code >= static_cast<int>(group->list.size()) ||
         group->list[code].quantity == Quantity::NotComputed)

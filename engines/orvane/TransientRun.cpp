@@ -11,6 +11,7 @@
 #include "engines/orvane/MachineControllers.h"
 #include "engines/orvane/Machines.h"
 #include "engines/orvane/Quantities.h"
+#include "engines/orvane/ShuntControllers.h"
 
 #include <algorithm>
 #include <array>
@@ -156,6 +157,7 @@ struct Load {
     Complex y;            // its constant impedance part, or the admittance standing for it all
     bool connected = true;
     Complex power, current; // drawn at 1 pu by its constant power and constant current parts
+    Complex yControl;       // what a controlled shunt's controller has added to y
 };
 
 // Below this voltage (pu) a load's constant power and constant current parts draw as the
@@ -173,7 +175,10 @@ Complex nonlinearLoadCurrent(const Load &l, Complex v)
     return std::conj((l.power + l.current * vm) / v);
 }
 
-Complex loadCurrent(const Load &l, Complex v) { return l.connected ? l.y * v + nonlinearLoadCurrent(l, v) : Complex{}; }
+Complex loadCurrent(const Load &l, Complex v)
+{
+    return l.connected ? (l.y + l.yControl) * v + nonlinearLoadCurrent(l, v) : Complex{};
+}
 
 struct Fault {
     int typeCode = 0, seqno = 0, node = 0;
@@ -399,6 +404,17 @@ struct TransientRun::Parts {
         double efd, pm; // at the step's start
     };
     std::vector<Controlled> controlled;
+    // The controlled shunts' controllers: by sequence number as loaded with the shunt's rating
+    // (MVA), then by load.
+    std::map<int, std::pair<std::shared_ptr<ShuntController>, TerminalBases>> shuntControllerOf;
+    struct ControlledShunt {
+        size_t load;
+        ShuntController *controller;
+        int seqno;
+        double ratingPu; // on the system base
+        ShuntMultipliers now, start; // at the iterate and at the step's start
+    };
+    std::vector<ControlledShunt> controlledShunts;
     std::map<int, InductionData> inductionRecords; // sequence number -> its record's data and load
     std::map<int, MechanicalLoad> syncLoads;       // a synchronous machine's load, by sequence number
     std::map<int, std::pair<int, double>> inductionInertia; // sequence number -> units and value
@@ -547,6 +563,14 @@ struct TransientRun::Parts {
         for (int k : nonlinearLoads) {
             const Load &l = loads[k];
             const Complex i = nonlinearLoadCurrent(l, Complex(zz[2 * l.node], zz[2 * l.node + 1]));
+            f[2 * l.node] += i.real();
+            f[2 * l.node + 1] += i.imag();
+        }
+        for (const ControlledShunt &c : controlledShunts) {
+            const Load &l = loads[c.load];
+            if (!l.connected)
+                continue;
+            const Complex i = l.yControl * Complex(zz[2 * l.node], zz[2 * l.node + 1]);
             f[2 * l.node] += i.real();
             f[2 * l.node + 1] += i.imag();
         }
@@ -805,25 +829,31 @@ struct TransientRun::Parts {
 
     // A machine's quantities at an iterate, for its controllers.
     // The angles, the current's magnitude and the busbar's frequency only where a controller
-    // reads them (full).
-    MachineSignals machineSignals(const Machine &m, const std::vector<double> &zz, bool full = true) const
+    // reads them (full); the current and the powers, which take the machine's evaluation, only
+    // where it reads them (current).
+    MachineSignals machineSignals(const Machine &m, const std::vector<double> &zz, bool full = true,
+                                  bool current = true) const
     {
         const Complex v(zz[2 * m.node], zz[2 * m.node + 1]);
-        const MachineOutput out = evaluateMachine(m, &zz[m.stateOffset], v);
-        const Complex i = out.current / m.toSystem;
-        const Complex s = v * std::conj(i);
         MachineSignals signals;
         signals.terminal = std::abs(v);
+        if (current) {
+            const MachineOutput out = evaluateMachine(m, &zz[m.stateOffset], v);
+            const Complex i = out.current / m.toSystem;
+            const Complex s = v * std::conj(i);
+            signals.p = s.real();
+            signals.q = s.imag();
+            if (full) {
+                signals.current = std::abs(i);
+                signals.currentAngle = std::arg(i);
+            }
+        }
         if (full) {
             signals.terminalAngle = std::arg(v);
-            signals.current = std::abs(i);
-            signals.currentAngle = std::arg(i);
             signals.busFrequency = nodeFrequency(m.node) * 2.0 * std::numbers::pi / omega0;
         }
         signals.speed = zz[m.stateOffset + 1];
         signals.rotorAngle = zz[m.stateOffset];
-        signals.p = s.real();
-        signals.q = s.imag();
         signals.efd = m.efd;
         signals.pm = m.pm;
         return signals;
@@ -861,6 +891,26 @@ struct TransientRun::Parts {
             machines[c.machine].efd = c.efd;
             machines[c.machine].pm = c.pm;
         }
+        for (ControlledShunt &c : controlledShunts) {
+            c.controller->reject(t);
+            setShuntMultipliers(c, c.start);
+        }
+    }
+
+    // A controlled shunt's admittance from its multipliers on its rating.
+    void setShuntMultipliers(ControlledShunt &c, const ShuntMultipliers &m)
+    {
+        c.now = m;
+        Load &l = loads[c.load];
+        l.yControl = Complex(m.g, m.b) * c.ratingPu - l.y;
+    }
+
+    // A controlled shunt's terminal at an iterate.
+    TerminalSignals shuntTerminal(const ControlledShunt &c, const std::vector<double> &zz) const
+    {
+        const Load &l = loads[c.load];
+        const Complex v(zz[2 * l.node], zz[2 * l.node + 1]);
+        return {v, -loadCurrent(l, v), nodeFrequency(l.node) * 2.0 * std::numbers::pi / omega0};
     }
 
     // Each controller evaluated at the iterate; the largest change of a block's output.
@@ -870,7 +920,14 @@ struct TransientRun::Parts {
         for (Controlled &c : controlled) {
             Machine &m = machines[c.machine];
             largest = std::max(largest,
-                               c.controller->iterate(machineSignals(m, zz, c.controller->readsAngles()), time, m.efd, m.pm));
+                               c.controller->iterate(machineSignals(m, zz, c.controller->readsAngles(),
+                                                                    c.controller->readsCurrent()),
+                                                     time, m.efd, m.pm));
+        }
+        for (ControlledShunt &c : controlledShunts) {
+            ShuntMultipliers m = c.now;
+            largest = std::max(largest, c.controller->iterate(shuntTerminal(c, zz), time, m));
+            setShuntMultipliers(c, m);
         }
         return largest;
     }
@@ -884,11 +941,13 @@ struct TransientRun::Parts {
         std::vector<double> f;
         bool freshTried = false;
         // The controllers step with the network; at an event (hh 0) they hold.
-        const bool controllers = hh > 0.0 && !controlled.empty();
+        const bool controllers = hh > 0.0 && (!controlled.empty() || !controlledShunts.empty());
         for (Controlled &c : controlled) {
             c.efd = machines[c.machine].efd;
             c.pm = machines[c.machine].pm;
         }
+        for (ControlledShunt &c : controlledShunts)
+            c.start = c.now;
         for (int attempt = 0; attempt < 3; ++attempt) {
             // The last try is Newton's method in full: a fresh factor at every iteration.
             const bool full = attempt == 2;
@@ -898,6 +957,8 @@ struct TransientRun::Parts {
                 if (attempt > 0)
                     controllersBack();
                 for (Controlled &c : controlled)
+                    c.controller->beginStep(t, hh, maxStep);
+                for (ControlledShunt &c : controlledShunts)
                     c.controller->beginStep(t, hh, maxStep);
             }
             if (attempt == 1 && freshTried)
@@ -1562,7 +1623,11 @@ struct TransientRun::Parts {
         case PlotElement::Winding: return endQuantity(branchEnds(p.index).first, q);
         case PlotElement::Shunt:
             if (q == Quantity::ShuntControllerOutputPu)
-                return block.loads[p.index].shuntType == kControlledShunt ? 1.0 : 0.0;
+                return shuntControllerOutput(block.loads[p.index]);
+            if (q == Quantity::ShuntControllerBlock)
+                return shuntController(block.loads[p.index].seqno)
+                    ->controller->blockOutput(ControllerBlockOrdinal(p.record.QuantityCode))
+                    .value_or(0.0);
             return endQuantity(shuntEnd(block.loads[p.index]), q);
         case PlotElement::Wtg: return wtgQuantity(block.sources[p.index], q);
         case PlotElement::Induction: return inductionQuantity(machines[p.index], q);
@@ -1616,6 +1681,25 @@ struct TransientRun::Parts {
             }
         }();
         return value == kNoValue ? 0.0 : value;
+    }
+
+    // A controlled shunt's running controller; null for a shunt without one.
+    const ControlledShunt *shuntController(int seqno) const
+    {
+        for (const ControlledShunt &c : controlledShunts)
+            if (c.seqno == seqno)
+                return &c;
+        return nullptr;
+    }
+
+    // A controlled shunt's controller output, its susceptance multiplier (1 while it holds the
+    // load-flow state); 0 for another shunt.
+    double shuntControllerOutput(const vostrel::TdfLoad &l) const
+    {
+        if (l.shuntType != kControlledShunt)
+            return 0.0;
+        const ControlledShunt *c = shuntController(l.seqno);
+        return c ? c->now.b : 1.0;
     }
 
     // A shunt of the block at its node: the current it draws while connected.
@@ -1839,6 +1923,8 @@ struct TransientRun::Parts {
                 net.addAdmittance(l.node, l.node, -l.y);
             else if (std::abs(v) > 0.0)
                 net.addAdmittance(l.node, l.node, nonlinearLoadCurrent(l, v) / v);
+            if (l.yControl != Complex{})
+                net.addAdmittance(l.node, l.node, l.yControl);
         }
     }
 
@@ -2399,6 +2485,26 @@ void TransientRun::loadIndMachine(const TTSIndMachineRec &r)
 void TransientRun::loadCtrlShunt(const TTSCtrlShuntRec &r)
 {
     d->require(Phase::Machines, "LoadCtrShuntData");
+    const std::string name = "controlled shunt " + std::to_string(r.SeqNo) + " (" + RecordText(r.KeyName, TsNameWidth) + ")";
+    d->shuntControllerOf.erase(r.SeqNo);
+    const auto load = std::find_if(d->block.loads.begin(), d->block.loads.end(), [&](const vostrel::TdfLoad &l) {
+        return l.typeCode == 9 && l.seqno == r.SeqNo;
+    });
+    if (load == d->block.loads.end())
+        throw EngineError(kErrorNoElement, name + " is not in the load-flow block");
+    // The controller reads its model now: the record's lists are the caller's.
+    const ShuntControllerFactory &make = ShuntControllers();
+    if (make && r.Models) {
+        if (!(r.RealVal1 > 0.0f))
+            throw EngineError(kErrorMachineData, name + ": its controller drives multipliers of its rating, which is " +
+                                                   FixedNumber(r.RealVal1, 3) + " MVA");
+        const TerminalBases bases{d->block.baseMva, r.RealVal1, load->node >= 0 && size_t(load->node) < d->block.nodes.size()
+                                                                   ? d->block.nodes[size_t(load->node)].kv : 0.0};
+        if (std::unique_ptr<ShuntController> c = make(r, name, bases)) {
+            d->shuntControllerOf[r.SeqNo] = {std::move(c), bases};
+            return;
+        }
+    }
     d->notes.push_back("Controlled shunt " + std::to_string(r.SeqNo) + " (" + RecordText(r.KeyName, TsNameWidth) +
                        ") holds its load-flow admittance");
 }
@@ -2539,7 +2645,27 @@ void TransientRun::initialiseMachines()
     p.phase = Phase::Ready;
 }
 
-void TransientRun::initialiseShunts() { d->require(Phase::Ready, "InitialiseShunts"); }
+// Each controlled shunt's controller settles on the shunt's load-flow admittance, as multipliers
+// of its rating; a shunt out of service keeps its controller idle.
+void TransientRun::initialiseShunts()
+{
+    d->require(Phase::Ready, "InitialiseShunts");
+    Timer timer{d->timings.initialise};
+    Parts &p = *d;
+    p.controlledShunts.clear();
+    for (size_t k = 0; k < p.loads.size(); ++k) {
+        Load &l = p.loads[k];
+        const auto c = p.shuntControllerOf.find(l.seqno);
+        if (l.typeCode != 9 || c == p.shuntControllerOf.end())
+            continue;
+        l.yControl = {};
+        Parts::ControlledShunt shunt{k, c->second.first.get(), l.seqno, c->second.second.ratingMva / p.block.baseMva, {}, {}};
+        shunt.now = {l.y.real() / shunt.ratingPu, l.y.imag() / shunt.ratingPu};
+        shunt.start = shunt.now;
+        shunt.controller->initialise(p.shuntTerminal(shunt, p.z), shunt.now, p.sensed);
+        p.controlledShunts.push_back(shunt);
+    }
+}
 
 void TransientRun::loadSwitch(const TTSSwitchRec &r)
 {
@@ -2571,6 +2697,12 @@ void TransientRun::loadPlots(const TTSPlotListRec &r)
         plot.index = p.plotIndex(*q, pr.TypeCode, pr.SeqNo);
         if (plot.index < 0)
             throw EngineError(kErrorNoElement, what + " names no element of the network");
+        if (q->quantity == Quantity::ShuntControllerBlock) {
+            const Parts::ControlledShunt *c = p.shuntController(pr.SeqNo);
+            if (!c || !c->controller->blockOutput(ControllerBlockOrdinal(pr.QuantityCode)))
+                throw EngineError(kErrorNoElement, what + ": the shunt's controller model has no block " +
+                                                       std::to_string(ControllerBlockOrdinal(pr.QuantityCode)));
+        }
         if (q->quantity == Quantity::MachineControllerBlock) {
             const auto c = p.controllerOf.find(pr.SeqNo);
             if (c == p.controllerOf.end() ||
@@ -2705,6 +2837,8 @@ TTSStepValuesRec *TransientRun::nextStep(int32_t &finished)
             if (reductions == 0 && hh >= p.h - kTimeEpsilon)
                 p.h = std::min(p.h * 2.0, p.maxStep);
             for (Parts::Controlled &c : p.controlled)
+                c.controller->accept(hh, p.h, p.t);
+            for (Parts::ControlledShunt &c : p.controlledShunts)
                 c.controller->accept(hh, p.h, p.t);
             const bool eventNext = p.nextEventTime() <= p.t + kTimeEpsilon;
             p.finished = p.t >= p.endTime - kTimeEpsilon && !eventNext;
@@ -2892,7 +3026,8 @@ TTSShuntResultRec *TransientRun::nextShuntResult()
     float values[8];
     p.endValues(end, values);
     const float first[6] = {values[0], values[1], values[2], values[3], values[4], values[5]};
-    const float rest[3] = {values[6], values[7], l.shuntType == kControlledShunt ? 1.0f : kNoValue};
+    const float rest[3] = {values[6], values[7],
+                           l.shuntType == kControlledShunt ? static_cast<float>(p.shuntControllerOutput(l)) : kNoValue};
     putReals(r, offsetof(TTSShuntResultRec, RealVal1), first);
     putReals(r, offsetof(TTSShuntResultRec, RealVal7), rest);
     r.IntVal1 = 1;
@@ -3014,6 +3149,9 @@ void TransientRun::files(const char **listing, const char **csv)
         p.csvPath = p.folder.write("transient.csv", p.csv);
         for (const Parts::Controlled &c : p.controlled)
             for (const auto &[name, bytes] : c.controller->resultFiles(p.machines[c.machine].seqno))
+                p.folder.write(name, bytes);
+        for (const Parts::ControlledShunt &c : p.controlledShunts)
+            for (const auto &[name, bytes] : c.controller->resultFiles(c.seqno))
                 p.folder.write(name, bytes);
     } catch (const std::exception &e) {
         throw EngineError(kErrorFiles, std::string("the listing cannot be written: ") + e.what());

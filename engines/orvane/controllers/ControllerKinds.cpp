@@ -20,7 +20,7 @@ using enum FieldType;
 constexpr double NoLimit = 999.9;
 constexpr uint8_t SecondOrderFilterCode = 44;
 
-constexpr KindField InputSignalFields[] = {{"signal", 8, Integer, NoSignal}};
+constexpr KindField SignalFields[] = {{"signal", 8, Integer, NoSignal}};
 constexpr KindField OutputFields[] = {{"input1", 8, Source, NoSourceBlock}, {"signal", 12, Integer, NoSignal}};
 constexpr KindField FixedSetPointFields[] = {{"SetValue", 8, Real, 0.0}};
 constexpr KindField LagFields[] = {{"input1", 8, Source, NoSourceBlock},
@@ -48,8 +48,9 @@ constexpr KindField FilterFields[] = {{"input1", 8, Source, NoSourceBlock}, {"K"
                                       {"w", 16, Real, 10.0}, {"d", 20, Real, 0.05}};
 
 constexpr EvaluatedKind Kinds[] = {
-    {"InputSignal", 10, InputSignalFields}, {"Output", 11, OutputFields},
+    {"InputSignal", 10, SignalFields}, {"Output", 11, OutputFields},
     {"VariableSetPoint", 12, {}},           {"FixedSetPoint", 13, FixedSetPointFields},
+    {"ExternalParameter", 14, SignalFields}, {"ControlInput", 15, SignalFields},
     {"Lag", 16, LagFields},                 {"Integrator", bCodeIntegrator, IntegratorFields},
     {"PID", bCodePID, PidFields},           {"Delay", 22, DelayFields},
     {"SmallSummer", bCodeSmallSummer, SummerFields}, {"RateLimiter", 30, RateLimiterFields},

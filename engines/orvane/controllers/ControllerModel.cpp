@@ -196,7 +196,7 @@ void ControllerModel::checkBlockRecords(const TTSModelBlocksRec &records) const
 void ControllerModel::setSource(int seqNo, double value)
 {
     if (initialised_) {
-        plan_.setValue(seqNo, value);
+        plan_->setValue(seqNo, value);
         return;
     }
     TbMain *b = block(seqNo);
@@ -221,7 +221,6 @@ void ControllerModel::reset()
 {
     for (const auto &b : blocks_->all)
         b->ClearValues();
-    stepped_ = false;
     initialised_ = false;
 }
 
@@ -233,8 +232,8 @@ void ControllerModel::setSetPoints(double value)
             out.Value = out.PrevValue = value;
             out.Known = true;
             if (initialised_) {
-                plan_.setValue(b->SeqNo, value);
-                plan_.setPrevious(b->SeqNo, value);
+                plan_->setValue(b->SeqNo, value);
+                plan_->setPrevious(b->SeqNo, value);
             }
         }
 }
@@ -383,8 +382,9 @@ void ControllerModel::initialise()
             levelOrder.push_back(planned_[size_t(b->SeqNo) - 1]);
             levelOrder.back().flat = levelOrder.back().flat && !byClasses_;
         }
-        plan_.build(levelOrder, blockCount());
-        plan_.load();
+        plan_ = std::make_unique<ControllerPlan>();
+        plan_->build(levelOrder, blockCount());
+        plan_->load();
         initialised_ = true;
     } catch (const ControllerPlan::Failure &f) {
         throw error(f.seqNo, f.why);
@@ -399,14 +399,14 @@ void ControllerModel::initialise()
 
 void ControllerModel::beginStep(double t, double h, double maxStep)
 {
-    stepped_ = false;
-    plan_.beginStep(t, h, maxStep);
+    if (plan_)
+        plan_->beginStep(t, h, maxStep);
 }
 
 double ControllerModel::iterate(double time)
 {
     try {
-        return plan_.iterate(time);
+        return plan_ ? plan_->iterate(time) : 0.0;
     } catch (const ControllerPlan::Failure &f) {
         throw error(f.seqNo, f.why);
     }
@@ -415,17 +415,17 @@ double ControllerModel::iterate(double time)
 void ControllerModel::accept(double h, double hNext, double t)
 {
     try {
-        plan_.accept(h, hNext, t);
+        if (plan_)
+            plan_->accept(h, hNext, t);
     } catch (const ControllerPlan::Failure &f) {
         throw error(f.seqNo, f.why);
     }
-    stepped_ = true;
 }
 
 void ControllerModel::reject(double t)
 {
-    plan_.reject(t);
-    stepped_ = false;
+    if (plan_)
+        plan_->reject(t);
 }
 
 double ControllerModel::output(int seqNo) const
@@ -436,8 +436,8 @@ double ControllerModel::output(int seqNo) const
     // Once a step is taken the output holds its prediction for the next; the value reached is
     // the old one.
     if (initialised_)
-        return stepped_ ? plan_.previous(seqNo) : plan_.value(seqNo);
-    return stepped_ ? b->Inputs[0].PrevValue : b->Inputs[0].Value;
+        return plan_->stepped() ? plan_->previous(seqNo) : plan_->value(seqNo);
+    return b->Inputs[0].Value;
 }
 
 std::string ControllerModel::resultsFile() const

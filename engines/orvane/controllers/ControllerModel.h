@@ -89,6 +89,14 @@ public:
 
     // A block's output at the time reached (an Output block's: its input's).
     double output(int seqNo) const;
+    // Where a source's value is set, or an output read, at each iteration of a step without a
+    // look-up: null before initialisation and for a block stepped by its class (then setSource
+    // and output serve). Valid until the next initialisation.
+    double *stepSlot(int seqNo) { return initialised_ && block(seqNo) ? plan_->slot(seqNo) : nullptr; }
+    // The step form itself, for a caller that steps many models in turn: its beginStep,
+    // iterate, accept and reject are the model's (a Failure to be turned into error()), its
+    // arrays laid out at the model's initialisation. Null before it.
+    ControllerPlan *stepForm() { return initialised_ ? plan_.get() : nullptr; }
     // The block results file: one 256-byte record per block in sequence order, its sequence
     // number, block code, a reserved 0 and its output (R4; -3030.3 without a value).
     std::string resultsFile() const;
@@ -113,13 +121,13 @@ private:
     std::vector<TbMain *> bySeq_; // by sequence number
     // Each block's parameters from its head record, by sequence number, for the step form.
     std::vector<ControllerPlan::Block> planned_;
-    // The step form, laid out at each initialisation.
-    ControllerPlan plan_;
+    // The step form, laid out at each initialisation (made then, so that models initialised
+    // one after another keep theirs side by side).
+    std::unique_ptr<ControllerPlan> plan_;
     bool initialised_ = false;
     bool byClasses_ = false;
     std::vector<SignalBlock> signals_;
     std::vector<int32_t> tsCodes_;
-    bool stepped_ = false; // accepted: the outputs hold their predictions
 };
 
 } // namespace orvane

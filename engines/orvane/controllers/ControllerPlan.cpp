@@ -18,6 +18,8 @@ enum StepKind : uint8_t {
     kOutput = 11,
     kVariableSetPoint = 12,
     kFixedSetPoint = 13,
+    kExternalParameter = 14,
+    kControlInput = 15,
     kLag = 16,
     kIntegrator = bCodeIntegrator,
     kPID = bCodePID,
@@ -42,7 +44,9 @@ int Extra(uint8_t kind, size_t parameters)
 {
     auto beyond = [&](int size) { return size - int(parameters); };
     switch (kind) {
-    case kInputSignal: case kOutput: case kVariableSetPoint: case kSmallSummer: return 0;
+    case kInputSignal: case kOutput: case kVariableSetPoint: case kSmallSummer: case kExternalParameter:
+    case kControlInput:
+        return 0;
     case kFixedSetPoint: return beyond(stepfixed::Size);
     case kLag: return beyond(steplag::Size);
     case kIntegrator: return beyond(stepintegrator::Size);
@@ -57,7 +61,8 @@ int Extra(uint8_t kind, size_t parameters)
 // The kinds with one input, which must stand in the first slot for the plan to step them.
 bool OneInput(uint8_t kind)
 {
-    return kind != kInputSignal && kind != kVariableSetPoint && kind != kFixedSetPoint && kind != kSmallSummer;
+    return kind != kInputSignal && kind != kVariableSetPoint && kind != kFixedSetPoint && kind != kSmallSummer &&
+           kind != kExternalParameter && kind != kControlInput;
 }
 
 } // namespace
@@ -144,6 +149,12 @@ void ControllerPlan::setValue(int seqNo, double value)
         blocks_[k]->Inputs[0].Value = value;
 }
 
+double *ControllerPlan::slot(int seqNo)
+{
+    const uint32_t k = index_[size_t(seqNo)];
+    return ops_[k].kind == kByItsClass ? nullptr : &y_[k];
+}
+
 void ControllerPlan::setPrevious(int seqNo, double value)
 {
     const uint32_t k = index_[size_t(seqNo)];
@@ -154,6 +165,7 @@ void ControllerPlan::setPrevious(int seqNo, double value)
 
 void ControllerPlan::beginStep(double t, double h, double maxStep)
 {
+    stepped_ = false;
     for (size_t k = 0; k < ops_.size(); ++k) {
         const Op &op = ops_[k];
         double *d = data_.data() + op.data;
@@ -222,7 +234,7 @@ double ControllerPlan::iterate(double time)
         double v = old;
         bool source = false;
         switch (op.kind) {
-        case kInputSignal: case kVariableSetPoint:
+        case kInputSignal: case kVariableSetPoint: case kExternalParameter: case kControlInput:
             source = true;
             break;
         case kFixedSetPoint:
@@ -297,11 +309,12 @@ void ControllerPlan::accept(double h, double hNext, double t)
     // The blocks take the times in single precision.
     const float A = float(h), B = float(hNext), C = float(t);
     const double r = A > 1E-6 ? double(B) / A : 1;
+    stepped_ = true;
     for (size_t k = 0; k < ops_.size(); ++k) {
         const Op &op = ops_[k];
         double *d = data_.data() + op.data;
         switch (op.kind) {
-        case kVariableSetPoint: case kFixedSetPoint: case kRateLimiter:
+        case kVariableSetPoint: case kFixedSetPoint: case kExternalParameter: case kControlInput: case kRateLimiter:
             // Held, not extrapolated.
             yPrev_[k] = y_[k];
             continue;
@@ -333,6 +346,7 @@ void ControllerPlan::accept(double h, double hNext, double t)
 
 void ControllerPlan::reject(double t)
 {
+    stepped_ = false;
     for (size_t k = 0; k < ops_.size(); ++k) {
         const Op &op = ops_[k];
         double *d = data_.data() + op.data;

@@ -43,6 +43,10 @@ public:
     void setValue(int seqNo, double value);
     void setPrevious(int seqNo, double value);
     double value(int seqNo) const { return y_[index_[size_t(seqNo)]]; }
+    // Where a block's output stands at the iterate, for a source set or an output read at every
+    // iteration without a look-up; null for a block stepped by its class. Valid until the plan
+    // is built again.
+    double *slot(int seqNo);
     double previous(int seqNo) const { return yPrev_[index_[size_t(seqNo)]]; }
 
     void beginStep(double t, double h, double maxStep);
@@ -51,6 +55,9 @@ public:
     double iterate(double time);
     void accept(double h, double hNext, double t);
     void reject(double t);
+    // A step was accepted since the last began: the outputs hold their predictions for the
+    // next, the values reached are the previous ones.
+    bool stepped() const { return stepped_; }
 
 private:
     struct Op {
@@ -73,6 +80,7 @@ private:
     std::vector<ByClass> classes_;
     std::vector<uint32_t> index_; // by sequence number: the place in level order
     std::vector<TbMain *> blocks_; // by place
+    bool stepped_ = false;
 };
 
 } // namespace orvane

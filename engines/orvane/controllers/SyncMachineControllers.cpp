@@ -2,11 +2,9 @@
 
 #include "blox/core/laColls.h"
 #include "engines/orvane/controllers/ControllerModel.h"
-
-#include "engines/orvane/Signals.h"
+#include "engines/orvane/controllers/SignalReadings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -38,44 +36,14 @@ double MachineValue(MachineQuantity q, const MachineSignals &s)
 
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 
-const char *SensedName(SignalSource source)
+// An input signal block's value: from the own machine, or from a sensed element.
+double ReadingValue(const SignalReading &r, const MachineSignals &s, const NetworkQuantities &network)
 {
-    switch (source) {
-    case SignalSource::SensedBusbar: return "sensed busbar";
-    case SignalSource::SensedBranch: return "sensed branch";
-    default: return "sensed machine";
-    }
+    if (r.isSensed())
+        return r.sensedValue(network);
+    const double v = MachineValue(r.meaning->machine, s);
+    return r.meaning->degrees ? v * DegreesPerRadian : v;
 }
-
-// An input signal block's value: from the own machine, or from a sensed element's quantities
-// at their places in the network.
-struct Reading {
-    int seqNo = 0;
-    const SignalMeaning *meaning = nullptr;
-    SensedReading sensed;
-    int typeCode = 0, elementSeqNo = 0; // the sensed element
-    int first = -1, second = -1;         // its quantities' places
-
-    double value(const MachineSignals &s, const NetworkQuantities &network) const
-    {
-        if (first < 0) {
-            const double v = MachineValue(meaning->machine, s);
-            return meaning->degrees ? v * DegreesPerRadian : v;
-        }
-        const double a = network.value(first);
-        switch (sensed.conversion) {
-        case SignalConversion::AsIs: return a;
-        case SignalConversion::DegreesToRadians: return a / DegreesPerRadian;
-        case SignalConversion::HertzToPu: return a / network.nominalHz();
-        case SignalConversion::OverBaseMva: return a / network.baseMva();
-        case SignalConversion::RealPart: return a * std::cos(network.value(second) / DegreesPerRadian);
-        case SignalConversion::ImaginaryPart: return a * std::sin(network.value(second) / DegreesPerRadian);
-        case SignalConversion::CosineOfDegrees: return std::cos(a / DegreesPerRadian);
-        case SignalConversion::CurrentPu: return a * std::sqrt(3.0) * network.value(second) / network.baseMva();
-        }
-        return a;
-    }
-};
 
 constexpr int OutputMechanicalPower = 1;
 constexpr int OutputFieldVoltage = 2;
@@ -98,6 +66,8 @@ public:
                 const MachineQuantity q = m.readings.back().meaning->machine;
                 readsAngles_ = readsAngles_ || q == MachineQuantity::TerminalAngle || q == MachineQuantity::Current ||
                                q == MachineQuantity::CurrentAngle || q == MachineQuantity::BusFrequency;
+                readsCurrent_ = readsCurrent_ || q == MachineQuantity::Current || q == MachineQuantity::CurrentAngle ||
+                                q == MachineQuantity::P || q == MachineQuantity::Q;
             }
             if (b.kind == 11) {
                 if (b.signal != OutputMechanicalPower && b.signal != OutputFieldVoltage)
@@ -112,48 +82,63 @@ public:
     }
     bool empty() const { return models_.empty(); }
     bool readsAngles() const override { return readsAngles_; }
+    bool readsCurrent() const override { return readsCurrent_; }
 
     void initialise(const MachineSignals &s, NetworkQuantities &network) override
     {
         network_ = &network;
         for (Model &m : models_) {
-            for (Reading &r : m.readings)
-                place(*m.model, r, network);
+            for (SignalReading &r : m.readings)
+                PlaceSignal(*m.model, r, network);
             initialise(m, s);
         }
+        layOut();
     }
     void beginStep(double t, double h, double maxStep) override
     {
-        for (Model &m : models_)
-            if (!m.held)
-                m.model->beginStep(t, h, maxStep);
+        for (const Running &m : running_)
+            m.plan->beginStep(t, h, maxStep);
     }
     double iterate(const MachineSignals &s, double time, double &efd, double &pm) override
     {
         double largest = 0.0;
-        for (Model &held : models_) {
-            if (held.held)
-                continue;
-            ControllerModel *m = held.model.get();
-            for (const Reading &r : held.readings)
-                m->setSource(r.seqNo, r.value(s, *network_));
-            largest = std::max(largest, m->iterate(time));
-            for (const ControllerModel::SignalBlock &b : held.outputs)
-                (b.signal == OutputFieldVoltage ? efd : pm) = m->output(b.seqNo);
+        size_t r = 0, o = 0;
+        for (const Running &m : running_) {
+            for (; r < m.readingsEnd; ++r) {
+                const RunningReading &x = readings_[r];
+                const double v = x.sensed ? x.sensed->sensedValue(*network_)
+                                          : MachineValue(x.quantity, s) * (x.degrees ? DegreesPerRadian : 1.0);
+                if (x.slot)
+                    *x.slot = v;
+                else
+                    m.model->setSource(x.seqNo, v);
+            }
+            try {
+                largest = std::max(largest, m.plan->iterate(time));
+            } catch (const ControllerPlan::Failure &f) {
+                throw m.model->error(f.seqNo, f.why);
+            }
+            for (; o < m.outputsEnd; ++o) {
+                const RunningOutput &x = outputs_[o];
+                (x.fieldVoltage ? efd : pm) = x.slot ? *x.slot : m.model->output(x.seqNo);
+            }
         }
         return largest;
     }
     void accept(double h, double hNext, double t) override
     {
-        for (Model &m : models_)
-            if (!m.held)
-                m.model->accept(h, hNext, t);
+        for (const Running &m : running_) {
+            try {
+                m.plan->accept(h, hNext, t);
+            } catch (const ControllerPlan::Failure &f) {
+                throw m.model->error(f.seqNo, f.why);
+            }
+        }
     }
     void reject(double t) override
     {
-        for (Model &m : models_)
-            if (!m.held)
-                m.model->reject(t);
+        for (const Running &m : running_)
+            m.plan->reject(t);
     }
     bool takesEvent(int kind) const override
     {
@@ -190,6 +175,7 @@ public:
                 break;
             }
         }
+        layOut();
     }
     std::optional<double> blockOutput(int model, int ordinal) const override
     {
@@ -202,15 +188,8 @@ public:
     std::vector<std::pair<std::string, std::string>> resultFiles(int seqNo) const override
     {
         std::vector<std::pair<std::string, std::string>> files;
-        for (const Model &model : models_) {
-            const ControllerModel *m = model.model.get();
-            // The key names a file of the run's folder: nothing in it may lead elsewhere.
-            std::string name = m->key();
-            for (char &c : name)
-                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-                    c = '_';
-            files.emplace_back(name + std::to_string(seqNo) + ".UFL", m->resultsFile());
-        }
+        for (const Model &model : models_)
+            files.emplace_back(ResultsFileName(*model.model, seqNo), model.model->resultsFile());
         return files;
     }
 
@@ -219,87 +198,84 @@ private:
         std::unique_ptr<ControllerModel> model;
         Role role;
         bool held; // off or under manual control: its output stays where it is
-        std::vector<Reading> readings;
+        std::vector<SignalReading> readings;
         std::vector<ControllerModel::SignalBlock> outputs;
     };
 
     // An input signal's reading: refused when the run does not give it, or when it reads a
     // sensed element the record does not name.
-    static Reading reading(const ControllerModel &model, const ControllerModel::SignalBlock &b,
-                           const TTSSensedSignalsRec &sensed)
+    static SignalReading reading(const ControllerModel &model, const ControllerModel::SignalBlock &b,
+                                 const TTSSensedSignalsRec &sensed)
     {
-        Reading r;
-        r.seqNo = b.seqNo;
-        r.meaning = FindSignal(SignalCategory::Input, b.signal);
-        if (!r.meaning)
-            throw model.error(b.seqNo, "the input signal " + std::to_string(b.signal) + " is not a signal of the table");
-        const std::string what = "the input signal " + std::to_string(b.signal) + " (" + r.meaning->quantity + ")";
-        switch (r.meaning->source) {
-        case SignalSource::Machine: case SignalSource::MachineBusbar:
-            if (r.meaning->machine == MachineQuantity::None)
-                throw model.error(b.seqNo, "this engine gives no value for " + what);
+        SignalReading r = ReadSignal(model, b, sensed, "the machine's record");
+        if (r.isSensed())
             return r;
-        case SignalSource::SensedBusbar:
-            r.typeCode = 1, r.elementSeqNo = sensed.Busbar;
-            break;
-        case SignalSource::SensedBranch:
-            r.typeCode = sensed.BranchTypeCode, r.elementSeqNo = sensed.BranchSeqNo;
-            break;
-        case SignalSource::SensedMachine:
-            r.typeCode = sensed.MachineTypeCode, r.elementSeqNo = sensed.MachineSeqNo;
-            break;
-        default:
+        const std::string what = "the input signal " + std::to_string(b.signal) + " (" + r.meaning->quantity + ")";
+        const SignalSource source = r.meaning->source;
+        if (source != SignalSource::Machine && source != SignalSource::MachineBusbar)
             throw model.error(b.seqNo, "this engine gives no value for " + what + " to a synchronous machine's model");
-        }
-        const char *element = SensedName(r.meaning->source);
-        if (r.elementSeqNo == 0 || r.typeCode == 0)
-            throw model.error(b.seqNo, what + " reads the " + element + ", which the machine's record does not name");
-        const std::optional<SensedReading> sensedReading = SensedSignalReading(b.signal, r.typeCode);
-        if (!sensedReading)
-            throw model.error(b.seqNo, "this engine gives no value for " + what + " of the " + element + " (type " +
-                                           std::to_string(r.typeCode) + ")");
-        r.sensed = *sensedReading;
+        if (r.meaning->machine == MachineQuantity::None)
+            throw model.error(b.seqNo, "this engine gives no value for " + what);
         return r;
-    }
-
-    // A sensed signal's quantities found in the network.
-    static void place(const ControllerModel &model, Reading &r, NetworkQuantities &network)
-    {
-        if (!r.elementSeqNo)
-            return;
-        const PlotElement element = QuantityGroupOf(r.typeCode)->element;
-        r.first = network.find(r.typeCode, r.elementSeqNo, {element, r.sensed.first, 1});
-        if (r.sensed.second != Quantity::NotComputed)
-            r.second = network.find(r.typeCode, r.elementSeqNo, {element, r.sensed.second, 1});
-        if (r.first < 0 || (r.sensed.second != Quantity::NotComputed && r.second < 0))
-            throw model.error(r.seqNo, std::string("the ") + SensedName(r.meaning->source) + " " +
-                                           std::to_string(r.elementSeqNo) + " (type " + std::to_string(r.typeCode) +
-                                           ") is not in the network");
     }
 
     void initialise(Model &m, const MachineSignals &s)
     {
         ControllerModel &model = *m.model;
-        for (const Reading &r : m.readings)
-            model.setSource(r.seqNo, r.value(s, *network_));
+        for (const SignalReading &r : m.readings)
+            model.setSource(r.seqNo, ReadingValue(r, s, *network_));
         for (const ControllerModel::SignalBlock &b : m.outputs)
             model.setInitialOutput(b.seqNo, b.signal == OutputFieldVoltage ? s.efd : s.pm);
         model.initialise();
     }
 
+    // What the steps of the running models read and write, laid out together once they are
+    // initialised (and again when one is held or taken up again): the step forms and the
+    // places of the sources and outputs in them, apart from the models' records, so that an
+    // iteration over many machines walks little memory.
+    struct Running {
+        ControllerPlan *plan;
+        ControllerModel *model;
+        size_t readingsEnd, outputsEnd; // in readings_ and outputs_
+    };
+    struct RunningReading {
+        double *slot; // null: set through the model
+        const SignalReading *sensed; // null: the machine's own quantity
+        MachineQuantity quantity;
+        bool degrees;
+        int seqNo;
+    };
+    struct RunningOutput {
+        const double *slot; // null: read through the model
+        bool fieldVoltage;
+        int seqNo;
+    };
+    void layOut()
+    {
+        running_.clear();
+        readings_.clear();
+        outputs_.clear();
+        for (Model &m : models_) {
+            if (m.held)
+                continue;
+            ControllerModel &model = *m.model;
+            for (const SignalReading &r : m.readings)
+                readings_.push_back({model.stepSlot(r.seqNo), r.isSensed() ? &r : nullptr, r.meaning->machine,
+                                     r.meaning->degrees, r.seqNo});
+            for (const ControllerModel::SignalBlock &b : m.outputs)
+                outputs_.push_back({model.stepSlot(b.seqNo), b.signal == OutputFieldVoltage, b.seqNo});
+            running_.push_back({model.stepForm(), &model, readings_.size(), outputs_.size()});
+        }
+    }
+    std::vector<Running> running_;
+    std::vector<RunningReading> readings_;
+    std::vector<RunningOutput> outputs_;
+
     NetworkQuantities *network_ = nullptr;
-    bool readsAngles_ = false;
+    bool readsAngles_ = false, readsCurrent_ = false;
     double ratingMva_;
     std::vector<Model> models_;
 };
-
-TBloxRecCollection Records(const TLfModelList &list)
-{
-    TBloxRecCollection records;
-    for (int k = 0; k < list.Count; ++k)
-        records.AddBytes(reinterpret_cast<const char *>(list.Records[k]));
-    return records;
-}
 
 } // namespace
 
@@ -316,7 +292,7 @@ std::unique_ptr<MachineController> MakeControllers(const TTSSyncMachineRec &r, c
         if (!list || list->Count <= 0)
             throw EngineCodedError(kErrorController, machine + " " + which +
                                                          ": a legacy model without its record list cannot run");
-        auto model = std::make_unique<ControllerModel>(machine + " " + which, Records(*list));
+        auto model = std::make_unique<ControllerModel>(machine + " " + which, ModelRecords(*list));
         if (blocks)
             model->checkBlockRecords(*blocks);
         model->stepByClasses(byClasses);

@@ -229,4 +229,54 @@ TEST_F(MachineControllers, APlotOfABlockTheModelsLackIsRefused)
     }
 }
 
+// The textbook nine-busbar system (MATPOWER's case9) with its machines' two-axis data on 100 MVA
+// and an IEEE type DC1 exciter on each (KA 20, TA 0.2 s, KE 1, TE 0.314 s, KF 0.063, TF 0.35 s,
+// unsaturated), losing branch 8 (busbars 8 to 9) at 1 s: README.md there.
+TEST_F(MachineControllers, NineBusbarDc1ExcitersStartOnThePublishedFieldVoltages)
+{
+    const vostrel::bench::MatpowerCase mpc =
+        vostrel::bench::readMatpowerCase(std::string(sourcepaths::LoadFlowData()) + "/wscc9/case.m");
+    const DynCase dyn = readDynCase(controllerFile("wscc9_dc1.dyn.json"));
+    std::map<double, std::map<std::string, double>> rows; // t -> plot or block -> value
+    std::map<std::string, double> angle0;
+    const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
+        if (std::string(r.kind) == "plot" || std::string(r.kind) == "block")
+            rows[r.t][r.id] = r.value;
+        if (r.t == 0.0 && std::string(r.kind) == "machine" && std::string(r.quantity) == "angle_deg")
+            angle0[r.id] = r.value;
+    });
+    ASSERT_EQ(outcome.error, 0);
+    ASSERT_GT(rows.size(), 700u);
+    EXPECT_NEAR(rows.rbegin()->first, 40.0, 1e-6);
+    // The published initial state: rotor angles 3.58, 61.1 and 54.1 degrees, field voltages
+    // 1.082, 1.790 and 1.403 pu; by hand from the load flow, E = V + j xq I gives the angle and
+    // efd = |E| + (xd - xq) Id.
+    const double published[3] = {1.082, 1.790, 1.403}, angles[3] = {3.58, 61.10, 54.14};
+    const auto &start = rows.begin()->second;
+    for (int g = 0; g < 3; ++g) {
+        const std::string id = "8/" + std::to_string(g + 1);
+        SCOPED_TRACE(id);
+        EXPECT_NEAR(start.at(id + "/6"), published[g], 1.1e-3);
+        EXPECT_NEAR(angle0.at("G" + std::to_string(g + 1)), angles[g], 0.05);
+        const double setPoint = start.at(id + "/8") + start.at(id + "/6") / 20.0;
+        double moved = 0.0;
+        for (const auto &[t, at] : rows) {
+            if (t < 0.999) {
+                EXPECT_NEAR(at.at(id + "/6"), start.at(id + "/6"), 1e-6) << t;
+                EXPECT_NEAR(at.at(id + "/8"), start.at(id + "/8"), 1e-6) << t;
+            }
+            moved = std::max(moved, std::abs(at.at(id + "/6") - start.at(id + "/6")));
+        }
+        EXPECT_GT(moved, 0.1) << "the exciter does not act";
+        // Settled: the rate feedback back at 0 and VR = KE efd, so the regulator's input
+        // Vref - Vt is KE efd / KA: Vt + efd / 20 is the set point again.
+        const auto &end = rows.rbegin()->second;
+        EXPECT_NEAR(end.at(id + "/8") + end.at(id + "/6") / 20.0, setPoint, 1e-4);
+    }
+    // The first machine's regulator (block 4) at KE efd, its set point (block 2) where it began.
+    const auto &end = rows.rbegin()->second;
+    EXPECT_NEAR(end.at("G1.avr.4"), end.at("8/1/6"), 1e-4);
+    EXPECT_NEAR(end.at("G1.avr.2"), start.at("8/1/8") + start.at("8/1/6") / 20.0, 1e-6);
+}
+
 } // namespace

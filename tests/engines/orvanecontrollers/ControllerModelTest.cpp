@@ -9,6 +9,7 @@
 #include "engines/orvane/OrvaneRecords.h"
 #include "engines/orvane/Signals.h"
 #include "engines/orvane/controllers/ControllerModel.h"
+#include "engines/orvane/controllers/ShuntModelController.h"
 #include "engines/orvane/controllers/SyncMachineControllers.h"
 #include "tests/support/SourcePaths.h"
 
@@ -201,6 +202,36 @@ TEST(ControllerModel, RefusesNamingElementKeyAndBlock)
     }
 }
 
+// An IEEEType3 block divides by its Thevenin voltage: one that falls to 0 at 1.2 s ends the run
+// there naming the block, where the division would otherwise pass an infinite value on. Until
+// then it gives sqrt(1 - K CD / VThev) = sqrt(1 - 2 x 0.25 / 1) by hand. Its record is written
+// by its class from the reader's "fields" (field 12 of its text line: K).
+TEST(ControllerModel, ZeroTheveninVoltageEndsTheRunNamingTheBlock)
+{
+    const ModelCase model = orvane::bench::ParseModelCase(R"({"key": "EXC3", "end_s": 1.5, "step_s": 0.01,
+        "drive": {"1": [[0, 1], [1.2, 1], [1.2, 0]], "2": [[0, 0.25]]},
+        "blocks": [{"kind": "InputSignal", "signal": 53}, {"kind": "InputSignal", "signal": 56},
+                   {"kind": "IEEEType3", "inputs": [1, 2], "fields": {"12": 2}},
+                   {"kind": "Output", "signal": 2, "inputs": [3]}]})");
+    std::vector<ModelRow> rows;
+    try {
+        orvane::bench::RunModelCase(model);
+        ADD_FAILURE() << "not refused";
+    } catch (const EngineCodedError &e) {
+        EXPECT_EQ(e.code(), orvane::kErrorController);
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("the model, model EXC3, block 3 (IEEEType3): ", 0), 0u) << text;
+        EXPECT_NE(text.find("VThev = 0"), std::string::npos) << text;
+        EXPECT_NE(text.find("at 1.2 s"), std::string::npos) << text;
+    }
+    ModelCase before = model;
+    before.end = 1.1;
+    rows = BlockRows(orvane::bench::RunModelCase(before), 4);
+    ASSERT_GT(rows.size(), 100u);
+    for (const ModelRow &r : rows)
+        EXPECT_NEAR(r.value, std::sqrt(0.5), 1e-12) << r.t;
+}
+
 TEST(ControllerModel, ReaderRefusesNamingTheBlock)
 {
     const struct {
@@ -212,6 +243,11 @@ TEST(ControllerModel, ReaderRefusesNamingTheBlock)
          "block 2 (Lag): no parameter Tau"},
         {R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Lag", "inputs": [4]}])",
          "block 2 (Lag): input from block 4"},
+        // A kind without a field table takes its text line's fields by number, after its inputs.
+        {R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Thevenin", "inputs": [1, 1], "fields": {"11": 2}}])",
+         "block 2 (Thevenin): no field 11 of the kind's text line takes a number"},
+        {R"([{"kind": "InputSignal", "signal": 53}, {"kind": "Thevenin", "inputs": [1, 1, 1]}])",
+         "block 2 (Thevenin): 3 inputs given, the kind takes 2"},
     };
     for (const auto &c : cases) {
         try {
@@ -287,6 +323,54 @@ TEST(ControllerModel, SignalsTheMachineCannotGiveAreRefused)
             EXPECT_EQ(e.code(), orvane::kErrorController);
             const std::string text = e.what();
             EXPECT_EQ(text.rfind("synchronous machine 1 (G1) governor, model GOV, block 1 (InputSignal)", 0), 0u) << text;
+            EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+        }
+    }
+}
+
+// A controlled shunt's model is refused, naming the shunt, its model and the block, where it reads
+// a signal its shunt cannot give, drives an output a shunt does not have, or where the record's
+// external parameters name a block that takes none.
+TEST(ControllerModel, ShuntModelsTheShuntCannotRunAreRefused)
+{
+    const struct {
+        const char *blocks; // the model's blocks before its Output of the susceptance multiplier
+        int output;         // that Output's signal
+        TLfExtParam parameter;
+        const char *expected;
+    } cases[] = {
+        {R"({"kind": "InputSignal", "signal": 57})", 6, {0, 0.0f},
+         "block 1 (InputSignal): this engine gives no value for the input signal 57 (speed) to a controlled shunt's model"},
+        {R"({"kind": "InputSignal", "signal": 73})", 6, {0, 0.0f},
+         "block 1 (InputSignal): the input signal 73 (reactive power) reads the sensed branch, which the shunt's record "
+         "does not name"},
+        {R"({"kind": "InputSignal", "signal": 79})", 2, {0, 0.0f},
+         "block 2 (Output): this engine drives no output signal 2 of a controlled shunt"},
+        {R"({"kind": "ExternalParameter", "signal": 3})", 6, {2, 1.0f},
+         "block 2 (Output): the record gives an external parameter's value for a block that is no external parameter "
+         "or control input"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        const ModelCase model = orvane::bench::ParseModelCase(
+            std::string(R"({"key": "SVC", "sim_type": 3, "blocks": [)") + c.blocks +
+            R"(, {"kind": "Output", "inputs": [1], "signal": )" + std::to_string(c.output) + "}]}");
+        const orvane::bench::ModelRecordList list(model.records);
+        TTSCtrlShuntRec record{};
+        record.SeqNo = 5;
+        record.Kind = 22;
+        record.RealVal1 = 40.0f;
+        record.Models = const_cast<TLfModelList *>(&list.list);
+        TLfExtParam parameter = c.parameter;
+        if (parameter.Number != 0)
+            record.ExtParamCount = 1, record.ExtParams = &parameter;
+        try {
+            orvane::MakeShuntModelController(record, "controlled shunt 5 (SVC)", {100.0, 40.0, 33.0});
+            ADD_FAILURE() << "not refused";
+        } catch (const EngineCodedError &e) {
+            EXPECT_EQ(e.code(), orvane::kErrorController);
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("controlled shunt 5 (SVC) controller, model SVC, block ", 0), 0u) << text;
             EXPECT_NE(text.find(c.expected), std::string::npos) << text;
         }
     }
