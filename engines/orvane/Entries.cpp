@@ -7,6 +7,7 @@
 #include "engines/orvane/Orvane.h"
 #include "engines/orvane/TransientRun.h"
 #include "engines/orvane/controllers/SyncMachineControllers.h"
+#include "engines/orvane/controllers/WindTurbineControllers.h"
 
 #include <memory>
 
@@ -20,6 +21,8 @@ std::unique_ptr<TransientRun> gOrvaneRun;
 
 // The machines' AVR and governor models run in the block models' interpreter.
 const bool gControllersInstalled = (SetMachineControllerFactory(MakeSyncMachineControllers), true);
+// And the wind turbine generators' turbine and converter models.
+const bool gWtgControllersInstalled = (SetWtgControllerFactory(MakeWindTurbineController), true);
 
 template <typename Work>
 void guardedEntry(int32_t *error, Work work)

@@ -393,10 +393,15 @@ struct TransientRun::Parts {
     std::vector<TTSSyncMachineRec> syncRecords;
     // The machines' AVRs and governors: by sequence number as loaded, then by machine.
     std::map<int, std::shared_ptr<MachineController>> controllerOf;
+    // The wind turbine generators passed with their records (sequence number -> the record, its
+    // pointers cleared) and their models' controllers.
+    std::map<int, TTSWtgRec> wtgRecords;
+    std::map<int, std::shared_ptr<MachineController>> wtgControllerOf;
     struct Controlled {
         size_t machine;
         MachineController *controller;
         double efd, pm; // at the step's start
+        double real = 0.0, reactive = 0.0; // a converter's multipliers at the step's start
     };
     std::vector<Controlled> controlled;
     std::map<int, InductionData> inductionRecords; // sequence number -> its record's data and load
@@ -820,8 +825,14 @@ struct TransientRun::Parts {
             signals.currentAngle = std::arg(i);
             signals.busFrequency = nodeFrequency(m.node) * 2.0 * std::numbers::pi / omega0;
         }
-        signals.speed = zz[m.stateOffset + 1];
-        signals.rotorAngle = zz[m.stateOffset];
+        if (m.model == MachineModel::Induction)
+            signals.speed = 1.0 - zz[m.stateOffset];
+        else if (m.model == MachineModel::Converter)
+            signals.speed = 1.0;
+        else
+            signals.speed = zz[m.stateOffset + 1], signals.rotorAngle = zz[m.stateOffset];
+        signals.realMultiplier = m.realMultiplier;
+        signals.reactiveMultiplier = m.reactiveMultiplier;
         signals.p = s.real();
         signals.q = s.imag();
         signals.efd = m.efd;
@@ -858,8 +869,9 @@ struct TransientRun::Parts {
     {
         for (Controlled &c : controlled) {
             c.controller->reject(t);
-            machines[c.machine].efd = c.efd;
-            machines[c.machine].pm = c.pm;
+            Machine &m = machines[c.machine];
+            m.efd = c.efd, m.pm = c.pm;
+            m.realMultiplier = c.real, m.reactiveMultiplier = c.reactive;
         }
     }
 
@@ -871,6 +883,7 @@ struct TransientRun::Parts {
             Machine &m = machines[c.machine];
             largest = std::max(largest,
                                c.controller->iterate(machineSignals(m, zz, c.controller->readsAngles()), time, m.efd, m.pm));
+            c.controller->converter(m.realMultiplier, m.reactiveMultiplier);
         }
         return largest;
     }
@@ -886,8 +899,9 @@ struct TransientRun::Parts {
         // The controllers step with the network; at an event (hh 0) they hold.
         const bool controllers = hh > 0.0 && !controlled.empty();
         for (Controlled &c : controlled) {
-            c.efd = machines[c.machine].efd;
-            c.pm = machines[c.machine].pm;
+            const Machine &m = machines[c.machine];
+            c.efd = m.efd, c.pm = m.pm;
+            c.real = m.realMultiplier, c.reactive = m.reactiveMultiplier;
         }
         for (int attempt = 0; attempt < 3; ++attempt) {
             // The last try is Newton's method in full: a fresh factor at every iteration.
@@ -1628,26 +1642,46 @@ struct TransientRun::Parts {
         return end;
     }
 
-    // A wind turbine generator holding its load-flow output as an admittance: the current it
-    // sends into the network, and whether it is connected.
+    // A wind turbine generator modelled as a machine (its induction machine or its converter);
+    // null for one held at its load-flow output.
+    const Machine *wtgMachine(int seqno) const
+    {
+        for (const Machine &m : machines)
+            if (m.typeCode == 15 && m.seqno == seqno)
+                return &m;
+        return nullptr;
+    }
+
+    // A wind turbine generator's current into the network, and whether it is connected: its
+    // machine's, or the admittance holding its load-flow output.
     std::pair<Complex, bool> wtgCurrent(const vostrel::TdfSource &s) const
     {
+        if (const Machine *m = wtgMachine(s.seqno))
+            return {evaluateMachine(*m, &z[m->stateOffset], voltage(s.node)).current, m->connected};
         for (const Load &live : loads)
             if (live.typeCode == 15 && live.seqno == s.seqno && live.connected)
                 return {-loadCurrent(live, voltage(s.node)), true};
         return {{}, false};
     }
 
-    // Held at synchronous speed, its electrical torque the power it sends on its rating and the
-    // mechanical torque the opposite.
+    // Torques generated, pu on its rating: an induction machine's at its rotor's speed, its
+    // electrical torque what its air gap passes to the network and its mechanical torque the
+    // turbine's against it (the opposite of the electrical one in steady state); a converter, or
+    // a turbine held, at synchronous speed, its electrical torque the power it sends on its
+    // rating.
     double wtgQuantity(const vostrel::TdfSource &s, Quantity q) const
     {
         const Complex out = voltage(s.node) * std::conj(wtgCurrent(s).first) * block.baseMva;
-        const double te = s.ratingMva > 0.0 ? out.real() / s.ratingMva : 0.0;
+        double speed = 1.0, te = s.ratingMva > 0.0 ? out.real() / s.ratingMva : 0.0, tm = -te;
+        if (const Machine *m = wtgMachine(s.seqno); m && m->model == MachineModel::Induction) {
+            speed = 1.0 - z[m->stateOffset];
+            te = -evaluateMachine(*m, &z[m->stateOffset], voltage(s.node)).pe;
+            tm = -m->pm / std::max(speed, 0.1);
+        }
         switch (q) {
-        case Quantity::WtgSpeedPu: return 1.0;
+        case Quantity::WtgSpeedPu: return speed;
         case Quantity::WtgElectricalTorquePu: return te;
-        case Quantity::WtgMechanicalTorquePu: return -te;
+        case Quantity::WtgMechanicalTorquePu: return tm;
         case Quantity::WtgPMw: return out.real();
         default: return out.imag();
         }
@@ -1820,8 +1854,8 @@ struct TransientRun::Parts {
 
     // --- The symmetrical fault current's parts ---------------------------------------------
 
-    // Sources the run holds at their load-flow output as admittances: induction machines passed
-    // without their records and wind turbine generators.
+    // Sources the run holds at their load-flow output as admittances: induction machines and wind
+    // turbine generators passed without their records.
     static bool heldSource(const Load &l) { return l.typeCode == 7 || l.typeCode == 15; }
 
     // The network about its present point without its sources: its admittances (faults
@@ -1866,7 +1900,9 @@ struct TransientRun::Parts {
         enum { Synchronous, Induction, Rest };
         std::vector<std::pair<int, Complex>> fed[3];
         for (const Machine &m : machines) {
-            const int group = m.model == MachineModel::Infeed ? Rest : m.typeCode == 8 ? Synchronous : Induction;
+            const int group = m.model == MachineModel::Infeed || m.typeCode == 15 ? Rest
+                              : m.typeCode == 8                                  ? Synchronous
+                                                                                 : Induction;
             fed[group].emplace_back(m.node, evaluateMachine(m, &z[m.stateOffset], voltage(m.node)).current);
         }
         for (const Load &l : loads)
@@ -2098,6 +2134,7 @@ struct TransientRun::Parts {
             const char *model = m.model == MachineModel::Classical      ? "classical"
                                 : m.model == MachineModel::Subtransient ? "subtransient"
                                 : m.model == MachineModel::Infeed       ? "grid infeed"
+                                : m.model == MachineModel::Converter    ? "converter"
                                                                         : "induction";
             const double h = m.model == MachineModel::Induction ? m.induction.h : m.data.h;
             out += "  " + padded(m.name, 12) + padded(std::to_string(m.typeCode), 6, true) +
@@ -2159,31 +2196,40 @@ struct TransientRun::Parts {
             loads.push_back({s.typeCode, s.seqno, s.node, std::conj(-Complex(s.p, s.q) / block.baseMva) / (n.vm * n.vm), true});
     }
 
-    Machine inductionMachine(const vostrel::TdfSource &s) const
+    static bool hasCircuit(const vostrel::TdfSource &s)
+    {
+        return std::any_of(std::begin(s.circuit), std::end(s.circuit), [](double v) { return v != 0.0; });
+    }
+
+    // An induction machine, or a wind turbine generator's, from the block's circuit, with its
+    // record's data and inertia (units, value).
+    Machine inductionMachine(const vostrel::TdfSource &s, const InductionData &data, std::pair<int, double> inertia) const
     {
         Machine m;
         m.seqno = s.seqno;
-        m.typeCode = 7;
+        m.typeCode = s.typeCode;
         m.node = s.node;
         m.omega0 = omega0;
         m.model = MachineModel::Induction;
         m.name = std::to_string(s.seqno);
+        const std::string what = (s.typeCode == 15 ? "wind turbine generator " : "induction machine ") + m.name;
         if (s.ratingMva <= 0.0)
-            throw EngineError(kErrorMachineData, "induction machine " + m.name + ": the load-flow block gives no rating");
-        if (std::all_of(std::begin(s.circuit), std::end(s.circuit), [](double v) { return v == 0.0; }))
-            throw EngineError(kErrorMachineData, "induction machine " + m.name +
-                                                     ": the load-flow block has no circuit for it; solve the load flow again");
+            throw EngineError(kErrorMachineData, what + ": the load-flow block gives no rating");
+        if (!hasCircuit(s))
+            throw EngineError(kErrorMachineData, what + ": the load-flow block has no circuit for it; solve the load flow again");
         m.ratingMva = s.ratingMva;
         m.toSystem = s.ratingMva / block.baseMva;
-        m.induction = inductionRecords.at(s.seqno);
+        m.induction = data;
         InductionData &d = m.induction;
         d.rs = s.circuit[0], d.xs = s.circuit[1], d.xm = s.circuit[2];
         d.rrStandstill = s.circuit[3], d.xrStandstill = s.circuit[4], d.rrRunning = s.circuit[5], d.xrRunning = s.circuit[6];
-        const auto [units, value] = inductionInertia.at(s.seqno);
+        const auto [units, value] = inertia;
         const std::optional<double> h = InertiaConstant(units, value, s.ratingMva, omega0 / (2.0 * std::numbers::pi));
+        if (units < 1 || units > InertiaUnitsCount)
+            throw EngineError(kErrorMachineData, what + ": its inertia's units (" + std::to_string(units) + ") are not known");
         if (!h)
-            throw EngineError(kErrorMachineData, "induction machine " + m.name + ": its inertia in units " +
-                                                     std::to_string(units) + " needs a speed its data do not give");
+            throw EngineError(kErrorMachineData, what + ": its inertia in units " + std::to_string(units) +
+                                                     " needs a speed its data do not give");
         d.h += *h;
         m.connected = s.inService != 0;
         m.slip0 = m.connected ? s.slip : 1.0;
@@ -2332,6 +2378,8 @@ void TransientRun::initialiseVariables()
     p.inductionRecords.clear();
     p.syncLoads.clear();
     p.inductionInertia.clear();
+    p.wtgRecords.clear();
+    p.wtgControllerOf.clear();
     p.switches.clear();
     p.faults.clear();
     p.phase = Phase::Machines;
@@ -2393,9 +2441,8 @@ void TransientRun::loadIndMachine(const TTSIndMachineRec &r)
     d->inductionInertia[r.SeqNo] = {r.KeyIntVal3, r.KeyRealVal13};
 }
 
-// Until their controllers run, a controlled shunt keeps the admittance of its load-flow state
-// (the block's load) and a wind turbine generator gives its load-flow output as an admittance:
-// both hold their initial output, and the listing says so.
+// Until its controller runs, a controlled shunt keeps the admittance of its load-flow state (the
+// block's load), and the listing says so.
 void TransientRun::loadCtrlShunt(const TTSCtrlShuntRec &r)
 {
     d->require(Phase::Machines, "LoadCtrShuntData");
@@ -2403,10 +2450,28 @@ void TransientRun::loadCtrlShunt(const TTSCtrlShuntRec &r)
                        ") holds its load-flow admittance");
 }
 
+// A wind turbine generator runs its induction machine, driven by its turbine model's mechanical
+// power, when the load-flow block gives the machine's circuit, else its converter, driven by its
+// model's multipliers; without a model each holds its turbine's power or its converter's output.
 void TransientRun::loadWtg(const TTSWtgRec &r)
 {
     d->require(Phase::Machines, "LoadWtgData");
-    d->notes.push_back("Wind turbine generator " + std::to_string(r.SeqNo) + " holds its load-flow output");
+    const auto source = std::find_if(d->block.sources.begin(), d->block.sources.end(), [&](const vostrel::TdfSource &s) {
+        return s.typeCode == 15 && s.seqno == r.SeqNo;
+    });
+    if (source == d->block.sources.end())
+        throw EngineError(kErrorNoElement, "wind turbine generator " + std::to_string(r.SeqNo) + " is not in the load-flow block");
+    // The controller reads its model now: the record's lists are the caller's.
+    d->wtgControllerOf.erase(r.SeqNo);
+    if (const WtgControllerFactory &make = WtgControllers())
+        if (std::unique_ptr<MachineController> c =
+                make(r, "wind turbine generator " + std::to_string(r.SeqNo), source->ratingMva, Parts::hasCircuit(*source)))
+            d->wtgControllerOf[r.SeqNo] = std::move(c);
+    TTSWtgRec kept = r;
+    kept.WindCurve = nullptr;
+    kept.Models = nullptr;
+    kept.ExtParams = nullptr;
+    d->wtgRecords[r.SeqNo] = kept;
 }
 
 namespace {
@@ -2445,7 +2510,7 @@ void TransientRun::initialiseMachines()
     for (const vostrel::TdfSource &s : p.block.sources) {
         if (s.typeCode == 7) {
             if (p.inductionRecords.count(s.seqno)) {
-                Machine m = p.inductionMachine(s);
+                Machine m = p.inductionMachine(s, p.inductionRecords.at(s.seqno), p.inductionInertia.at(s.seqno));
                 m.stateOffset = offset;
                 offset += stateCount(m.model);
                 p.machines.push_back(m);
@@ -2456,8 +2521,33 @@ void TransientRun::initialiseMachines()
             }
             continue;
         }
-        if (s.typeCode == 15)
-            p.holdAsAdmittance(s);
+        if (s.typeCode == 15) {
+            const auto r = p.wtgRecords.find(s.seqno);
+            if (r == p.wtgRecords.end()) {
+                // Without its record it gives its solved power as an admittance.
+                p.holdAsAdmittance(s);
+                continue;
+            }
+            // Its induction machine where the block gives its circuit, else its converter.
+            Machine m;
+            if (Parts::hasCircuit(s)) {
+                m = p.inductionMachine(s, InductionData{}, {r->second.MachineIntVal3, r->second.MachineRealVal13});
+            } else {
+                m.seqno = s.seqno, m.typeCode = 15, m.node = s.node, m.omega0 = p.omega0;
+                m.model = MachineModel::Converter;
+                m.name = std::to_string(s.seqno);
+                if (s.ratingMva <= 0.0)
+                    throw EngineError(kErrorMachineData, "wind turbine generator " + m.name + ": the load-flow block gives no rating");
+                m.ratingMva = s.ratingMva;
+                m.toSystem = s.ratingMva / p.block.baseMva;
+                m.connected = s.inService != 0;
+            }
+            m.stateOffset = offset;
+            offset += stateCount(m.model);
+            p.machines.push_back(m);
+            initial.emplace_back(p.machines.size() - 1, &s);
+            continue;
+        }
         // A synchronous machine out of service waits, running unloaded at synchronous speed, for
         // its synchronising or its switch; a grid infeed out of service is not there.
         if (s.typeCode != 8 || (!s.inService && !p.loadedSyncMachines.count(s.seqno)))
@@ -2527,11 +2617,12 @@ void TransientRun::initialiseMachines()
     p.controlled.clear();
     for (size_t k = 0; k < p.machines.size(); ++k) {
         const Machine &m = p.machines[k];
-        const auto c = p.controllerOf.find(m.seqno);
-        if (m.typeCode != 8 || !m.connected || c == p.controllerOf.end())
+        const auto &controllers = m.typeCode == 15 ? p.wtgControllerOf : p.controllerOf;
+        const auto c = controllers.find(m.seqno);
+        if ((m.typeCode != 8 && m.typeCode != 15) || !m.connected || c == controllers.end())
             continue;
         c->second->initialise(p.machineSignals(m, p.z), p.sensed);
-        p.controlled.push_back({k, c->second.get(), m.efd, m.pm});
+        p.controlled.push_back({k, c->second.get(), m.efd, m.pm, m.realMultiplier, m.reactiveMultiplier});
     }
     p.updateRates();
     p.rememberAngles();
@@ -2810,7 +2901,7 @@ TTSIndMachineResultRec *TransientRun::nextIndMachineResult()
     Parts &p = *d;
     p.require(Phase::Running, "GetIndMachineResult");
     const int index =
-        nextOf(p.machines, p.indCursor, [](const Machine &m) { return m.model == MachineModel::Induction; });
+        nextOf(p.machines, p.indCursor, [](const Machine &m) { return m.model == MachineModel::Induction && m.typeCode == 7; });
     if (index < 0)
         return nullptr;
     const MachineState s = machineState(index);

@@ -262,6 +262,19 @@ InductionState inductionOperatingPoint(double p, Complex zs, double xm, Complex 
     return state;
 }
 
+// An induction machine's equivalent circuit per unit on its rating, for the engines that model
+// it after the load flow: Rs, Xs, Xm, the rotor's R and X at standstill and running.
+template <typename Machine>
+void setInductionCircuit(Machine &m, const TLfIndMachineData &r)
+{
+    const double mva = r.LibRealVal1 > 0.0f ? r.LibRealVal1 : 1.0;
+    const double zScale = InductionImpedanceToOwnRating(r.LibIntVal2, mva, r.LibRealVal3);
+    const float library[7] = {r.LibRealVal5, r.LibRealVal6, r.LibRealVal7, r.LibRealVal8,
+                              r.LibRealVal9, r.LibRealVal10, r.LibRealVal11};
+    for (int k = 0; k < 7; ++k)
+        m.circuit[k] = library[k] * zScale;
+}
+
 // The operating point of an induction machine from its library values: the equivalent
 // circuit per unit on its rating, or in ohms (library INTVAL2 2) at its rated voltage.
 InductionState inductionFromLibrary(const TLfIndMachineData &r, double p)
@@ -961,10 +974,7 @@ void LoadFlowRun::Parts::placeMachines()
         if (std::abs(standstill) > 0.0 && r.LibRealVal1 > 0.0f)
             m.z1 = m.z2 = standstill * base / (mva * count);
         m.slip = state.slip;
-        const float library[7] = {r.LibRealVal5, r.LibRealVal6, r.LibRealVal7, r.LibRealVal8,
-                                  r.LibRealVal9, r.LibRealVal10, r.LibRealVal11};
-        for (int k = 0; k < 7; ++k)
-            m.circuit[k] = library[k] * zScale;
+        setInductionCircuit(m, r);
         m.motor = r.IntVal1 != 2;
         m.scheduled = -state.power * mva * count / base;
         placeMachine(m, BusKind::Load, 1.0, 0.0);
@@ -1075,6 +1085,7 @@ void LoadFlowRun::Parts::placeWindTurbines()
             const double mw = im.LibRealVal2 > 0.0f ? im.LibRealVal2 : mva;
             const InductionState state = inductionFromLibrary(im, -mw / mva);
             m.slip = state.slip;
+            setInductionCircuit(m, im);
             m.ratingMva = mva * count;
             m.scheduled = -state.power * mva * count / base;
         } else {

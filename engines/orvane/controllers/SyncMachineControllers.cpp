@@ -202,15 +202,8 @@ public:
     std::vector<std::pair<std::string, std::string>> resultFiles(int seqNo) const override
     {
         std::vector<std::pair<std::string, std::string>> files;
-        for (const Model &model : models_) {
-            const ControllerModel *m = model.model.get();
-            // The key names a file of the run's folder: nothing in it may lead elsewhere.
-            std::string name = m->key();
-            for (char &c : name)
-                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-                    c = '_';
-            files.emplace_back(name + std::to_string(seqNo) + ".UFL", m->resultsFile());
-        }
+        for (const Model &model : models_)
+            files.emplace_back(model.model->resultsFileName(seqNo), model.model->resultsFile());
         return files;
     }
 
