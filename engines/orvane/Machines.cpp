@@ -300,7 +300,9 @@ void initialiseMachine(Machine &m, Complex terminal, Complex outputMva, double *
         x[0] = m.slip0;
         const InductionCircuit c = inductionCircuit(m.induction, m.slip0);
         const Complex rotor = terminal * c.admittance * c.rotorShare;
-        const double te = m.connected ? std::norm(rotor) * c.rotorR / std::max(std::abs(m.slip0), kLeastSlip) : 0.0;
+        // Signed as the slip: a generator's (below synchronous speed's slip 0) is negative.
+        const double slip = std::abs(m.slip0) < kLeastSlip ? (m.slip0 < 0 ? -kLeastSlip : kLeastSlip) : m.slip0;
+        const double te = m.connected ? std::norm(rotor) * c.rotorR / slip : 0.0;
         const double speed = 1.0 - m.slip0;
         MechanicalLoad &load = m.induction.load;
         if (m.typeCode == kWindTurbineCode)

@@ -2531,7 +2531,7 @@ void TransientRun::initialiseMachines()
             // Its induction machine where the block gives its circuit, else its converter.
             Machine m;
             if (Parts::hasCircuit(s)) {
-                m = p.inductionMachine(s, InductionData{}, {r->second.MachineIntVal3, r->second.MachineRealVal13});
+                m = p.inductionMachine(s, InductionData{}, {int(r->second.MachineIntVal3), double(r->second.MachineRealVal13)});
             } else {
                 m.seqno = s.seqno, m.typeCode = 15, m.node = s.node, m.omega0 = p.omega0;
                 m.model = MachineModel::Converter;

@@ -13,7 +13,8 @@
 
 namespace orvane {
 
-namespace {
+// Apart from the other controllers' files, which are built with this one.
+namespace windturbine {
 
 constexpr int OutputMechanicalPower = 1, OutputRealMultiplier = 5, OutputReactiveMultiplier = 6,
               OutputRealError = 9, OutputReactiveError = 10;
@@ -173,7 +174,7 @@ private:
     double real_ = 0.0, reactive_ = 0.0;
 };
 
-} // namespace
+} // namespace windturbine
 
 std::unique_ptr<MachineController> MakeWindTurbineController(const TTSWtgRec &r, const std::string &turbine,
                                                              double ratingMva, bool inductionMachine)
@@ -191,7 +192,7 @@ std::unique_ptr<MachineController> MakeWindTurbineController(const TTSWtgRec &r,
     if (r.WindCurve && r.WindCurve->Points)
         for (int k = 0; k < r.WindCurve->Count; ++k)
             wind.emplace_back(r.WindCurve->Points[k].X, r.WindCurve->Points[k].Y);
-    return std::make_unique<WindTurbineController>(std::move(model), std::move(wind), ratingMva, inductionMachine, r);
+    return std::make_unique<windturbine::WindTurbineController>(std::move(model), std::move(wind), ratingMva, inductionMachine, r);
 }
 
 } // namespace orvane

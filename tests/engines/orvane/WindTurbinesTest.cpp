@@ -18,9 +18,10 @@
 using namespace orvane::bench;
 using Complex = std::complex<double>;
 
-namespace {
+// Apart from the other tests of the program, which are built with this one.
+namespace windturbines {
 
-std::string dataFile(const char *name) { return std::string(sourcepaths::TransientData()) + "/" + name; }
+std::string windFile(const char *name) { return std::string(sourcepaths::TransientData()) + "/" + name; }
 
 // The wind-speed converter's curve 3 (the maker's table) at 10 and 13 m/s.
 constexpr double kPower10 = 0.4855, kPower13 = 0.907;
@@ -35,12 +36,12 @@ DynCase windCase(const char *machine, const char *model, double step)
                       "machines": [{"id": "GRID", "gen": 1, "model": "infeed", "x_pu": 0},
                                    {"id": "W", "gen": 2, "model": "wind", "machine": "%s", "mva": %g, %s
                                     "wind": [[0, 10], [1, 10], [1, 13], [6, 13]], "turbine": "%s"}],
-                      "plots": [{"type_code": 15, "seqno": 2, "quantity": 1}]})",
+                      "plots": [{"type_code": 15, "seqno": 2, "quantity": 0}]})",
                   step, step, machine, kMva,
                   std::string(machine) == "induction"
                       ? R"("h_s": 3, "rs_pu": 0.01, "xs_pu": 0.1, "xm_pu": 3, "rr_pu": 0.01, "xr_pu": 0.1,)"
                       : "",
-                  dataFile(model).c_str());
+                  windFile(model).c_str());
     return parseDynCase(json);
 }
 
@@ -50,7 +51,7 @@ struct TurbineRow {
 };
 std::map<double, TurbineRow> turbineRows(const DynCase &dyn)
 {
-    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("wind.m"));
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(windFile("wind.m"));
     std::map<double, TurbineRow> rows;
     const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
         if (std::string(r.kind) == "plot")
@@ -145,7 +146,7 @@ TEST(WindTurbines, ConverterModelGivesItsMultipliersPowerThroughTheTurbinesLag)
 // A model whose outputs drive what the turbine does not have is refused when it is passed.
 TEST(WindTurbines, ModelsForTheOtherMachineAreRefused)
 {
-    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(dataFile("wind.m"));
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(windFile("wind.m"));
     const struct {
         const char *machine, *model;
     } rows[] = {{"induction", "wind_dfig.model.json"}, {"dfig", "wind_turbine.model.json"}};
@@ -159,4 +160,4 @@ TEST(WindTurbines, ModelsForTheOtherMachineAreRefused)
     }
 }
 
-} // namespace
+} // namespace windturbines
