@@ -26,11 +26,13 @@ using controllers::FieldType;
 
 std::string BlockName(int seq, const std::string &kind) { return "block " + std::to_string(seq) + " (" + kind + ")"; }
 
-// The head records of kinds the interpreter steps by their classes: the wind-speed converter's
-// source and its curve's selector (1 to 5).
+// The head records of kinds the interpreter steps by their classes: an external parameter's
+// number (1 to 11), the wind-speed converter's source and its curve's selector (1 to 5).
+constexpr controllers::KindField ParameterFields[] = {{"signal", 8, FieldType::Integer, 1.0}};
 constexpr controllers::KindField TurbineSpeedFields[] = {{"input1", 8, FieldType::Source, 0.0},
                                                          {"CurveSelector", 12, FieldType::Real, -1.0}};
-constexpr EvaluatedKind ClassKinds[] = {{"GeTurbineSpeed", 65, TurbineSpeedFields}};
+constexpr EvaluatedKind ClassKinds[] = {{"ExternalParameter", 14, ParameterFields},
+                                        {"GeTurbineSpeed", 65, TurbineSpeedFields}};
 
 const EvaluatedKind *FindKindRecord(const std::string &name)
 {

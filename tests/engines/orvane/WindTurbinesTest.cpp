@@ -28,26 +28,27 @@ constexpr double kPower10 = 0.4855, kPower13 = 0.907;
 constexpr double kMva = 2.0, kH = 3.0, kP0 = 1.0; // the turbine's rating, inertia and dispatch (MW)
 constexpr double kRs = 0.01, kXs = 0.1, kXm = 3.0, kRr = 0.01, kXr = 0.1;
 
-DynCase windCase(const char *machine, const char *model, double step)
+// The turbine on wind.m; params: its model's external parameters ("" none).
+DynCase windCase(const char *machine, const char *model, double step, const char *params = "")
 {
     char json[2048];
     std::snprintf(json, sizeof json,
                   R"({"frequency_hz": 50, "end_s": 6.0, "step_s": %g, "max_step_s": %g, "output_step_s": 0.01,
                       "machines": [{"id": "GRID", "gen": 1, "model": "infeed", "x_pu": 0},
                                    {"id": "W", "gen": 2, "model": "wind", "machine": "%s", "mva": %g, %s
-                                    "wind": [[0, 10], [1, 10], [1, 13], [6, 13]], "turbine": "%s"}],
+                                    "wind": [[0, 10], [1, 10], [1, 13], [6, 13]], "turbine": "%s" %s}],
                       "plots": [{"type_code": 15, "seqno": 2, "quantity": 0}]})",
                   step, step, machine, kMva,
                   std::string(machine) == "induction"
                       ? R"("h_s": 3, "rs_pu": 0.01, "xs_pu": 0.1, "xm_pu": 3, "rr_pu": 0.01, "xr_pu": 0.1,)"
                       : "",
-                  windFile(model).c_str());
+                  windFile(model).c_str(), params);
     return parseDynCase(json);
 }
 
 // The turbine's rows by time: its speed (plotted) and its power (MW).
 struct TurbineRow {
-    double speed = 0.0, p = 0.0;
+    double speed = 0.0, p = 0.0, q = 0.0;
 };
 std::map<double, TurbineRow> turbineRows(const DynCase &dyn)
 {
@@ -58,6 +59,8 @@ std::map<double, TurbineRow> turbineRows(const DynCase &dyn)
             rows[r.t].speed = r.value;
         if (r.id == "W" && std::string(r.quantity) == "p_mw")
             rows[r.t].p = r.value;
+        if (r.id == "W" && std::string(r.quantity) == "q_mvar")
+            rows[r.t].q = r.value;
     });
     EXPECT_EQ(outcome.error, 0);
     return rows;
@@ -129,30 +132,36 @@ TEST(WindTurbines, TurbineModelSwingsTheInductionMachinesRotorByItsInertia)
 }
 
 // A doubly fed generator's model: the converter's real multiplier follows the curve's step
-// through the turbine's lag of 0.5 s, its reactive one held at 0; on the infinite busbar the
-// turbine gives the multiplier times its rating.
+// through the turbine's lag of 0.5 s, its reactive one is the external parameter passed with the
+// record (0.1, as the load flow's 0.2 MVAr on 2 MVA); on the infinite busbar the turbine gives
+// each multiplier times its rating.
 TEST(WindTurbines, ConverterModelGivesItsMultipliersPowerThroughTheTurbinesLag)
 {
-    const std::map<double, TurbineRow> rows = turbineRows(windCase("dfig", "wind_dfig.model.json", 0.001));
+    const std::map<double, TurbineRow> rows =
+        turbineRows(windCase("dfig", "wind_dfig.model.json", 0.001, R"(, "params": {"7": 0.1})"));
     ASSERT_GT(rows.size(), 600u);
     const double x0 = kP0 / kMva, step = kPower13 - kPower10;
     for (const auto &[t, row] : rows) {
         const double x = t <= 1.0 ? x0 : x0 + step * (1.0 - std::exp(-(t - 1.0) / 0.5));
         EXPECT_NEAR(row.p, x * kMva, 2e-3) << t;
+        EXPECT_NEAR(row.q, 0.2, 1e-6) << t;
         EXPECT_EQ(row.speed, 1.0) << t;
     }
 }
 
-// A model whose outputs drive what the turbine does not have is refused when it is passed.
-TEST(WindTurbines, ModelsForTheOtherMachineAreRefused)
+// A model whose outputs drive what the turbine does not have, or whose parameter the record
+// passes no value for, is refused when it is passed.
+TEST(WindTurbines, ModelsTheTurbineCannotRunAreRefused)
 {
     const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(windFile("wind.m"));
     const struct {
-        const char *machine, *model;
-    } rows[] = {{"induction", "wind_dfig.model.json"}, {"dfig", "wind_turbine.model.json"}};
+        const char *machine, *model, *params;
+    } rows[] = {{"induction", "wind_dfig.model.json", R"(, "params": {"7": 0.1})"},
+                {"dfig", "wind_turbine.model.json", ""},
+                {"dfig", "wind_dfig.model.json", ""}};
     for (const auto &row : rows) {
         try {
-            runCase(mpc, windCase(row.machine, row.model, 0.01), [](const CaseRow &) {});
+            runCase(mpc, windCase(row.machine, row.model, 0.01, row.params), [](const CaseRow &) {});
             ADD_FAILURE() << row.machine << " ran " << row.model;
         } catch (const std::runtime_error &e) {
             EXPECT_NE(std::string(e.what()).find("LoadWtgData failed with error 15"), std::string::npos) << e.what();
