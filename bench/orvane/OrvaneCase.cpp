@@ -818,16 +818,19 @@ CaseRecords caseRecords(const vostrel::bench::MatpowerCase &mpc, const DynCase &
     }
     // Then each block of the machines' models (AVR before governor), as block plots, while the
     // run's plots have room.
+    // A wind turbine's model by its kind (2 doubly fed, 5 a turbine's).
     for (const DynMachine &m : dyn.machines) {
-        const std::pair<const std::string *, int> models[] = {{&m.avr, 0}, {&m.governor, 1}};
-        for (const auto &[path, model] : models) {
+        const std::pair<const std::string *, int> models[] = {{&m.avr, 0}, {&m.governor, 1}, {&m.turbine, -1}};
+        for (const auto &[path, role] : models) {
             if (path->empty())
                 continue;
-            const int blocks = ReadModelCase(*path).blocks;
-            for (int ordinal = 1; ordinal <= blocks && b.plots.size() < size_t(TsMaxPlots); ++ordinal) {
+            const ModelCase modelCase = ReadModelCase(*path);
+            const int model = role >= 0 ? role : modelCase.simType;
+            const char *name = role == 0 ? ".avr." : role == 1 ? ".governor." : ".turbine.";
+            for (int ordinal = 1; ordinal <= modelCase.blocks && b.plots.size() < size_t(TsMaxPlots); ++ordinal) {
                 TTSPlotRec r{};
-                r.SeqNo = m.gen, r.TypeCode = 8, r.QuantityCode = 1000 * (model + 1) + ordinal;
-                setText(r.Label, TsPlotLabelWidth, m.id + (model ? ".governor." : ".avr.") + std::to_string(ordinal));
+                r.SeqNo = m.gen, r.TypeCode = role >= 0 ? 8 : 15, r.QuantityCode = 1000 * (model + 1) + ordinal;
+                setText(r.Label, TsPlotLabelWidth, m.id + name + std::to_string(ordinal));
                 r.RangeMin = 0.0f, r.RangeMax = 1.0f;
                 b.plots.push_back(r);
             }
@@ -907,7 +910,7 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
     std::function<void(const CaseRow &)> sink = row;
     auto writeRows = [&](double t) {
         for (size_t k = 0; k < b.plots.size(); ++k) {
-            const bool block = b.plots[k].TypeCode == 8 && b.plots[k].QuantityCode > 1000;
+            const bool block = (b.plots[k].TypeCode == 8 || b.plots[k].TypeCode == 15) && b.plots[k].QuantityCode > 1000;
             sink({t, block ? "block" : "plot", RecordText(b.plots[k].Label, TsPlotLabelWidth), block ? "output" : "value",
                   values->Values[k]});
         }

@@ -1578,7 +1578,14 @@ struct TransientRun::Parts {
             if (q == Quantity::ShuntControllerOutputPu)
                 return block.loads[p.index].shuntType == kControlledShunt ? 1.0 : 0.0;
             return endQuantity(shuntEnd(block.loads[p.index]), q);
-        case PlotElement::Wtg: return wtgQuantity(block.sources[p.index], q);
+        case PlotElement::Wtg:
+            if (q == Quantity::WtgControllerBlock) {
+                const int code = p.record.QuantityCode;
+                return wtgControllerOf.at(p.record.SeqNo)
+                    ->blockOutput(ControllerBlockModel(code), ControllerBlockOrdinal(code))
+                    .value_or(0.0);
+            }
+            return wtgQuantity(block.sources[p.index], q);
         case PlotElement::Induction: return inductionQuantity(machines[p.index], q);
         case PlotElement::Fault: return faultQuantity(q);
         case PlotElement::SyncMachine: break;
@@ -2671,6 +2678,14 @@ void TransientRun::loadPlots(const TTSPlotListRec &r)
                                                        " model has no block " +
                                                        std::to_string(ControllerBlockOrdinal(pr.QuantityCode)));
         }
+        if (q->quantity == Quantity::WtgControllerBlock) {
+            const auto c = p.wtgControllerOf.find(pr.SeqNo);
+            if (c == p.wtgControllerOf.end() ||
+                !c->second->blockOutput(ControllerBlockModel(pr.QuantityCode), ControllerBlockOrdinal(pr.QuantityCode)))
+                throw EngineError(kErrorNoElement, what + ": the wind turbine generator has no model of kind " +
+                                                       std::to_string(ControllerBlockModel(pr.QuantityCode)) +
+                                                       " with a block " + std::to_string(ControllerBlockOrdinal(pr.QuantityCode)));
+        }
         // The plot's range onto the common axis: real = axis x multiplier + offset.
         plot.legend.Multiplier = span != 0.0 ? static_cast<float>((pr.RangeMax - pr.RangeMin) / span) : 1.0f;
         if (plot.legend.Multiplier == 0.0f)
@@ -3044,6 +3059,11 @@ TTSWtgResultRec *TransientRun::nextWtgResult()
     if (s.ratingMva > 0.0)
         r.RealVal5 = static_cast<float>(std::abs(i) * p.block.baseMva / s.ratingMva);
     r.RealVal6 = static_cast<float>(p.nodeAngleDeg(s.node));
+    if (p.wtgMachine(s.seqno)) {
+        r.RealVal4 = static_cast<float>(p.wtgQuantity(s, Quantity::WtgSpeedPu));
+        r.RealVal7 = static_cast<float>(p.wtgQuantity(s, Quantity::WtgElectricalTorquePu));
+        r.RealVal8 = static_cast<float>(p.wtgQuantity(s, Quantity::WtgMechanicalTorquePu));
+    }
     r.IntVal1 = 1;
     r.Connection = connected ? 1 : 0;
     return &r;

@@ -130,9 +130,10 @@ public:
     void reject(double t) override { model_->reject(t); }
     bool takesEvent(int) const override { return false; }
     void event(int, double, const MachineSignals &) override {}
-    std::optional<double> blockOutput(int, int ordinal) const override
+    // Its model's blocks by the model's kind (2 a doubly fed generator's, 5 a turbine's).
+    std::optional<double> blockOutput(int model, int ordinal) const override
     {
-        if (ordinal < 1 || ordinal > model_->blockCount())
+        if (model != (model_->simType() & 0x7F) || ordinal < 1 || ordinal > model_->blockCount())
             return std::nullopt;
         return model_->output(ordinal);
     }

@@ -49,6 +49,7 @@ DynCase windCase(const char *machine, const char *model, double step, const char
 // The turbine's rows by time: its speed (plotted) and its power (MW).
 struct TurbineRow {
     double speed = 0.0, p = 0.0, q = 0.0;
+    std::map<std::string, double> blocks; // its model's blocks, plotted ("W.turbine.5")
 };
 std::map<double, TurbineRow> turbineRows(const DynCase &dyn)
 {
@@ -57,6 +58,8 @@ std::map<double, TurbineRow> turbineRows(const DynCase &dyn)
     const CaseOutcome outcome = runCase(mpc, dyn, [&](const CaseRow &r) {
         if (std::string(r.kind) == "plot")
             rows[r.t].speed = r.value;
+        if (std::string(r.kind) == "block")
+            rows[r.t].blocks[r.id] = r.value;
         if (r.id == "W" && std::string(r.quantity) == "p_mw")
             rows[r.t].p = r.value;
         if (r.id == "W" && std::string(r.quantity) == "q_mvar")
@@ -147,6 +150,15 @@ TEST(WindTurbines, ConverterModelGivesItsMultipliersPowerThroughTheTurbinesLag)
         EXPECT_NEAR(row.q, 0.2, 1e-6) << t;
         EXPECT_EQ(row.speed, 1.0) << t;
     }
+    // The model's blocks plotted: the wind, its power by the curve, the set point that took the
+    // initial power, the lag and the external parameter.
+    const std::map<std::string, double> &end = rows.rbegin()->second.blocks;
+    ASSERT_EQ(end.size(), 8u);
+    EXPECT_NEAR(end.at("W.turbine.1"), 13.0, 1e-6);
+    EXPECT_NEAR(end.at("W.turbine.2"), kPower13, 1e-6);
+    EXPECT_NEAR(end.at("W.turbine.3"), x0 - kPower10, 1e-6);
+    EXPECT_NEAR(end.at("W.turbine.5"), x0 + step * (1.0 - std::exp(-5.0 / 0.5)), 1e-4);
+    EXPECT_NEAR(end.at("W.turbine.7"), 0.1, 1e-6);
 }
 
 // A model whose outputs drive what the turbine does not have, or whose parameter the record
