@@ -247,8 +247,13 @@ InductionState inductionOperatingPoint(double p, Complex zs, double xm, Complex 
         return state;
     }
     // Drawn power rises from 0 with the slip up to the pull-out slip (motor) and falls below 0
-    // (generator); the bisection stays on the stable side.
-    double lo = 0.0, hi = p > 0.0 ? 1.0 : -1.0;
+    // with a negative slip down to the generator's pull-out; the bisection stays on that stable
+    // side, between synchronous speed and pull-out.
+    const double sign = p > 0.0 ? 1.0 : -1.0;
+    double pullOut = sign * 1e-4;
+    while (std::abs(pullOut) < 1.0 && sign * drawn(pullOut * 1.05).real() > sign * drawn(pullOut).real())
+        pullOut *= 1.05;
+    double lo = 0.0, hi = std::clamp(pullOut, -1.0, 1.0);
     for (int i = 0; i < 80; ++i) {
         const double mid = 0.5 * (lo + hi);
         const double drawnP = drawn(mid).real();
