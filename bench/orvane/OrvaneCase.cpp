@@ -186,6 +186,9 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         {"torque_stop", {"t_s", "do", "motor"}},
         {"torque_restart", {"t_s", "do", "motor"}},
         {"set_point", {"t_s", "do", "gen", "kind", "value"}},
+        {"wind_start", {"t_s", "do", "gen"}},
+        {"wind_stop", {"t_s", "do", "gen"}},
+        {"wind_restart", {"t_s", "do", "gen"}},
         {"start", {"t_s", "do", "motor", "gen", "method", "change_over", "stiction_pct", "load_pct", "value", "x_pu", "ratio",
                    "stages", "transition_s", "transition_x_pu", "rotor_ratio", "speed_pct", "steps", "rate_per_s"}},
     };
@@ -193,7 +196,8 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
     e.what = o.value("do").toString().toStdString();
     const auto known = keys.find(e.what);
     if (known == keys.end())
-        refuse(entry, "\"do\" \"" + e.what + "\" is not fault, clear, open, close, start, synchronise, set_point, torque, torque_stop or torque_restart");
+        refuse(entry, "\"do\" \"" + e.what + "\" is not fault, clear, open, close, start, synchronise, set_point, torque, "
+                      "torque_stop, torque_restart, wind_start, wind_stop or wind_restart");
     checkKeys(o, known->second, entry);
     e.t = need(o, "t_s", entry);
     if (e.what == "fault" || e.what == "clear")
@@ -203,6 +207,8 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         e.rOhm = need(o, "r_ohm", entry);
         e.xOhm = need(o, "x_ohm", entry);
     }
+    if (e.what.rfind("wind", 0) == 0)
+        e.gen = static_cast<int>(need(o, "gen", entry));
     if (e.what == "synchronise" || e.what == "set_point") {
         e.gen = static_cast<int>(need(o, "gen", entry));
         e.dv = optional(o, "dv_pu", 0.0, entry);
@@ -645,6 +651,14 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
                 putAt(r.Stored, 28, static_cast<float>(e.xOhm));
             }
             b.events.push_back(r);
+            continue;
+        }
+        if (e.what.rfind("wind", 0) == 0) {
+            // A wind turbine's wind: its function of time started, stopped (held) or restarted.
+            if (e.gen < 1 || e.gen > static_cast<int>(mpc.gen.size()))
+                refuse(entry, "gen " + std::to_string(e.gen) + " is not a row of the case");
+            const int kind = e.what == "wind_start" ? 2 : e.what == "wind_stop" ? 3 : 4;
+            b.events.push_back(eventRecord(e.gen, 15, e.t, kind, ""));
             continue;
         }
         if (e.what == "synchronise" || e.what == "set_point") {

@@ -83,6 +83,8 @@ constexpr int kKindStart = 2, kDirectOnLine = 1, kAutoTransformer = 2, kKorndorf
 // governor off, the governor's power set point in MW).
 constexpr int kKindTorqueVariation = 3, kKindTorqueStop = 4, kKindTorqueRestart = 5;
 constexpr int kKindSynchronise = 3, kKindAvrOff = 4, kKindGovernorOff = 11, kKindPowerSetPoint = 14;
+// A wind turbine generator's: its wind's function of time started, stopped and restarted.
+constexpr int kKindWindStart = 2, kKindWindRestart = 4;
 // How a starter's stage ends: at a time, a speed (percent) or a current (pu on the machine's
 // rating).
 constexpr int kByTime = 1, kBySpeed = 2, kByCurrent = 3;
@@ -1281,6 +1283,9 @@ struct TransientRun::Parts {
             startSynchronousMotor(e.record);
         } else if (typeCode == 7 && kind >= kKindTorqueVariation && kind <= kKindTorqueRestart) {
             varyTorque(e, kind);
+        } else if (typeCode == 15 && kind >= kKindWindStart && kind <= kKindWindRestart) {
+            Controlled *c = controlledOf(seqno, 15);
+            c->controller->event(kind, e.time, machineSignals(machines[c->machine], z));
         } else if (typeCode == 8 && kind >= kKindSynchronise) {
             Machine &m = *syncMachine(seqno);
             if (kind == kKindSynchronise)
@@ -1402,11 +1407,11 @@ struct TransientRun::Parts {
         }
     }
 
-    // The synchronous machine of an event, or none.
-    Controlled *controlledOf(int seqno)
+    // The controllers of a synchronous machine (or another kind's element) of an event, or none.
+    Controlled *controlledOf(int seqno, int typeCode = 8)
     {
         for (Controlled &c : controlled)
-            if (machines[c.machine].seqno == seqno && machines[c.machine].typeCode == 8)
+            if (machines[c.machine].seqno == seqno && machines[c.machine].typeCode == typeCode)
                 return &c;
         return nullptr;
     }
@@ -1506,6 +1511,11 @@ struct TransientRun::Parts {
             if (eventInt(e, 16) == kRotorResistance)
                 throw EngineError(kErrorUnsupported, what + ": a synchronous machine's rotor takes no starting resistance");
             startStages(e, *m, what);
+            return;
+        }
+        if (typeCode == 15 && kind >= kKindWindStart && kind <= kKindWindRestart) {
+            if (!controlledOf(seqno, 15))
+                throw EngineError(kErrorUnsupported, what + ": the wind drives no model of this wind turbine generator");
             return;
         }
         if (typeCode == 8 && kind >= kKindSynchronise) {

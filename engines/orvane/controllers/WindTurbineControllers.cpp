@@ -19,6 +19,7 @@ namespace windturbine {
 constexpr int OutputMechanicalPower = 1, OutputRealMultiplier = 5, OutputReactiveMultiplier = 6,
               OutputRealError = 9, OutputReactiveError = 10;
 constexpr int WindSpeedSignal = 68, ShaftSpeedSignal = 67;
+constexpr int WindStart = 2, WindStop = 3, WindRestart = 4;
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 
 // An input signal's value from the turbine's own quantities: its wind, its shaft and its
@@ -54,7 +55,8 @@ class WindTurbineController : public MachineController {
 public:
     WindTurbineController(std::unique_ptr<ControllerModel> model, std::vector<std::pair<double, double>> wind,
                           double ratingMva, bool inductionMachine, const TTSWtgRec &r)
-        : model_(std::move(model)), wind_(std::move(wind)), ratingMva_(ratingMva)
+        : model_(std::move(model)), wind_(std::move(wind)), heldWind_(wind_.empty() ? 0.0 : wind_.front().second),
+          ratingMva_(ratingMva)
     {
         ControllerModel &m = *model_;
         for (const ControllerModel::SignalBlock &b : m.signalBlocks()) {
@@ -128,8 +130,18 @@ public:
     }
     void accept(double h, double hNext, double t) override { model_->accept(h, hNext, t); }
     void reject(double t) override { model_->reject(t); }
-    bool takesEvent(int) const override { return false; }
-    void event(int, double, const MachineSignals &) override {}
+    // Its wind's events at their time: 2 starts the wind-speed function (its time counted from
+    // the event), 3 stops it (the wind holds its speed), 4 restarts it from its beginning.
+    bool takesEvent(int kind) const override { return kind >= WindStart && kind <= WindRestart; }
+    void event(int kind, double time, const MachineSignals &) override
+    {
+        if (kind == WindStop) {
+            heldWind_ = wind(time);
+            windFrom_.reset();
+        } else if (kind == WindStart || kind == WindRestart) {
+            windFrom_ = time;
+        }
+    }
     // Its model's blocks by the model's kind (2 a doubly fed generator's, 5 a turbine's).
     std::optional<double> blockOutput(int model, int ordinal) const override
     {
@@ -143,9 +155,11 @@ public:
     }
 
 private:
+    // Before its function starts the wind is the function's first speed (the load flow's).
+    double wind(double time) const { return windFrom_ ? interpolateCurve(wind_, time - *windFrom_) : heldWind_; }
     void setSources(const MachineSignals &s, double time)
     {
-        const double wind = interpolateCurve(wind_, time);
+        const double wind = this->wind(time);
         for (const ControllerModel::SignalBlock &b : inputs_)
             model_->setSource(b.seqNo, TurbineValue(b.signal, s, wind, ratingMva_));
         for (const auto &[seqNo, value] : parameters_)
@@ -168,6 +182,8 @@ private:
 
     std::unique_ptr<ControllerModel> model_;
     std::vector<std::pair<double, double>> wind_; // (s, m/s)
+    std::optional<double> windFrom_;              // when its function started, while it runs
+    double heldWind_ = 0.0;
     double ratingMva_;
     bool readsAngles_ = false;
     std::vector<ControllerModel::SignalBlock> inputs_, outputs_;

@@ -1,6 +1,6 @@
 #pragma once
 // A wind turbine generator's model as the transient run's controller: the wind (its record's
-// wind-speed function of time), its shaft's speed and its terminal's quantities feed the model's
+// wind-speed function of time, run from its start event), its shaft's speed and its terminal's quantities feed the model's
 // input signals; a turbine model's Output block drives its induction machine's mechanical power
 // (output signal 1), a doubly fed generator's model its converter's real and reactive
 // multipliers (output signals 5 and 6).

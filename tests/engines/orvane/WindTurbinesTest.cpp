@@ -1,6 +1,7 @@
 // Wind turbine generators through the engine's entries (the benchmark's case reader), on an
 // infinite busbar (tests/data/transient/wind.m), their models driven by a step of the wind from
-// 10 to 13 m/s at 1 s: the hand's own integration of the turbine's rotor and the converter's lag
+// 10 to 13 m/s at 1 s (the wind's function started at 0.5 s and stopped, held, at 3 s before it
+// falls back): the hand's own integration of the turbine's rotor and the converter's lag
 // (README.md there).
 
 #include "bench/orvane/OrvaneCase.h"
@@ -28,7 +29,7 @@ constexpr double kPower10 = 0.4855, kPower13 = 0.907;
 constexpr double kMva = 2.0, kH = 3.0, kP0 = 1.0; // the turbine's rating, inertia and dispatch (MW)
 constexpr double kRs = 0.01, kXs = 0.1, kXm = 3.0, kRr = 0.01, kXr = 0.1;
 
-// The turbine on wind.m; params: its model's external parameters ("" none).
+// The turbine on wind.m with its model ("" none); params: the model's external parameters.
 DynCase windCase(const char *machine, const char *model, double step, const char *params = "")
 {
     char json[2048];
@@ -36,13 +37,15 @@ DynCase windCase(const char *machine, const char *model, double step, const char
                   R"({"frequency_hz": 50, "end_s": 6.0, "step_s": %g, "max_step_s": %g, "output_step_s": 0.01,
                       "machines": [{"id": "GRID", "gen": 1, "model": "infeed", "x_pu": 0},
                                    {"id": "W", "gen": 2, "model": "wind", "machine": "%s", "mva": %g, %s
-                                    "wind": [[0, 10], [1, 10], [1, 13], [6, 13]], "turbine": "%s" %s}],
+                                    "wind": [[0, 10], [0.5, 10], [0.5, 13], [3, 13], [3, 10]],
+                                    "turbine": "%s" %s}],
+                      "events": [{"t_s": 0.5, "do": "wind_start", "gen": 2}, {"t_s": 3.0, "do": "wind_stop", "gen": 2}],
                       "plots": [{"type_code": 15, "seqno": 2, "quantity": 0}]})",
                   step, step, machine, kMva,
                   std::string(machine) == "induction"
                       ? R"("h_s": 3, "rs_pu": 0.01, "xs_pu": 0.1, "xm_pu": 3, "rr_pu": 0.01, "xr_pu": 0.1,)"
                       : "",
-                  windFile(model).c_str(), params);
+                  *model ? windFile(model).c_str() : "", params);
     return parseDynCase(json);
 }
 
@@ -162,21 +165,23 @@ TEST(WindTurbines, ConverterModelGivesItsMultipliersPowerThroughTheTurbinesLag)
 }
 
 // A model whose outputs drive what the turbine does not have, or whose parameter the record
-// passes no value for, is refused when it is passed.
+// passes no value for, is refused when it is passed (code 15); the wind's events of a turbine
+// without a model, when they are (code 8).
 TEST(WindTurbines, ModelsTheTurbineCannotRunAreRefused)
 {
     const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(windFile("wind.m"));
     const struct {
-        const char *machine, *model, *params;
-    } rows[] = {{"induction", "wind_dfig.model.json", R"(, "params": {"7": 0.1})"},
-                {"dfig", "wind_turbine.model.json", ""},
-                {"dfig", "wind_dfig.model.json", ""}};
+        const char *machine, *model, *params, *refusal;
+    } rows[] = {{"induction", "wind_dfig.model.json", R"(, "params": {"7": 0.1})", "LoadWtgData failed with error 15"},
+                {"dfig", "wind_turbine.model.json", "", "LoadWtgData failed with error 15"},
+                {"dfig", "wind_dfig.model.json", "", "LoadWtgData failed with error 15"},
+                {"dfig", "", "", "LoadEvents failed with error 8"}};
     for (const auto &row : rows) {
         try {
             runCase(mpc, windCase(row.machine, row.model, 0.01, row.params), [](const CaseRow &) {});
             ADD_FAILURE() << row.machine << " ran " << row.model;
         } catch (const std::runtime_error &e) {
-            EXPECT_NE(std::string(e.what()).find("LoadWtgData failed with error 15"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(row.refusal), std::string::npos) << e.what();
         }
     }
 }
