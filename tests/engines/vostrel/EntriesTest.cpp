@@ -57,6 +57,17 @@ std::vector<TLfBusbarResult> fetchBusbarResults()
     return results;
 }
 
+// The last run's load-flow block, read back.
+TdfContents solvedBlock()
+{
+    int32_t mode = 0, size = 0, error = 0;
+    const uint8_t *block = nullptr;
+    const char *file = nullptr;
+    GetTDFBlock(&mode, &block, &file, &size, &error);
+    EXPECT_EQ(error, 0);
+    return error ? TdfContents{} : readTdfBlock(block, static_cast<size_t>(size));
+}
+
 // The text of the last run's listing.
 std::string listingText()
 {
@@ -292,12 +303,7 @@ TEST_F(VostrelEntries, InductionMotorFeedsTheFaultThroughItsStandstillImpedance)
     EXPECT_LT(result->RealVal1, 0.1f);
     EXPECT_GT(result->RealVal3, 0.0f); // it draws reactive power
     // The load-flow block carries its circuit on its rating and its slip for the transient engine.
-    int32_t mode = 0, size = 0;
-    const uint8_t *block = nullptr;
-    const char *file = nullptr;
-    GetTDFBlock(&mode, &block, &file, &size, &error);
-    ASSERT_EQ(error, 0);
-    const TdfContents contents = readTdfBlock(block, static_cast<size_t>(size));
+    const TdfContents contents = solvedBlock();
     const auto source = std::find_if(contents.sources.begin(), contents.sources.end(),
                                      [](const TdfSource &s) { return s.typeCode == 7; });
     ASSERT_NE(source, contents.sources.end());
@@ -334,12 +340,7 @@ TEST_F(VostrelEntries, WindTurbinesInductionMachineGoesIntoTheBlockWithItsCircui
     int32_t status = 1;
     SolveCalculation(&status);
     ASSERT_EQ(status, 0);
-    int32_t mode = 0, size = 0;
-    const uint8_t *block = nullptr;
-    const char *file = nullptr;
-    GetTDFBlock(&mode, &block, &file, &size, &error);
-    ASSERT_EQ(error, 0);
-    const TdfContents contents = readTdfBlock(block, static_cast<size_t>(size));
+    const TdfContents contents = solvedBlock();
     const auto source = std::find_if(contents.sources.begin(), contents.sources.end(),
                                      [](const TdfSource &s) { return s.typeCode == 15; });
     ASSERT_NE(source, contents.sources.end());
