@@ -184,6 +184,12 @@ TStudyDynamicWindTurbine ReadDynamicWindTurbine(TElementStudyContext &study, TDa
   t.WindCurve = std::move(wind.WindCurve);
   t.Models = ReadModels(study, row, QStringLiteral("2"));
   t.Params = ReadParams(study, row, 2);
+  if (LfInt(row, "INTVAL1") == 1) {
+    QString machineKey;
+    TTable &machine = LocateRowKey(study, row, machineKey, "3");
+    t.MachineInertiaUnit = LfInt(machine, "INTVAL3");
+    t.MachineInertia = LfFloat(machine, "REALVAL13");
+  }
   return t;
 }
 

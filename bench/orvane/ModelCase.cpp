@@ -31,6 +31,24 @@ constexpr int FirstSourceField = 10;
 
 std::string BlockName(int seq, const std::string &kind) { return "block " + std::to_string(seq) + " (" + kind + ")"; }
 
+// The head records of kinds the interpreter steps by their classes: an external parameter's
+// number (1 to 11), the wind-speed converter's source and its curve's selector (1 to 5).
+constexpr controllers::KindField ParameterFields[] = {{"signal", 8, FieldType::Integer, 1.0}};
+constexpr controllers::KindField TurbineSpeedFields[] = {{"input1", 8, FieldType::Source, 0.0},
+                                                         {"CurveSelector", 12, FieldType::Real, -1.0}};
+constexpr EvaluatedKind ClassKinds[] = {{"ExternalParameter", 14, ParameterFields},
+                                        {"GeTurbineSpeed", 65, TurbineSpeedFields}};
+
+const EvaluatedKind *FindKindRecord(const std::string &name)
+{
+    if (const EvaluatedKind *kind = controllers::FindEvaluatedKind(name))
+        return kind;
+    for (const EvaluatedKind &kind : ClassKinds)
+        if (name == kind.name)
+            return &kind;
+    return nullptr;
+}
+
 // The model's header record, as the model editor writes it.
 TRecObj HeaderRecord(int blockCount, int simType, const std::string &key)
 {
@@ -167,7 +185,7 @@ ModelCase ParseModelCase(const std::string &json)
         const QJsonObject b = blocks[k].toObject();
         const int seq = k + 1;
         const std::string kind = b.value("kind").toString().toStdString();
-        const EvaluatedKind *ek = controllers::FindEvaluatedKind(kind);
+        const EvaluatedKind *ek = FindKindRecord(kind);
         const int index = FindIndexOfName(QString::fromStdString(kind));
         if (index < 0)
             Refuse(BlockName(seq, kind) + ": no block kind has this name");

@@ -126,6 +126,8 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
                                                    "xqp_pu", "xqpp_pu", "td0p_s",   "td0pp_s",  "tq0p_s",   "tq0pp_s",
                                                    "ifd10_pu", "ifd12_pu", "offline", "avr", "governor", "load", "sensed"};
     static const std::set<QString> infeedKeys = {"id", "gen", "model", "mva", "x_pu"};
+    static const std::set<QString> windKeys = {"id",    "gen",   "model", "mva",   "machine", "h_s",   "rs_pu", "xs_pu",
+                                               "xm_pu", "rr_pu", "xr_pu", "rr0_pu", "xr0_pu", "wind", "turbine", "params"};
     DynMachine m;
     m.id = o.value("id").toString().toStdString();
     const std::string named = m.id.empty() ? entry : entry + " (" + m.id + ")";
@@ -157,8 +159,31 @@ DynMachine readMachine(const QJsonObject &o, const std::string &entry)
     } else if (m.model == "infeed") {
         checkKeys(o, infeedKeys, named);
         m.x = need(o, "x_pu", named);
+    } else if (m.model == "wind") {
+        checkKeys(o, windKeys, named);
+        const std::string machine = o.value("machine").toString().toStdString();
+        if (machine != "induction" && machine != "dfig")
+            refuse(named, "\"machine\" is induction or dfig");
+        m.mva = need(o, "mva", named);
+        m.induction = machine == "induction";
+        if (m.induction) {
+            m.h = need(o, "h_s", named);
+            m.rs = need(o, "rs_pu", named), m.xs = need(o, "xs_pu", named), m.xm = need(o, "xm_pu", named);
+            m.rr = need(o, "rr_pu", named), m.xr = need(o, "xr_pu", named);
+            m.rr0 = optional(o, "rr0_pu", m.rr, named), m.xr0 = optional(o, "xr0_pu", m.xr, named);
+        }
+        m.wind = pairs(o, "wind", "[s, m/s]", 1000, named);
+        if (m.wind.empty())
+            refuse(named, "\"wind\" is missing");
+        m.turbine = o.value("turbine").toString().toStdString();
+        const QJsonObject params = o.value("params").toObject();
+        for (const QString &key : params.keys()) {
+            if (!params.value(key).isDouble())
+                refuse(named, "\"params\" takes numbers by block");
+            m.params.emplace_back(key.toInt(), params.value(key).toDouble());
+        }
     } else {
-        refuse(named, "model \"" + m.model + "\" is not classical, detailed or infeed");
+        refuse(named, "model \"" + m.model + "\" is not classical, detailed, infeed or wind");
     }
     return m;
 }
@@ -194,6 +219,9 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         {"torque_stop", {"t_s", "do", "motor"}},
         {"torque_restart", {"t_s", "do", "motor"}},
         {"set_point", {"t_s", "do", "gen", "kind", "value"}},
+        {"wind_start", {"t_s", "do", "gen"}},
+        {"wind_stop", {"t_s", "do", "gen"}},
+        {"wind_restart", {"t_s", "do", "gen"}},
         {"start", {"t_s", "do", "motor", "gen", "method", "change_over", "stiction_pct", "load_pct", "value", "x_pu", "ratio",
                    "stages", "transition_s", "transition_x_pu", "rotor_ratio", "speed_pct", "steps", "rate_per_s"}},
     };
@@ -201,7 +229,8 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
     e.what = o.value("do").toString().toStdString();
     const auto known = keys.find(e.what);
     if (known == keys.end())
-        refuse(entry, "\"do\" \"" + e.what + "\" is not fault, clear, open, close, start, synchronise, set_point, torque, torque_stop or torque_restart");
+        refuse(entry, "\"do\" \"" + e.what + "\" is not fault, clear, open, close, start, synchronise, set_point, torque, "
+                      "torque_stop, torque_restart, wind_start, wind_stop or wind_restart");
     checkKeys(o, known->second, entry);
     e.t = need(o, "t_s", entry);
     if (e.what == "fault" || e.what == "clear")
@@ -211,6 +240,8 @@ DynEvent readEvent(const QJsonObject &o, const std::string &entry)
         e.rOhm = need(o, "r_ohm", entry);
         e.xOhm = need(o, "x_ohm", entry);
     }
+    if (e.what.rfind("wind", 0) == 0)
+        e.gen = static_cast<int>(need(o, "gen", entry));
     if (e.what == "synchronise" || e.what == "set_point") {
         e.gen = static_cast<int>(need(o, "gen", entry));
         e.dv = optional(o, "dv_pu", 0.0, entry);
@@ -331,6 +362,27 @@ double machineMva(const vostrel::bench::MatpowerCase &mpc, const DynMachine &m)
     return row.size() > 6 && row[6] > 0.0 ? row[6] : mpc.baseMva;
 }
 
+// A wind turbine's induction machine generating p (pu on its rating) at a voltage: its slip, on
+// the stable side, and its output (pu), from its running circuit.
+std::pair<double, Complex> inductionOutput(const DynMachine &m, double p, double vm)
+{
+    auto output = [&](double slip) {
+        const Complex zr(m.rr / slip, m.xr), zm(0.0, m.xm);
+        const Complex z = Complex(m.rs, m.xs) + zm * zr / (zm + zr);
+        return -vm * vm * std::conj(1.0 / z); // generated: the opposite of S = |V|^2 conj(1 / Z)
+    };
+    // The output rises from 0 as the slip falls below 0, up to pull-out.
+    double lo = -1e-9, hi = -1e-4;
+    while (hi > -1.0 && output(hi * 1.05).real() > output(hi).real())
+        hi *= 1.05;
+    for (int k = 0; k < 200; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (output(mid).real() < p ? lo : hi) = mid;
+    }
+    const double slip = 0.5 * (lo + hi);
+    return {slip, output(slip)};
+}
+
 // The solved case as the load-flow block: one node and busbar per bus (numbered as the case),
 // one source per generator row in service (sequence number its row), one branch per branch row
 // (sequence number its row), and per bus its loads as one admittance at the solved voltage and
@@ -372,19 +424,34 @@ std::vector<uint8_t> caseBlock(const vostrel::bench::MatpowerCase &mpc, const Dy
     }
     // The solved output of each bus shared among its generators: P by their dispatch, Q by
     // their ratings.
+    // A wind turbine gives its dispatch; the other generators of its bus share the rest.
     std::map<int, double> busP, busMva;
-    for (size_t g = 0; g < mpc.gen.size(); ++g)
-        if (mpc.gen[g][7] > 0.0)
-            busP[static_cast<int>(mpc.gen[g][0])] += mpc.gen[g][1];
+    std::map<int, Complex> windAt;
     std::map<int, const DynMachine *> byRow;
     for (const DynMachine &m : dyn.machines)
         byRow[m.gen] = &m;
+    std::map<size_t, Complex> windOutput; // MW, MVAr by gen row index
+    for (size_t g = 0; g < mpc.gen.size(); ++g) {
+        const DynMachine &m = *byRow.at(static_cast<int>(g) + 1);
+        if (mpc.gen[g][7] <= 0.0 || m.model != "wind")
+            continue;
+        const int bus = static_cast<int>(mpc.gen[g][0]);
+        const vostrel::ModelBus &solvedBus = model.buses[node.at(bus)];
+        Complex out(mpc.gen[g][1], mpc.gen[g][2]);
+        if (m.induction) // its reactive power is its circuit's at the slip that gives its power
+            out = inductionOutput(m, out.real() / m.mva, solvedBus.vm).second * m.mva;
+        windOutput[g] = out;
+        windAt[bus] += out;
+    }
     for (size_t g = 0; g < mpc.gen.size(); ++g)
-        if (mpc.gen[g][7] > 0.0)
+        if (mpc.gen[g][7] > 0.0 && !windOutput.count(g))
+            busP[static_cast<int>(mpc.gen[g][0])] += mpc.gen[g][1];
+    for (size_t g = 0; g < mpc.gen.size(); ++g)
+        if (mpc.gen[g][7] > 0.0 && !windOutput.count(g))
             busMva[static_cast<int>(mpc.gen[g][0])] += machineMva(mpc, *byRow.at(static_cast<int>(g) + 1));
     std::map<int, int> gensAt;
     for (size_t g = 0; g < mpc.gen.size(); ++g)
-        if (mpc.gen[g][7] > 0.0)
+        if (mpc.gen[g][7] > 0.0 && !windOutput.count(g))
             ++gensAt[static_cast<int>(mpc.gen[g][0])];
     for (size_t g = 0; g < mpc.gen.size(); ++g) {
         const auto &row = mpc.gen[g];
@@ -404,7 +471,20 @@ std::vector<uint8_t> caseBlock(const vostrel::bench::MatpowerCase &mpc, const Dy
         const int bus = static_cast<int>(row[0]);
         const DynMachine &m = *byRow.at(static_cast<int>(g) + 1);
         const int i = node.at(bus);
-        const Complex solved = model.buses[i].generationSolved * c.baseMva;
+        if (m.model == "wind") {
+            vostrel::TdfSource s;
+            s.typeCode = 15, s.seqno = static_cast<int32_t>(g) + 1, s.node = i, s.inService = 1, s.busbar = bus;
+            s.p = windOutput.at(g).real(), s.q = windOutput.at(g).imag();
+            s.ratingMva = m.mva;
+            if (m.induction) {
+                const double circuit[7] = {m.rs, m.xs, m.xm, m.rr0, m.xr0, m.rr, m.xr};
+                std::copy(std::begin(circuit), std::end(circuit), std::begin(s.circuit));
+                s.slip = inductionOutput(m, s.p / m.mva, model.buses[i].vm).first;
+            }
+            c.sources.push_back(s);
+            continue;
+        }
+        const Complex solved = model.buses[i].generationSolved * c.baseMva - windAt[bus];
         const double mva = machineMva(mpc, m);
         const double pShare = busP[bus] != 0.0 ? row[1] / busP[bus] : 1.0 / gensAt[bus];
         vostrel::TdfSource s;
@@ -515,6 +595,26 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
         b.machineIds[m.gen] = m.id;
         if (m.model == "infeed")
             continue;
+        if (m.model == "wind") {
+            TTSWtgRec r{};
+            r.SeqNo = m.gen;
+            r.WindModel = m.wind.size() > 1 ? 1 : 0;
+            std::vector<TLfWindPoint> &points = b.windPoints.emplace_back();
+            for (const auto &[t, v] : m.wind)
+                points.push_back({static_cast<float>(t), static_cast<float>(v)});
+            r.WindCurve = &b.windCurves.emplace_back(TLfWindCurve{static_cast<int32_t>(points.size()), points.data()});
+            if (!m.turbine.empty())
+                r.Models = &b.modelLists.emplace_back(ReadModelCase(m.turbine).records).list;
+            std::vector<TLfExtParam> &params = b.windParams.emplace_back();
+            for (const auto &[block, value] : m.params)
+                params.push_back({block, static_cast<float>(value)});
+            r.ExtParamCount = static_cast<int32_t>(params.size());
+            r.ExtParams = params.empty() ? nullptr : params.data();
+            r.MachineIntVal3 = m.induction ? 1 : 0; // H in MW s/MVA
+            r.MachineRealVal13 = static_cast<float>(m.h);
+            b.windTurbines.push_back(r);
+            continue;
+        }
         TTSSyncMachineRec r = machineRecord(m);
         if (!m.load.empty())
             r.MechLoad = loadRecord(m.load, m.id);
@@ -606,6 +706,14 @@ CaseRecords caseRecordsIn(const vostrel::bench::MatpowerCase &mpc, const DynCase
                 putAt(r.Stored, 28, static_cast<float>(e.xOhm));
             }
             b.events.push_back(r);
+            continue;
+        }
+        if (e.what.rfind("wind", 0) == 0) {
+            // A wind turbine's wind: its function of time started, stopped (held) or restarted.
+            if (e.gen < 1 || e.gen > static_cast<int>(mpc.gen.size()))
+                refuse(entry, "gen " + std::to_string(e.gen) + " is not a row of the case");
+            const int kind = e.what == "wind_start" ? 2 : e.what == "wind_stop" ? 3 : 4;
+            b.events.push_back(eventRecord(e.gen, 15, e.t, kind, ""));
             continue;
         }
         if (e.what == "synchronise" || e.what == "set_point") {
@@ -761,7 +869,7 @@ DynCase readDynCase(const std::string &path)
     // A machine's model files are named from the dynamic data's folder.
     const QDir folder = QFileInfo(file).absoluteDir();
     for (DynMachine &m : c.machines)
-        for (std::string *model : {&m.avr, &m.governor})
+        for (std::string *model : {&m.avr, &m.governor, &m.turbine})
             if (!model->empty())
                 *model = folder.absoluteFilePath(QString::fromStdString(*model)).toStdString();
     for (DynShunt &s : c.shunts)
@@ -784,16 +892,19 @@ CaseRecords caseRecords(const vostrel::bench::MatpowerCase &mpc, const DynCase &
     }
     // Then each block of the machines' models (AVR before governor), as block plots, while the
     // run's plots have room.
+    // A wind turbine's model by its kind (2 doubly fed, 5 a turbine's).
     for (const DynMachine &m : dyn.machines) {
-        const std::pair<const std::string *, int> models[] = {{&m.avr, 0}, {&m.governor, 1}};
-        for (const auto &[path, model] : models) {
+        const std::pair<const std::string *, int> models[] = {{&m.avr, 0}, {&m.governor, 1}, {&m.turbine, -1}};
+        for (const auto &[path, role] : models) {
             if (path->empty())
                 continue;
-            const int blocks = ReadModelCase(*path).blocks;
-            for (int ordinal = 1; ordinal <= blocks && b.plots.size() < size_t(TsMaxPlots); ++ordinal) {
+            const ModelCase modelCase = ReadModelCase(*path);
+            const int model = role >= 0 ? role : modelCase.simType;
+            const char *name = role == 0 ? ".avr." : role == 1 ? ".governor." : ".turbine.";
+            for (int ordinal = 1; ordinal <= modelCase.blocks && b.plots.size() < size_t(TsMaxPlots); ++ordinal) {
                 TTSPlotRec r{};
-                r.SeqNo = m.gen, r.TypeCode = 8, r.QuantityCode = 1000 * (model + 1) + ordinal;
-                setText(r.Label, TsPlotLabelWidth, m.id + (model ? ".governor." : ".avr.") + std::to_string(ordinal));
+                r.SeqNo = m.gen, r.TypeCode = role >= 0 ? 8 : 15, r.QuantityCode = 1000 * (model + 1) + ordinal;
+                setText(r.Label, TsPlotLabelWidth, m.id + name + std::to_string(ordinal));
                 r.RangeMin = 0.0f, r.RangeMax = 1.0f;
                 b.plots.push_back(r);
             }
@@ -837,6 +948,10 @@ void OrvaneEntries::loadCase(const CaseRecords &b, int32_t &error)
     for (const TTSSyncMachineRec &m : b.machines) {
         e.LoadSyncMachineData(&m, &error);
         check(error, "LoadSyncMachineData");
+    }
+    for (const TTSWtgRec &w : b.windTurbines) {
+        e.LoadWtgData(&w, &error);
+        check(error, "LoadWtgData");
     }
     e.InitialiseMachines(&error);
     check(error, "InitialiseMachines");
@@ -883,7 +998,8 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
     std::function<void(const CaseRow &)> sink = row;
     auto writeRows = [&](double t) {
         for (size_t k = 0; k < b.plots.size(); ++k) {
-            const bool block = (b.plots[k].TypeCode == 8 || b.plots[k].TypeCode == 9) && b.plots[k].QuantityCode > 1000;
+            const bool block = (b.plots[k].TypeCode == 8 || b.plots[k].TypeCode == 9 || b.plots[k].TypeCode == 15) &&
+                               b.plots[k].QuantityCode > 1000;
             sink({t, block ? "block" : "plot", RecordText(b.plots[k].Label, TsPlotLabelWidth), block ? "output" : "value",
                   values->Values[k]});
         }
@@ -905,6 +1021,13 @@ CaseOutcome runCase(const vostrel::bench::MatpowerCase &mpc, const DynCase &dyn,
             sink({t, "machine", id, "i_pu", motor->RealVal7});
         }
         check(error, "GetIndMachineResult");
+        TTSWtgResultRec *wtg = nullptr;
+        for (e.GetWtgResult(&wtg, &error); wtg && !error; e.GetWtgResult(&wtg, &error)) {
+            const std::string &id = b.machineIds.at(wtg->SeqNo);
+            sink({t, "machine", id, "p_mw", wtg->RealVal1});
+            sink({t, "machine", id, "q_mvar", wtg->RealVal2});
+        }
+        check(error, "GetWtgResult");
         TTSBranchResultRec *line = nullptr;
         for (e.GetLineResult(&line, &error); line && !error; e.GetLineResult(&line, &error)) {
             const std::string id = std::to_string(line->SeqNo);

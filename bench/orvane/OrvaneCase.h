@@ -40,6 +40,15 @@ struct DynMachine {
     // sequence number); 0 where none.
     int sensedBusbar = 0;
     std::pair<int, int> sensedBranch{0, 0}, sensedMachine{0, 0};
+    // A wind turbine generator (model "wind") at a generator row, which gives its dispatch (Pg,
+    // and Qg for a doubly fed one): its induction machine's circuit (pu on mva) and H, or none for
+    // a doubly fed generator; the wind as (s, m/s) points; its turbine's or converter's model
+    // file (--model form) and the model's external parameters by block.
+    bool induction = false;
+    double rs = 0.0, xs = 0.0, xm = 0.0, rr = 0.0, xr = 0.0, rr0 = 0.0, xr0 = 0.0;
+    std::vector<std::pair<double, double>> wind;
+    std::string turbine;
+    std::vector<std::pair<int, double>> params;
 };
 
 // A bus's fixed shunt (its Bs and Gs) made a controlled shunt: its rating, its controller's model
@@ -125,6 +134,10 @@ struct CaseRecords {
     TTransientSetupRec setup{};
     std::vector<float> outputTimes; // what setup.OutputTimes points at
     std::vector<TTSSyncMachineRec> machines;
+    std::vector<TTSWtgRec> windTurbines; // their curves and parameters below
+    std::list<std::vector<TLfWindPoint>> windPoints;
+    std::list<TLfWindCurve> windCurves;
+    std::list<std::vector<TLfExtParam>> windParams;
     std::vector<TTSIndMachineRec> motors;          // their loads and curves below
     std::vector<TTSMechLoadRec> motorLoads;
     std::vector<TLfCurveBlock> motorCurves;
@@ -145,6 +158,8 @@ struct CaseRecords {
     {
         block = std::move(other.block), setup = other.setup, outputTimes = std::move(other.outputTimes);
         motors = std::move(other.motors), motorLoads = std::move(other.motorLoads), motorCurves = std::move(other.motorCurves);
+        windTurbines = std::move(other.windTurbines), windPoints = std::move(other.windPoints);
+        windCurves = std::move(other.windCurves), windParams = std::move(other.windParams);
         machines = std::move(other.machines), switches = std::move(other.switches), events = std::move(other.events);
         plots = std::move(other.plots), eventCurves = std::move(other.eventCurves);
         machineIds = std::move(other.machineIds), busNumbers = std::move(other.busNumbers);

@@ -68,8 +68,8 @@ struct TdfSource {
     int32_t motor = 0;        // 1 for a motor, which draws its power
     int32_t busbar = 0;       // the busbar it stands on, 0 behind an element or unknown
     // An induction machine's equivalent circuit, per unit on its rating: Rs, Xs, Xm, the rotor's
-    // R and X at standstill, the rotor's R and X running; all 0 for other sources and blocks
-    // before version 5. Its slip as solved.
+    // R and X at standstill, the rotor's R and X running; a wind turbine's induction machine's
+    // too; all 0 for other sources and blocks before version 5. Its slip as solved.
     double circuit[7] = {0, 0, 0, 0, 0, 0, 0};
     double slip = 0.0;
 };

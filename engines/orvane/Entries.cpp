@@ -8,6 +8,7 @@
 #include "engines/orvane/TransientRun.h"
 #include "engines/orvane/controllers/ShuntModelController.h"
 #include "engines/orvane/controllers/SyncMachineControllers.h"
+#include "engines/orvane/controllers/WindTurbineControllers.h"
 
 #include <memory>
 
@@ -23,6 +24,8 @@ std::unique_ptr<TransientRun> gOrvaneRun;
 // models' interpreter.
 const bool gControllersInstalled = (SetMachineControllerFactory(MakeSyncMachineControllers),
                                     SetShuntControllerFactory(MakeShuntModelController), true);
+// And the wind turbine generators' turbine and converter models.
+const bool gWtgControllersInstalled = (SetWtgControllerFactory(MakeWindTurbineController), true);
 
 template <typename Work>
 void guardedEntry(int32_t *error, Work work)

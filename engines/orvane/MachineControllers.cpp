@@ -10,7 +10,17 @@ MachineControllerFactory &Factory()
     return factory;
 }
 
+WtgControllerFactory &WtgFactory()
+{
+    static WtgControllerFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void SetWtgControllerFactory(WtgControllerFactory factory) { WtgFactory() = std::move(factory); }
+
+const WtgControllerFactory &WtgControllers() { return WtgFactory(); }
 
 void SetMachineControllerFactory(MachineControllerFactory factory) { Factory() = std::move(factory); }
 

@@ -28,6 +28,8 @@ struct MachineSignals {
     double p = 0.0, q = 0.0; // terminal output
     double efd = 0.0, pm = 0.0;
     double busFrequency = 1.0; // its busbar's, pu of the nominal frequency
+    // A wind turbine's converter: the real and reactive power it gives at 1 pu (pu on its rating).
+    double realMultiplier = 0.0, reactiveMultiplier = 0.0;
 };
 
 // The network's quantities at the present iterate as the run's plots read them: what a
@@ -60,6 +62,9 @@ public:
     // One evaluation at the step's end time from the present iterate: sets the quantities the
     // controllers drive and returns the largest change of a block's output.
     virtual double iterate(const MachineSignals &s, double time, double &efd, double &pm) = 0;
+    // A wind turbine's converter multipliers as its controller last set them (outputs 5 and 6);
+    // left as they are by controllers that drive none.
+    virtual void converter(double &real, double &reactive) const { (void)real, (void)reactive; }
     virtual void accept(double h, double hNext, double t) = 0;
     virtual void reject(double t) = 0;
     // The machine's controller events (its kinds 4 to 14): whether the controllers take the
@@ -89,5 +94,14 @@ using MachineControllerFactory = std::function<std::unique_ptr<MachineController
 // Installs the factory (an empty one: machines hold their field voltage and mechanical power).
 void SetMachineControllerFactory(MachineControllerFactory factory);
 const MachineControllerFactory &MachineControllers();
+
+// Makes a wind turbine generator's controller from its record (null when it has no model): a
+// turbine model driving its induction machine's mechanical power when it has one (inductionMachine),
+// else a doubly fed generator's model driving its converter. The rating (MVA) turns per unit
+// into MW.
+using WtgControllerFactory = std::function<std::unique_ptr<MachineController>(
+    const TTSWtgRec &, const std::string &turbine, double ratingMva, bool inductionMachine)>;
+void SetWtgControllerFactory(WtgControllerFactory factory);
+const WtgControllerFactory &WtgControllers();
 
 } // namespace orvane

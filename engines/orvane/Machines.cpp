@@ -98,6 +98,12 @@ double interpolate(const std::vector<std::pair<double, double>> &curve, double x
 // Slips closer to 0 than this count as this: the rotor's branch stays finite at synchronous speed.
 constexpr double kLeastSlip = 1e-6;
 
+constexpr int kWindTurbineCode = 15;
+
+// The torque a wind turbine's power drives its machine with at a speed; below a tenth of
+// synchronous speed as at that tenth (a turbine does not drive a standing rotor without bound).
+double turbineTorque(const Machine &m, double speed) { return m.pm / std::max(speed, 0.1); }
+
 MachineOutput induction(const Machine &m, const double *x, Complex v)
 {
     const double slip = x[0];
@@ -113,7 +119,7 @@ MachineOutput induction(const Machine &m, const double *x, Complex v)
     out.current = -st.ratio * drawn * m.toSystem;
     out.pe = std::norm(rotor) * c.rotorR / s; // air-gap power: the torque at synchronous speed
     const MechanicalLoad &load = m.induction.load;
-    const double tl = loadTorque(load, 1.0 - slip);
+    const double tl = m.typeCode == kWindTurbineCode ? -turbineTorque(m, 1.0 - slip) : loadTorque(load, 1.0 - slip);
     double accelerating = out.pe - tl;
     // At standstill the load and static friction hold the rotor until the torque exceeds them.
     if (slip >= 1.0 && out.pe <= std::max(tl, load.stiction))
@@ -124,7 +130,10 @@ MachineOutput induction(const Machine &m, const double *x, Complex v)
 
 void refuse(const Machine &m, const std::string &why)
 {
-    throw std::invalid_argument((m.model == MachineModel::Induction ? "induction machine " : "synchronous machine ") + m.name + " (" + std::to_string(m.seqno) + "): " + why);
+    const char *kind = m.typeCode == kWindTurbineCode        ? "wind turbine generator "
+                       : m.model == MachineModel::Induction ? "induction machine "
+                                                             : "synchronous machine ";
+    throw std::invalid_argument(kind + m.name + " (" + std::to_string(m.seqno) + "): " + why);
 }
 
 void checkSubtransientData(const Machine &m)
@@ -150,6 +159,7 @@ int stateCount(MachineModel model)
     case MachineModel::Subtransient:
         return 6;
     case MachineModel::Infeed:
+    case MachineModel::Converter:
         return 0;
     case MachineModel::Induction:
         return 1;
@@ -217,6 +227,12 @@ MachineOutput evaluateMachine(const Machine &m, const double *states, Complex te
     }
     case MachineModel::Induction:
         return induction(m, states, terminal);
+    case MachineModel::Converter: {
+        MachineOutput out;
+        out.current = Complex(m.realMultiplier, -m.reactiveMultiplier) * m.toSystem * terminal;
+        out.pe = m.realMultiplier * std::norm(terminal);
+        return out;
+    }
     }
     return {};
 }
@@ -284,11 +300,25 @@ void initialiseMachine(Machine &m, Complex terminal, Complex outputMva, double *
         x[0] = m.slip0;
         const InductionCircuit c = inductionCircuit(m.induction, m.slip0);
         const Complex rotor = terminal * c.admittance * c.rotorShare;
-        const double te = m.connected ? std::norm(rotor) * c.rotorR / std::max(std::abs(m.slip0), kLeastSlip) : 0.0;
+        // Signed as the slip: a generator's (below synchronous speed's slip 0) is negative.
+        const double slip = std::abs(m.slip0) < kLeastSlip ? (m.slip0 < 0 ? -kLeastSlip : kLeastSlip) : m.slip0;
+        const double te = m.connected ? std::norm(rotor) * c.rotorR / slip : 0.0;
         const double speed = 1.0 - m.slip0;
         MechanicalLoad &load = m.induction.load;
-        if (load.scale == 0.0 && load.kind >= 1 && load.kind <= 3)
+        if (m.typeCode == kWindTurbineCode)
+            m.pm = -te * std::max(speed, 0.1); // the turbine's power that holds the rotor steady
+        else if (load.scale == 0.0 && load.kind >= 1 && load.kind <= 3)
             load.scale = load.kind == 2 ? te / speed : load.kind == 3 ? te / (speed * speed) : te;
+        return;
+    }
+    case MachineModel::Converter: {
+        if (!m.connected)
+            return;
+        const double v2 = std::norm(terminal);
+        if (v2 <= 0.0)
+            refuse(m, "its terminal has no voltage in the load flow");
+        m.realMultiplier = s.real() / v2;
+        m.reactiveMultiplier = s.imag() / v2;
         return;
     }
     case MachineModel::Classical: {

@@ -17,6 +17,10 @@ enum class MachineModel {
     Subtransient, // transient and subtransient EMFs on both axes, field saturation by Potier
     Infeed,       // a grid infeed: a constant voltage behind its impedance, no inertia
     Induction,    // the equivalent circuit at the rotor's slip, its rotor values by slip or by curves
+    // A wind turbine's doubly fed generator seen through its converter: it gives, on its rating,
+    // the real and reactive power its controller's multipliers set at 1 pu voltage, as an
+    // admittance; no state of its own (its turbine's inertia is its controller's).
+    Converter,
 };
 
 // The torque a machine's mechanical load asks for against speed (pu of synchronous speed), in
@@ -93,17 +97,21 @@ struct Machine {
     double emf = 0.0;          // classical: magnitude of the EMF
     Complex infeedEmf;         // infeed: the EMF in the network's frame
     double slip0 = 0.0;        // induction: the slip it starts at (1 at standstill)
-    double pm = 0.0;           // mechanical power, held at its initial value
+    // Mechanical power, held at its initial value; a wind turbine's induction machine's is its
+    // turbine's, which drives it by the torque pm / speed.
+    double pm = 0.0;
     double efd = 0.0;          // field voltage, held at its initial value
     // A synchronous motor started during the run: its mechanical power is its load's torque
     // (induction.load, pu on its rating) against it, and it starts through induction.starter.
     bool drivesLoad = false;
     double satA = 0.0, satB = 0.0; // extra field current B (psi - A)^2 above psi = A
+    // A converter's multipliers: the real and reactive power it gives at 1 pu, pu on its rating.
+    double realMultiplier = 0.0, reactiveMultiplier = 0.0;
     int stateOffset = 0;       // where its states stand among the unknowns
 };
 
 // The state count of a model: classical delta, omega; subtransient also e'q, e'd, e''q, e''d;
-// induction the slip.
+// induction the slip; a converter none.
 int stateCount(MachineModel model);
 
 // What a machine gives at its states and terminal voltage (system per unit).

@@ -139,6 +139,10 @@ struct __attribute__((packed)) TTSWtgRec {
   TLfModelList *Models;
   int32_t ExtParamCount;
   TLfExtParam *ExtParams;
+  // After the fixed fields: the inertia of the turbine's induction machine, its key 3's INTVAL3
+  // (the units) and REALVAL13; 0 and 0 for a doubly fed generator, which has no machine here.
+  int32_t MachineIntVal3;
+  float MachineRealVal13;
 };
 
 struct __attribute__((packed)) TTSSwitchRec {
@@ -299,7 +303,7 @@ static_assert(sizeof(TTSCtrlShuntRec) == 56 + 2 * TsPointerGrowth);
 static_assert(sizeof(TTSMechLoadRec) == 44 + TsPointerGrowth);
 static_assert(sizeof(TTSIndMachineRec) == 44 + 3 * TsPointerGrowth);
 static_assert(sizeof(TTSSyncMachineRec) == 196 + 7 * TsPointerGrowth);
-static_assert(sizeof(TTSWtgRec) == 24 + 3 * TsPointerGrowth);
+static_assert(sizeof(TTSWtgRec) == 32 + 3 * TsPointerGrowth);
 static_assert(sizeof(TTSPlotListRec) == 16 + TsPointerGrowth);
 static_assert(sizeof(TTSEventListRec) == 8 + TsPointerGrowth);
 static_assert(sizeof(TTSStepValuesRec) == 20 + TsPointerGrowth);

@@ -62,6 +62,9 @@ enum class Quantity {
     WtgMechanicalTorquePu,
     WtgPMw,
     WtgQMvar,
+    // The output of a block of its model: a doubly fed generator's (plot codes 3001 on) or a
+    // turbine's (6001 on).
+    WtgControllerBlock,
     // At the run's first fault still applied (0 without one): the sequence voltages, the
     // faulted phase's voltage, the fault level (MVA, on the nominal voltage, of the largest
     // phase current), the phase, neutral and earth currents, and the largest phase current.
@@ -203,6 +206,9 @@ inline std::optional<PlotQuantity> QuantityOf(int typeCode, int code)
         return PlotQuantity{PlotElement::SyncMachine, Quantity::MachineControllerBlock};
     if (typeCode == 9 && code > ShuntControllerBlockCodes && code < ShuntControllerBlockCodes + ControllerBlockCodes)
         return PlotQuantity{PlotElement::Shunt, Quantity::ShuntControllerBlock};
+    if (typeCode == 15 && (ControllerBlockModel(code) == 2 || ControllerBlockModel(code) == 5) &&
+        ControllerBlockOrdinal(code) > 0)
+        return PlotQuantity{PlotElement::Wtg, Quantity::WtgControllerBlock};
     const std::optional<QuantityGroup> group = QuantityGroupOf(typeCode);
     if (!group || code < 0 || code >= static_cast<int>(group->list.size()) ||
         group->list[code].quantity == Quantity::NotComputed)

@@ -84,6 +84,8 @@ constexpr int kKindStart = 2, kDirectOnLine = 1, kAutoTransformer = 2, kKorndorf
 // governor off, the governor's power set point in MW).
 constexpr int kKindTorqueVariation = 3, kKindTorqueStop = 4, kKindTorqueRestart = 5;
 constexpr int kKindSynchronise = 3, kKindAvrOff = 4, kKindGovernorOff = 11, kKindPowerSetPoint = 14;
+// A wind turbine generator's: its wind's function of time started, stopped and restarted.
+constexpr int kKindWindStart = 2, kKindWindRestart = 4;
 // How a starter's stage ends: at a time, a speed (percent) or a current (pu on the machine's
 // rating).
 constexpr int kByTime = 1, kBySpeed = 2, kByCurrent = 3;
@@ -398,10 +400,15 @@ struct TransientRun::Parts {
     std::vector<TTSSyncMachineRec> syncRecords;
     // The machines' AVRs and governors: by sequence number as loaded, then by machine.
     std::map<int, std::shared_ptr<MachineController>> controllerOf;
+    // The wind turbine generators passed with their records (sequence number -> the record, its
+    // pointers cleared) and their models' controllers.
+    std::map<int, TTSWtgRec> wtgRecords;
+    std::map<int, std::shared_ptr<MachineController>> wtgControllerOf;
     struct Controlled {
         size_t machine;
         MachineController *controller;
         double efd, pm; // at the step's start
+        double real = 0.0, reactive = 0.0; // a converter's multipliers at the step's start
     };
     std::vector<Controlled> controlled;
     // The controlled shunts' controllers: by sequence number as loaded with the shunt's rating
@@ -852,8 +859,14 @@ struct TransientRun::Parts {
             signals.terminalAngle = std::arg(v);
             signals.busFrequency = nodeFrequency(m.node) * 2.0 * std::numbers::pi / omega0;
         }
-        signals.speed = zz[m.stateOffset + 1];
-        signals.rotorAngle = zz[m.stateOffset];
+        if (m.model == MachineModel::Induction)
+            signals.speed = 1.0 - zz[m.stateOffset];
+        else if (m.model == MachineModel::Converter)
+            signals.speed = 1.0;
+        else
+            signals.speed = zz[m.stateOffset + 1], signals.rotorAngle = zz[m.stateOffset];
+        signals.realMultiplier = m.realMultiplier;
+        signals.reactiveMultiplier = m.reactiveMultiplier;
         signals.efd = m.efd;
         signals.pm = m.pm;
         return signals;
@@ -888,8 +901,9 @@ struct TransientRun::Parts {
     {
         for (Controlled &c : controlled) {
             c.controller->reject(t);
-            machines[c.machine].efd = c.efd;
-            machines[c.machine].pm = c.pm;
+            Machine &m = machines[c.machine];
+            m.efd = c.efd, m.pm = c.pm;
+            m.realMultiplier = c.real, m.reactiveMultiplier = c.reactive;
         }
         for (ControlledShunt &c : controlledShunts) {
             c.controller->reject(t);
@@ -923,6 +937,7 @@ struct TransientRun::Parts {
                                c.controller->iterate(machineSignals(m, zz, c.controller->readsAngles(),
                                                                     c.controller->readsCurrent()),
                                                      time, m.efd, m.pm));
+            c.controller->converter(m.realMultiplier, m.reactiveMultiplier);
         }
         for (ControlledShunt &c : controlledShunts) {
             ShuntMultipliers m = c.now;
@@ -943,8 +958,9 @@ struct TransientRun::Parts {
         // The controllers step with the network; at an event (hh 0) they hold.
         const bool controllers = hh > 0.0 && (!controlled.empty() || !controlledShunts.empty());
         for (Controlled &c : controlled) {
-            c.efd = machines[c.machine].efd;
-            c.pm = machines[c.machine].pm;
+            const Machine &m = machines[c.machine];
+            c.efd = m.efd, c.pm = m.pm;
+            c.real = m.realMultiplier, c.reactive = m.reactiveMultiplier;
         }
         for (ControlledShunt &c : controlledShunts)
             c.start = c.now;
@@ -1328,6 +1344,9 @@ struct TransientRun::Parts {
             startSynchronousMotor(e.record);
         } else if (typeCode == 7 && kind >= kKindTorqueVariation && kind <= kKindTorqueRestart) {
             varyTorque(e, kind);
+        } else if (typeCode == 15 && kind >= kKindWindStart && kind <= kKindWindRestart) {
+            Controlled *c = controlledOf(seqno, 15);
+            c->controller->event(kind, e.time, machineSignals(machines[c->machine], z));
         } else if (typeCode == 8 && kind >= kKindSynchronise) {
             Machine &m = *syncMachine(seqno);
             if (kind == kKindSynchronise)
@@ -1449,11 +1468,11 @@ struct TransientRun::Parts {
         }
     }
 
-    // The synchronous machine of an event, or none.
-    Controlled *controlledOf(int seqno)
+    // The controllers of a synchronous machine (or another kind's element) of an event, or none.
+    Controlled *controlledOf(int seqno, int typeCode = 8)
     {
         for (Controlled &c : controlled)
-            if (machines[c.machine].seqno == seqno && machines[c.machine].typeCode == 8)
+            if (machines[c.machine].seqno == seqno && machines[c.machine].typeCode == typeCode)
                 return &c;
         return nullptr;
     }
@@ -1555,6 +1574,11 @@ struct TransientRun::Parts {
             startStages(e, *m, what);
             return;
         }
+        if (typeCode == 15 && kind >= kKindWindStart && kind <= kKindWindRestart) {
+            if (!controlledOf(seqno, 15))
+                throw EngineError(kErrorUnsupported, what + ": the wind drives no model of this wind turbine generator");
+            return;
+        }
         if (typeCode == 8 && kind >= kKindSynchronise) {
             if (!syncMachine(seqno))
                 throw EngineError(kErrorNoElement, what + " names no synchronous machine that was loaded");
@@ -1629,7 +1653,14 @@ struct TransientRun::Parts {
                     ->controller->blockOutput(ControllerBlockOrdinal(p.record.QuantityCode))
                     .value_or(0.0);
             return endQuantity(shuntEnd(block.loads[p.index]), q);
-        case PlotElement::Wtg: return wtgQuantity(block.sources[p.index], q);
+        case PlotElement::Wtg:
+            if (q == Quantity::WtgControllerBlock) {
+                const int code = p.record.QuantityCode;
+                return wtgControllerOf.at(p.record.SeqNo)
+                    ->blockOutput(ControllerBlockModel(code), ControllerBlockOrdinal(code))
+                    .value_or(0.0);
+            }
+            return wtgQuantity(block.sources[p.index], q);
         case PlotElement::Induction: return inductionQuantity(machines[p.index], q);
         case PlotElement::Fault: return faultQuantity(q);
         case PlotElement::SyncMachine: break;
@@ -1712,26 +1743,46 @@ struct TransientRun::Parts {
         return end;
     }
 
-    // A wind turbine generator holding its load-flow output as an admittance: the current it
-    // sends into the network, and whether it is connected.
+    // A wind turbine generator modelled as a machine (its induction machine or its converter);
+    // null for one held at its load-flow output.
+    const Machine *wtgMachine(int seqno) const
+    {
+        for (const Machine &m : machines)
+            if (m.typeCode == 15 && m.seqno == seqno)
+                return &m;
+        return nullptr;
+    }
+
+    // A wind turbine generator's current into the network, and whether it is connected: its
+    // machine's, or the admittance holding its load-flow output.
     std::pair<Complex, bool> wtgCurrent(const vostrel::TdfSource &s) const
     {
+        if (const Machine *m = wtgMachine(s.seqno))
+            return {evaluateMachine(*m, &z[m->stateOffset], voltage(s.node)).current, m->connected};
         for (const Load &live : loads)
             if (live.typeCode == 15 && live.seqno == s.seqno && live.connected)
                 return {-loadCurrent(live, voltage(s.node)), true};
         return {{}, false};
     }
 
-    // Held at synchronous speed, its electrical torque the power it sends on its rating and the
-    // mechanical torque the opposite.
+    // Torques generated, pu on its rating: an induction machine's at its rotor's speed, its
+    // electrical torque what its air gap passes to the network and its mechanical torque the
+    // turbine's against it (the opposite of the electrical one in steady state); a converter, or
+    // a turbine held, at synchronous speed, its electrical torque the power it sends on its
+    // rating.
     double wtgQuantity(const vostrel::TdfSource &s, Quantity q) const
     {
         const Complex out = voltage(s.node) * std::conj(wtgCurrent(s).first) * block.baseMva;
-        const double te = s.ratingMva > 0.0 ? out.real() / s.ratingMva : 0.0;
+        double speed = 1.0, te = s.ratingMva > 0.0 ? out.real() / s.ratingMva : 0.0, tm = -te;
+        if (const Machine *m = wtgMachine(s.seqno); m && m->model == MachineModel::Induction) {
+            speed = 1.0 - z[m->stateOffset];
+            te = -evaluateMachine(*m, &z[m->stateOffset], voltage(s.node)).pe;
+            tm = -m->pm / std::max(speed, 0.1);
+        }
         switch (q) {
-        case Quantity::WtgSpeedPu: return 1.0;
+        case Quantity::WtgSpeedPu: return speed;
         case Quantity::WtgElectricalTorquePu: return te;
-        case Quantity::WtgMechanicalTorquePu: return -te;
+        case Quantity::WtgMechanicalTorquePu: return tm;
         case Quantity::WtgPMw: return out.real();
         default: return out.imag();
         }
@@ -1904,8 +1955,8 @@ struct TransientRun::Parts {
 
     // --- The symmetrical fault current's parts ---------------------------------------------
 
-    // Sources the run holds at their load-flow output as admittances: induction machines passed
-    // without their records and wind turbine generators.
+    // Sources the run holds at their load-flow output as admittances: induction machines and wind
+    // turbine generators passed without their records.
     static bool heldSource(const Load &l) { return l.typeCode == 7 || l.typeCode == 15; }
 
     // The network about its present point without its sources: its admittances (faults
@@ -1952,7 +2003,9 @@ struct TransientRun::Parts {
         enum { Synchronous, Induction, Rest };
         std::vector<std::pair<int, Complex>> fed[3];
         for (const Machine &m : machines) {
-            const int group = m.model == MachineModel::Infeed ? Rest : m.typeCode == 8 ? Synchronous : Induction;
+            const int group = m.model == MachineModel::Infeed || m.typeCode == 15 ? Rest
+                              : m.typeCode == 8                                  ? Synchronous
+                                                                                 : Induction;
             fed[group].emplace_back(m.node, evaluateMachine(m, &z[m.stateOffset], voltage(m.node)).current);
         }
         for (const Load &l : loads)
@@ -2184,6 +2237,7 @@ struct TransientRun::Parts {
             const char *model = m.model == MachineModel::Classical      ? "classical"
                                 : m.model == MachineModel::Subtransient ? "subtransient"
                                 : m.model == MachineModel::Infeed       ? "grid infeed"
+                                : m.model == MachineModel::Converter    ? "converter"
                                                                         : "induction";
             const double h = m.model == MachineModel::Induction ? m.induction.h : m.data.h;
             out += "  " + padded(m.name, 12) + padded(std::to_string(m.typeCode), 6, true) +
@@ -2245,31 +2299,40 @@ struct TransientRun::Parts {
             loads.push_back({s.typeCode, s.seqno, s.node, std::conj(-Complex(s.p, s.q) / block.baseMva) / (n.vm * n.vm), true});
     }
 
-    Machine inductionMachine(const vostrel::TdfSource &s) const
+    static bool hasCircuit(const vostrel::TdfSource &s)
+    {
+        return std::any_of(std::begin(s.circuit), std::end(s.circuit), [](double v) { return v != 0.0; });
+    }
+
+    // An induction machine, or a wind turbine generator's, from the block's circuit, with its
+    // record's data and inertia (units, value).
+    Machine inductionMachine(const vostrel::TdfSource &s, const InductionData &data, std::pair<int, double> inertia) const
     {
         Machine m;
         m.seqno = s.seqno;
-        m.typeCode = 7;
+        m.typeCode = s.typeCode;
         m.node = s.node;
         m.omega0 = omega0;
         m.model = MachineModel::Induction;
         m.name = std::to_string(s.seqno);
+        const std::string what = (s.typeCode == 15 ? "wind turbine generator " : "induction machine ") + m.name;
         if (s.ratingMva <= 0.0)
-            throw EngineError(kErrorMachineData, "induction machine " + m.name + ": the load-flow block gives no rating");
-        if (std::all_of(std::begin(s.circuit), std::end(s.circuit), [](double v) { return v == 0.0; }))
-            throw EngineError(kErrorMachineData, "induction machine " + m.name +
-                                                     ": the load-flow block has no circuit for it; solve the load flow again");
+            throw EngineError(kErrorMachineData, what + ": the load-flow block gives no rating");
+        if (!hasCircuit(s))
+            throw EngineError(kErrorMachineData, what + ": the load-flow block has no circuit for it; solve the load flow again");
         m.ratingMva = s.ratingMva;
         m.toSystem = s.ratingMva / block.baseMva;
-        m.induction = inductionRecords.at(s.seqno);
+        m.induction = data;
         InductionData &d = m.induction;
         d.rs = s.circuit[0], d.xs = s.circuit[1], d.xm = s.circuit[2];
         d.rrStandstill = s.circuit[3], d.xrStandstill = s.circuit[4], d.rrRunning = s.circuit[5], d.xrRunning = s.circuit[6];
-        const auto [units, value] = inductionInertia.at(s.seqno);
+        const auto [units, value] = inertia;
         const std::optional<double> h = InertiaConstant(units, value, s.ratingMva, omega0 / (2.0 * std::numbers::pi));
+        if (units < 1 || units > InertiaUnitsCount)
+            throw EngineError(kErrorMachineData, what + ": its inertia's units (" + std::to_string(units) + ") are not known");
         if (!h)
-            throw EngineError(kErrorMachineData, "induction machine " + m.name + ": its inertia in units " +
-                                                     std::to_string(units) + " needs a speed its data do not give");
+            throw EngineError(kErrorMachineData, what + ": its inertia in units " + std::to_string(units) +
+                                                     " needs a speed its data do not give");
         d.h += *h;
         m.connected = s.inService != 0;
         m.slip0 = m.connected ? s.slip : 1.0;
@@ -2418,6 +2481,8 @@ void TransientRun::initialiseVariables()
     p.inductionRecords.clear();
     p.syncLoads.clear();
     p.inductionInertia.clear();
+    p.wtgRecords.clear();
+    p.wtgControllerOf.clear();
     p.switches.clear();
     p.faults.clear();
     p.phase = Phase::Machines;
@@ -2479,9 +2544,8 @@ void TransientRun::loadIndMachine(const TTSIndMachineRec &r)
     d->inductionInertia[r.SeqNo] = {r.KeyIntVal3, r.KeyRealVal13};
 }
 
-// Until their controllers run, a controlled shunt keeps the admittance of its load-flow state
-// (the block's load) and a wind turbine generator gives its load-flow output as an admittance:
-// both hold their initial output, and the listing says so.
+// Until its controller runs, a controlled shunt keeps the admittance of its load-flow state (the
+// block's load), and the listing says so.
 void TransientRun::loadCtrlShunt(const TTSCtrlShuntRec &r)
 {
     d->require(Phase::Machines, "LoadCtrShuntData");
@@ -2509,10 +2573,28 @@ void TransientRun::loadCtrlShunt(const TTSCtrlShuntRec &r)
                        ") holds its load-flow admittance");
 }
 
+// A wind turbine generator runs its induction machine, driven by its turbine model's mechanical
+// power, when the load-flow block gives the machine's circuit, else its converter, driven by its
+// model's multipliers; without a model each holds its turbine's power or its converter's output.
 void TransientRun::loadWtg(const TTSWtgRec &r)
 {
     d->require(Phase::Machines, "LoadWtgData");
-    d->notes.push_back("Wind turbine generator " + std::to_string(r.SeqNo) + " holds its load-flow output");
+    const auto source = std::find_if(d->block.sources.begin(), d->block.sources.end(), [&](const vostrel::TdfSource &s) {
+        return s.typeCode == 15 && s.seqno == r.SeqNo;
+    });
+    if (source == d->block.sources.end())
+        throw EngineError(kErrorNoElement, "wind turbine generator " + std::to_string(r.SeqNo) + " is not in the load-flow block");
+    // The controller reads its model now: the record's lists are the caller's.
+    d->wtgControllerOf.erase(r.SeqNo);
+    if (const WtgControllerFactory &make = WtgControllers())
+        if (std::unique_ptr<MachineController> c =
+                make(r, "wind turbine generator " + std::to_string(r.SeqNo), source->ratingMva, Parts::hasCircuit(*source)))
+            d->wtgControllerOf[r.SeqNo] = std::move(c);
+    TTSWtgRec kept = r;
+    kept.WindCurve = nullptr;
+    kept.Models = nullptr;
+    kept.ExtParams = nullptr;
+    d->wtgRecords[r.SeqNo] = kept;
 }
 
 namespace {
@@ -2551,7 +2633,7 @@ void TransientRun::initialiseMachines()
     for (const vostrel::TdfSource &s : p.block.sources) {
         if (s.typeCode == 7) {
             if (p.inductionRecords.count(s.seqno)) {
-                Machine m = p.inductionMachine(s);
+                Machine m = p.inductionMachine(s, p.inductionRecords.at(s.seqno), p.inductionInertia.at(s.seqno));
                 m.stateOffset = offset;
                 offset += stateCount(m.model);
                 p.machines.push_back(m);
@@ -2562,8 +2644,33 @@ void TransientRun::initialiseMachines()
             }
             continue;
         }
-        if (s.typeCode == 15)
-            p.holdAsAdmittance(s);
+        if (s.typeCode == 15) {
+            const auto r = p.wtgRecords.find(s.seqno);
+            if (r == p.wtgRecords.end()) {
+                // Without its record it gives its solved power as an admittance.
+                p.holdAsAdmittance(s);
+                continue;
+            }
+            // Its induction machine where the block gives its circuit, else its converter.
+            Machine m;
+            if (Parts::hasCircuit(s)) {
+                m = p.inductionMachine(s, InductionData{}, {int(r->second.MachineIntVal3), double(r->second.MachineRealVal13)});
+            } else {
+                m.seqno = s.seqno, m.typeCode = 15, m.node = s.node, m.omega0 = p.omega0;
+                m.model = MachineModel::Converter;
+                m.name = std::to_string(s.seqno);
+                if (s.ratingMva <= 0.0)
+                    throw EngineError(kErrorMachineData, "wind turbine generator " + m.name + ": the load-flow block gives no rating");
+                m.ratingMva = s.ratingMva;
+                m.toSystem = s.ratingMva / p.block.baseMva;
+                m.connected = s.inService != 0;
+            }
+            m.stateOffset = offset;
+            offset += stateCount(m.model);
+            p.machines.push_back(m);
+            initial.emplace_back(p.machines.size() - 1, &s);
+            continue;
+        }
         // A synchronous machine out of service waits, running unloaded at synchronous speed, for
         // its synchronising or its switch; a grid infeed out of service is not there.
         if (s.typeCode != 8 || (!s.inService && !p.loadedSyncMachines.count(s.seqno)))
@@ -2633,11 +2740,12 @@ void TransientRun::initialiseMachines()
     p.controlled.clear();
     for (size_t k = 0; k < p.machines.size(); ++k) {
         const Machine &m = p.machines[k];
-        const auto c = p.controllerOf.find(m.seqno);
-        if (m.typeCode != 8 || !m.connected || c == p.controllerOf.end())
+        const auto &controllers = m.typeCode == 15 ? p.wtgControllerOf : p.controllerOf;
+        const auto c = controllers.find(m.seqno);
+        if ((m.typeCode != 8 && m.typeCode != 15) || !m.connected || c == controllers.end())
             continue;
         c->second->initialise(p.machineSignals(m, p.z), p.sensed);
-        p.controlled.push_back({k, c->second.get(), m.efd, m.pm});
+        p.controlled.push_back({k, c->second.get(), m.efd, m.pm, m.realMultiplier, m.reactiveMultiplier});
     }
     p.updateRates();
     p.rememberAngles();
@@ -2711,6 +2819,14 @@ void TransientRun::loadPlots(const TTSPlotListRec &r)
                                                        (ControllerBlockModel(pr.QuantityCode) ? "governor" : "AVR") +
                                                        " model has no block " +
                                                        std::to_string(ControllerBlockOrdinal(pr.QuantityCode)));
+        }
+        if (q->quantity == Quantity::WtgControllerBlock) {
+            const auto c = p.wtgControllerOf.find(pr.SeqNo);
+            if (c == p.wtgControllerOf.end() ||
+                !c->second->blockOutput(ControllerBlockModel(pr.QuantityCode), ControllerBlockOrdinal(pr.QuantityCode)))
+                throw EngineError(kErrorNoElement, what + ": the wind turbine generator has no model of kind " +
+                                                       std::to_string(ControllerBlockModel(pr.QuantityCode)) +
+                                                       " with a block " + std::to_string(ControllerBlockOrdinal(pr.QuantityCode)));
         }
         // The plot's range onto the common axis: real = axis x multiplier + offset.
         plot.legend.Multiplier = span != 0.0 ? static_cast<float>((pr.RangeMax - pr.RangeMin) / span) : 1.0f;
@@ -2944,7 +3060,7 @@ TTSIndMachineResultRec *TransientRun::nextIndMachineResult()
     Parts &p = *d;
     p.require(Phase::Running, "GetIndMachineResult");
     const int index =
-        nextOf(p.machines, p.indCursor, [](const Machine &m) { return m.model == MachineModel::Induction; });
+        nextOf(p.machines, p.indCursor, [](const Machine &m) { return m.model == MachineModel::Induction && m.typeCode == 7; });
     if (index < 0)
         return nullptr;
     const MachineState s = machineState(index);
@@ -3088,6 +3204,11 @@ TTSWtgResultRec *TransientRun::nextWtgResult()
     if (s.ratingMva > 0.0)
         r.RealVal5 = static_cast<float>(std::abs(i) * p.block.baseMva / s.ratingMva);
     r.RealVal6 = static_cast<float>(p.nodeAngleDeg(s.node));
+    if (p.wtgMachine(s.seqno)) {
+        r.RealVal4 = static_cast<float>(p.wtgQuantity(s, Quantity::WtgSpeedPu));
+        r.RealVal7 = static_cast<float>(p.wtgQuantity(s, Quantity::WtgElectricalTorquePu));
+        r.RealVal8 = static_cast<float>(p.wtgQuantity(s, Quantity::WtgMechanicalTorquePu));
+    }
     r.IntVal1 = 1;
     r.Connection = connected ? 1 : 0;
     return &r;

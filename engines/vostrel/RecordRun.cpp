@@ -247,8 +247,13 @@ InductionState inductionOperatingPoint(double p, Complex zs, double xm, Complex 
         return state;
     }
     // Drawn power rises from 0 with the slip up to the pull-out slip (motor) and falls below 0
-    // (generator); the bisection stays on the stable side.
-    double lo = 0.0, hi = p > 0.0 ? 1.0 : -1.0;
+    // with a negative slip down to the generator's pull-out; the bisection stays on that stable
+    // side, between synchronous speed and pull-out.
+    const double sign = p > 0.0 ? 1.0 : -1.0;
+    double pullOut = sign * 1e-4;
+    while (std::abs(pullOut) < 1.0 && sign * drawn(pullOut * 1.05).real() > sign * drawn(pullOut).real())
+        pullOut *= 1.05;
+    double lo = 0.0, hi = std::clamp(pullOut, -1.0, 1.0);
     for (int i = 0; i < 80; ++i) {
         const double mid = 0.5 * (lo + hi);
         const double drawnP = drawn(mid).real();
@@ -260,6 +265,19 @@ InductionState inductionOperatingPoint(double p, Complex zs, double xm, Complex 
     state.slip = 0.5 * (lo + hi);
     state.power = drawn(state.slip);
     return state;
+}
+
+// An induction machine's equivalent circuit per unit on its rating, for the engines that model
+// it after the load flow: Rs, Xs, Xm, the rotor's R and X at standstill and running.
+template <typename Machine>
+void setInductionCircuit(Machine &m, const TLfIndMachineData &r)
+{
+    const double mva = r.LibRealVal1 > 0.0f ? r.LibRealVal1 : 1.0;
+    const double zScale = InductionImpedanceToOwnRating(r.LibIntVal2, mva, r.LibRealVal3);
+    const float library[7] = {r.LibRealVal5, r.LibRealVal6, r.LibRealVal7, r.LibRealVal8,
+                              r.LibRealVal9, r.LibRealVal10, r.LibRealVal11};
+    for (int k = 0; k < 7; ++k)
+        m.circuit[k] = library[k] * zScale;
 }
 
 // The operating point of an induction machine from its library values: the equivalent
@@ -961,10 +979,7 @@ void LoadFlowRun::Parts::placeMachines()
         if (std::abs(standstill) > 0.0 && r.LibRealVal1 > 0.0f)
             m.z1 = m.z2 = standstill * base / (mva * count);
         m.slip = state.slip;
-        const float library[7] = {r.LibRealVal5, r.LibRealVal6, r.LibRealVal7, r.LibRealVal8,
-                                  r.LibRealVal9, r.LibRealVal10, r.LibRealVal11};
-        for (int k = 0; k < 7; ++k)
-            m.circuit[k] = library[k] * zScale;
+        setInductionCircuit(m, r);
         m.motor = r.IntVal1 != 2;
         m.scheduled = -state.power * mva * count / base;
         placeMachine(m, BusKind::Load, 1.0, 0.0);
@@ -1075,6 +1090,7 @@ void LoadFlowRun::Parts::placeWindTurbines()
             const double mw = im.LibRealVal2 > 0.0f ? im.LibRealVal2 : mva;
             const InductionState state = inductionFromLibrary(im, -mw / mva);
             m.slip = state.slip;
+            setInductionCircuit(m, im);
             m.ratingMva = mva * count;
             m.scheduled = -state.power * mva * count / base;
         } else {

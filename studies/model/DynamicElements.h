@@ -88,6 +88,10 @@ struct TStudyDynamicWindTurbine : TStudyElement {
   std::vector<std::array<float, 2>> WindCurve;
   std::optional<TStudyModels> Models;
   std::vector<TStudyExtParam> Params;
+  // The inertia of its induction machine (key 3), in the unit of the key's indicator; 0 and 0 for
+  // a doubly fed generator.
+  int32_t MachineInertiaUnit = 0;
+  float MachineInertia = 0;
 };
 
 struct TStudySwitch : TStudyElement {

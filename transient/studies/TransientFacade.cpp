@@ -287,6 +287,8 @@ std::unique_ptr<TTsPackedWindTurbine> PackDynamicWindTurbine(const TStudyDynamic
   packed->Params = PackParams(t.Params);
   r.ExtParamCount = int32_t(packed->Params.size());
   r.ExtParams = packed->Params.empty() ? nullptr : packed->Params.data();
+  r.MachineIntVal3 = t.MachineInertiaUnit;
+  r.MachineRealVal13 = t.MachineInertia;
   return packed;
 }
 

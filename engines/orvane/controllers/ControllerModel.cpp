@@ -11,6 +11,7 @@
 #include "platform/base/Exception.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -452,6 +453,15 @@ std::string ControllerModel::resultsFile() const
         out.append(reinterpret_cast<const char *>(r.Data()), RecObjSize);
     }
     return out;
+}
+
+std::string ControllerModel::resultsFileName(int seqNo) const
+{
+    std::string name = key_;
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            c = '_';
+    return name + std::to_string(seqNo) + ".UFL";
 }
 
 std::vector<ControllerBlockValue> ControllerModel::values() const

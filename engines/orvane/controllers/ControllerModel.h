@@ -100,6 +100,9 @@ public:
     // The block results file: one 256-byte record per block in sequence order, its sequence
     // number, block code, a reserved 0 and its output (R4; -3030.3 without a value).
     std::string resultsFile() const;
+    // Its name: the model's key, kept to letters, digits, '_' and '-' (it names a file of the
+    // run's folder), the element's sequence number and ".UFL".
+    std::string resultsFileName(int seqNo) const;
     // Every block's output, in sequence order.
     std::vector<ControllerBlockValue> values() const;
     int blockCount() const;

@@ -95,7 +95,7 @@ public:
     }
     std::vector<std::pair<std::string, std::string>> resultFiles(int seqNo) const override
     {
-        return {{ResultsFileName(*model_, seqNo), model_->resultsFile()}};
+        return {{model_->resultsFileName(seqNo), model_->resultsFile()}};
     }
 
 private:

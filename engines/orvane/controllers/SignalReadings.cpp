@@ -87,15 +87,6 @@ void PlaceSignal(const ControllerModel &model, SignalReading &r, NetworkQuantiti
                                        ") is not in the network");
 }
 
-std::string ResultsFileName(const ControllerModel &model, int seqNo)
-{
-    std::string name = model.key();
-    for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-            c = '_';
-    return name + std::to_string(seqNo) + ".UFL";
-}
-
 double TerminalSignalValue(int signal, const TerminalSignals &s, const TerminalBases &b)
 {
     const std::complex<double> power = s.v * std::conj(s.i);

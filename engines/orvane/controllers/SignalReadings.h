@@ -35,10 +35,6 @@ SignalReading ReadSignal(const ControllerModel &model, const ControllerModel::Si
 // A sensed signal's quantities found in the network; refused when the element is not there.
 void PlaceSignal(const ControllerModel &model, SignalReading &reading, NetworkQuantities &network);
 
-// The name of a model's block results file: the model's key (only letters, digits, '_' and
-// '-', as it names a file of the run's folder), the element's sequence number and ".UFL".
-std::string ResultsFileName(const ControllerModel &model, int seqNo);
-
 // An element's own terminal signal (78-90, 112: a controlled shunt's or a wind turbine's) in the
 // table's unit. Powers and current are those the element sends into the network, as a
 // machine's terminal signals are (a capacitor gives positive reactive power); "pu" on the

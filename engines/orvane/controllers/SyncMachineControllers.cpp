@@ -189,7 +189,7 @@ public:
     {
         std::vector<std::pair<std::string, std::string>> files;
         for (const Model &model : models_)
-            files.emplace_back(ResultsFileName(*model.model, seqNo), model.model->resultsFile());
+            files.emplace_back(model.model->resultsFileName(seqNo), model.model->resultsFile());
         return files;
     }
 

@@ -57,6 +57,17 @@ std::vector<TLfBusbarResult> fetchBusbarResults()
     return results;
 }
 
+// The last run's load-flow block, read back.
+TdfContents solvedBlock()
+{
+    int32_t mode = 0, size = 0, error = 0;
+    const uint8_t *block = nullptr;
+    const char *file = nullptr;
+    GetTDFBlock(&mode, &block, &file, &size, &error);
+    EXPECT_EQ(error, 0);
+    return error ? TdfContents{} : readTdfBlock(block, static_cast<size_t>(size));
+}
+
 // The text of the last run's listing.
 std::string listingText()
 {
@@ -292,18 +303,52 @@ TEST_F(VostrelEntries, InductionMotorFeedsTheFaultThroughItsStandstillImpedance)
     EXPECT_LT(result->RealVal1, 0.1f);
     EXPECT_GT(result->RealVal3, 0.0f); // it draws reactive power
     // The load-flow block carries its circuit on its rating and its slip for the transient engine.
-    int32_t mode = 0, size = 0;
-    const uint8_t *block = nullptr;
-    const char *file = nullptr;
-    GetTDFBlock(&mode, &block, &file, &size, &error);
-    ASSERT_EQ(error, 0);
-    const TdfContents contents = readTdfBlock(block, static_cast<size_t>(size));
+    const TdfContents contents = solvedBlock();
     const auto source = std::find_if(contents.sources.begin(), contents.sources.end(),
                                      [](const TdfSource &s) { return s.typeCode == 7; });
     ASSERT_NE(source, contents.sources.end());
     EXPECT_EQ(std::vector<double>(std::begin(source->circuit), std::end(source->circuit)),
               std::vector<double>({0.01f, 0.1f, 3.0f, 0.01f, 0.1f, 0.01f, 0.1f}));
     EXPECT_NEAR(source->slip, result->RealVal1, 1e-6);
+}
+
+// A wind turbine generator with an induction machine gives its machine's rated power, and the
+// load-flow block carries the machine's circuit and its slip, generating, for the transient
+// engine.
+TEST_F(VostrelEntries, WindTurbinesInductionMachineGoesIntoTheBlockWithItsCircuit)
+{
+    LoadFlowRecords records;
+    records.setup = defaultLoadFlowSetup();
+    records.addBusbar(1, 11.0);
+    records.addInfeed(1, 1, 1.0, 250.0, 10.0, 250.0, 10.0);
+    TLfIndMachineData machine{};
+    machine.TypeCode = 7, machine.Busbar1 = 1, machine.InService = 1, machine.IntVal1 = 2, machine.IntVal2 = 1;
+    machine.LibRealVal1 = 10.0f, machine.LibRealVal2 = 9.0f, machine.LibRealVal3 = 11.0f, machine.LibIntVal2 = 1;
+    const float circuit[7] = {0.01f, 0.1f, 3.0f, 0.02f, 0.12f, 0.01f, 0.1f};
+    float *library[7] = {&machine.LibRealVal5, &machine.LibRealVal6, &machine.LibRealVal7, &machine.LibRealVal8,
+                         &machine.LibRealVal9, &machine.LibRealVal10, &machine.LibRealVal11};
+    for (int k = 0; k < 7; ++k)
+        *library[k] = circuit[k];
+    TLfWtgData wtg{};
+    wtg.Seqno = 3, wtg.TypeCode = 15, wtg.Busbar1 = 1, wtg.InService = 1, wtg.IntVal2 = 1;
+    wtg.Rating = 10.0f, wtg.MachineKind = 1, wtg.Machine = &machine;
+    std::string failed;
+    ASSERT_EQ(passRecords(records, failed), 0) << failed;
+    int32_t error = 0;
+    LoadWtgData(&wtg, &error);
+    ASSERT_EQ(error, 0);
+    int32_t status = 1;
+    SolveCalculation(&status);
+    ASSERT_EQ(status, 0);
+    const TdfContents contents = solvedBlock();
+    const auto source = std::find_if(contents.sources.begin(), contents.sources.end(),
+                                     [](const TdfSource &s) { return s.typeCode == 15; });
+    ASSERT_NE(source, contents.sources.end());
+    EXPECT_EQ(std::vector<double>(std::begin(source->circuit), std::end(source->circuit)),
+              std::vector<double>(std::begin(circuit), std::end(circuit)));
+    EXPECT_NEAR(source->p, 9.0, 1e-3);
+    EXPECT_LT(source->slip, 0.0); // generating
+    EXPECT_GT(source->slip, -0.05);
 }
 
 // The three-bus case with a tap changer on the source side of its transformer, holding

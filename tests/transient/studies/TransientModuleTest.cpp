@@ -144,6 +144,7 @@ TEST_F(TransientModuleTest, RunReachesTheEngineInOrderWithEachElementsRecords) {
   Element(8, 2, plain);
   Element(8, 3, infeed);
   Element(15, 1, {{"REALVAL1", 7.5}});
+  Element(15, 2, {{"INTVAL1", 1}, {"KEY3LIB", Lib}, {"KEY3CODE", motor}});
   Element(6, 1, {{"PARENTSEQ", 3}, {"PARENTTC", 2}, {"BUSBAR1", 4}});
   TTransientPlotColl plots;
   plots.AddPlot(8, 1, 1, "E8_1", "Angle", -10, 10);
@@ -171,7 +172,8 @@ TEST_F(TransientModuleTest, RunReachesTheEngineInOrderWithEachElementsRecords) {
 
   const std::vector<std::string> expected{
       "PassTDFBlock",        "SetupCalculation",   "InitialiseVariables", "LoadCtrShuntData",    "LoadIndMachineData",
-      "LoadSyncMachineData", "LoadSyncMachineData", "LoadWtgData",        "InitialiseMachines",  "InitialiseShunts",
+      "LoadSyncMachineData", "LoadSyncMachineData", "LoadWtgData",        "LoadWtgData",         "InitialiseMachines",
+      "InitialiseShunts",
       "LoadCbData",          "LoadPlotParameters", "GetLegendInfo",       "InitialiseCalculation", "LoadEvents",
       "GetStartingValues",   "GetPlotValues",      "GetSummaryResults",   "GetBusbarResult",     "GetFileNames",
       "CalculationCleanUp"};
@@ -238,6 +240,10 @@ TEST_F(TransientModuleTest, RunReachesTheEngineInOrderWithEachElementsRecords) {
   EXPECT_EQ(wtg.Parts.at("windcurve").size(), sizeof(TLfWindPoint));
   EXPECT_FLOAT_EQ(wind.X, 0.0f);
   EXPECT_FLOAT_EQ(wind.Y, 7.5f);
+  // A doubly fed turbine has no machine's inertia; one with an induction machine its key's.
+  EXPECT_EQ(std::make_pair(wtg.As<TTSWtgRec>().MachineIntVal3, wtg.As<TTSWtgRec>().MachineRealVal13), std::make_pair(0, 0.0f));
+  const auto inductionWtg = Module->CallsOf("LoadWtgData").at(1).As<TTSWtgRec>();
+  EXPECT_EQ(std::make_pair(inductionWtg.MachineIntVal3, inductionWtg.MachineRealVal13), std::make_pair(2, 0.5f));
 
   const auto sw = Module->CallsOf("LoadCbData").at(0).As<TTSSwitchRec>();
   EXPECT_EQ(std::make_tuple(sw.SeqNo, sw.ParentSeq, sw.ParentTC, sw.Busbar1), std::make_tuple(1, 3, 2, 4));
