@@ -11,6 +11,7 @@
 #include "network/Generator.h"
 #include "network/Network.h"
 #include "network/NetworkKey.h"
+#include "network/NeutralEarthRows.h"
 #include "network/ProtectionDevice.h"
 #include "network/ViewingOptions.h"
 #include "network/VoltageLevels.h"
@@ -250,6 +251,7 @@ void TNetDiagWin::RefreshNeutralEarths() {
   if (first < 0)
     return;
   TTable ed(WorkingDBAlias, GetEDTableName());
+  const TNeutralEarthRows neutralEarths(ed);
   for (int i = first; i < FHeaders->Count(); ++i) {
     TElementHeaderRec &header = *FHeaders->GetItem(i);
     if (header.Typecode != tcSynchronousMachine)

@@ -3,6 +3,7 @@
 #include "network/ElementDraw.h"
 #include "network/ElementPaste.h"
 #include "network/Elements.h"
+#include "network/NeutralEarthRows.h"
 
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
@@ -59,6 +60,16 @@ bool TGenerator::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceN
 int32_t TGenerator::ReadNeutralEarthing(TTable &ed, int32_t seqNo) {
   if (!ProgramSettings.ShowGeneratorNeutrals)
     return 0;
+  if (const std::vector<TNeutralEarthRow> *rows = TNeutralEarthRows::Of(ed, tcSynchronousMachine, seqNo)) {
+    // The row of the latest data state, the first of them in the table's order.
+    const TNeutralEarthRow *latest = nullptr;
+    for (const TNeutralEarthRow &row : *rows)
+      if (!latest || row.StateId > latest->StateId)
+        latest = &row;
+    if (!latest || latest->RecType < 0)
+      return 0;
+    return latest->Impedance ? 2 : 1;
+  }
   TQuery query(ed.Database());
   query.SetSQL(QStringList{QStringLiteral("SELECT * FROM ") + SqlIdentifier(ed.TableName()),
                            QStringLiteral("WHERE (PARENTTC=:ParentTc)"), QStringLiteral("  AND (PARENTSEQ=:ParentSeq)"),

@@ -5,6 +5,7 @@
 #include "network/NetUtils.h"
 #include "network/NetworkDatabaseCheck.h"
 #include "network/NetworkKey.h"
+#include "network/NeutralEarthRows.h"
 #include "network/UserDefinedFields.h"
 #include "network/ViewingOptions.h"
 #include "network/VoltageLevels.h"
@@ -250,6 +251,8 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     // write lock is taken only when a handler writes, and handlers write through the
     // cursors they are given, so the load never waits on itself.
     TTransaction writes({&texts, &graphics, &elements}, TTransaction::TLock::Deferred);
+    // Generators and windings look up their neutral earths among rows read once.
+    const TNeutralEarthRows neutralEarths(elements);
     LoadTexts(headers, hotspots, texts, elements, stateId);
     SetCurrentVoltageLevels(VoltageLevels.get());
     // Each element's graphics row is found by walking the graphics table beside the element

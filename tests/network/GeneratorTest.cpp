@@ -1,6 +1,7 @@
 #include "network/Generator.h"
 
 #include "network/ElementDraw.h"
+#include "network/NeutralEarthRows.h"
 #include "network/core/HotspotCollection.h"
 #include "tests/support/ElementHandlerFixture.h"
 
@@ -108,6 +109,10 @@ TEST_F(GeneratorTest, NeutralEarthingFollowsTheNewestEarthRowOfTheMachine) {
                  {{"STATEID", state}, {"RECTYPE", rectype}, {"REALVAL1", r1}, {"PARENTTC", tcSynchronousMachine},
                   {"PARENTSEQ", seq}});
     EXPECT_EQ(TGenerator::ReadNeutralEarthing(*ed, seq), c.Earthing) << c.Name;
+    // The same from the table's neutral earths read in one pass, as a network's load reads them.
+    const TNeutralEarthRows reading(*ed);
+    ASSERT_NE(TNeutralEarthRows::Of(*ed, tcSynchronousMachine, seq), nullptr);
+    EXPECT_EQ(TGenerator::ReadNeutralEarthing(*ed, seq), c.Earthing) << c.Name << ", read once";
   }
   ProgramSettings.ShowGeneratorNeutrals = false;
   EXPECT_EQ(TGenerator::ReadNeutralEarthing(*ed, 2), 0);

@@ -1,4 +1,5 @@
 #include "netdb/core/NetworkTableSet.h"
+#include "network/NeutralEarthRows.h"
 #include "network/Transformer.h"
 #include "network/TrWinding.h"
 
@@ -203,6 +204,11 @@ TEST_F(TransformerTest, NeutralEarthingStyleFollowsTheSettingAndTheEarthRow) {
     header.Typecode = code;
     header.SeqNo = seq;
     EXPECT_EQ(TTrWinding::UpdateNeutralEarthingStyle(*ed, c.Windings, c.Orientation, header), c.Style) << c.Name;
+    // The same from the table's neutral earths read in one pass, as a network's load reads them.
+    const TNeutralEarthRows reading(*ed);
+    ASSERT_NE(TNeutralEarthRows::Of(*ed, code, seq), nullptr);
+    EXPECT_EQ(TTrWinding::UpdateNeutralEarthingStyle(*ed, c.Windings, c.Orientation, header), c.Style)
+        << c.Name << ", read once";
   }
 }
 
