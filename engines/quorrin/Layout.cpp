@@ -408,13 +408,13 @@ TLayoutResult Layout(TLayoutNetwork &network, int32_t mode, const TLayoutMeasure
                                              windingX[base + 1], i % m.ChannelLanes, m);
     const TPoint symbol = symbolOf(points);
     network.SetTransformerPoints(i, points.data(), int32_t(points.size()), symbolSection(points), symbol);
-    if (t.WindingCount == 3) {
-      const TRect &r = rect[size_t(t.Busbars[2])];
-      const int32_t x = windingX[base + 2];
-      std::vector<TPoint> third = {pt(x, r.Top + r.Height), pt(x, symbol.Y)};
+    for (int32_t w = 2; w < t.WindingCount; ++w) {
+      const TRect &r = rect[size_t(t.Busbars[w])];
+      const int32_t x = windingX[base + size_t(w)];
+      std::vector<TPoint> more = {pt(x, r.Top + r.Height), pt(x, symbol.Y)};
       if (x != symbol.X)
-        third.push_back(pt(symbol.X, symbol.Y));
-      network.SetWindingPoints(i, 2, third.data(), int32_t(third.size()));
+        more.push_back(pt(symbol.X, symbol.Y));
+      network.SetWindingPoints(i, w, more.data(), int32_t(more.size()));
     }
   }
   report(90);

@@ -27,11 +27,9 @@ public:
   TMainAppWin::TNetworkStateNames Imported;
 
   // Makes the layout calculator for a file without graphics: (input file, library folder,
-  // library name). None: such a file cannot be imported.
+  // library name); the program's own calculator library unless replaced.
   static std::function<std::unique_ptr<TCoordCalculatorInterface>(const QString &, const QString &, const QString &)> &
   CoordCalculatorFactory();
-  // The calculator of the import under way or finished without coordinates, if any.
-  static std::unique_ptr<TCoordCalculatorInterface> &CurrentCoordCalculator();
 };
 
 bool ShowNetImportCsv(TMainAppWin::TNetworkStateNames &AImported);
