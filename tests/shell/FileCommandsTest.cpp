@@ -285,6 +285,30 @@ TEST_F(FileCommandsTest, ClosingTheLayoutWindowFreesTheCalculator) {
   EXPECT_FALSE(calculating);
 }
 
+// Saving the layout network under another name ends the layout: the calculator is freed and the
+// window stays open on an ordinary network.
+TEST_F(FileCommandsTest, SaveAsKeepsTheLayoutNetworkAsAnOrdinaryOne) {
+  RecordSaveAsDialog();
+  bool calculating = false;
+  Main->HandOvers.CoordCalculatorExists = [&] { return calculating; };
+  Main->HandOvers.FreeCoordCalculator = [&] { calculating = false; };
+  Main->HandOvers.ShowNetImportCsv = [&](TMainAppWin::TNetworkStateNames &imported) {
+    imported = {7, 0, "Imported", "Base"};
+    calculating = true;
+    return true;
+  };
+  PrepareNetworkTables(7);
+  Main->RunCommand("m_1_32");
+  TFakeDiagramWindow *layout = Window(1);
+  ASSERT_NE(layout, nullptr);
+  ASSERT_EQ(layout->Mode(), TShellDiagramWindow::ModeFinaliseLayout);
+  Main->RunCommand("m_1_6");
+  EXPECT_FALSE(calculating);
+  EXPECT_EQ(layout->Mode(), TShellDiagramWindow::ModeNormal);
+  EXPECT_EQ(Choices.size(), 1u) << "the Save As dialog was shown";
+  EXPECT_EQ(Main->ActiveWindow(), layout);
+}
+
 // The classic unzip form: an archive without a database is reported where it went; one with
 // a database is opened when the user agrees, and the explorer shows it.
 TEST_F(FileCommandsTest, UnzippedArchiveIsReportedOrOpened) {
