@@ -63,7 +63,8 @@ TImportLayoutNetwork::TImportLayoutNetwork(TNetImport &import) {
     auto *record = dynamic_cast<TNetImpElm_Tx *>(transformers.Item(i));
     if (!record || record->Windings.Count() < 2 || record->Windings.Count() > quorrin::MaxWindings)
       continue;
-    TTxEntry entry{record, {}, {}};
+    TTxEntry entry;
+    entry.Record = record;
     entry.Windings.WindingCount = record->Windings.Count();
     bool resolved = true;
     for (int w = 0; w < record->Windings.Count(); ++w) {

@@ -52,8 +52,8 @@ public:
 
 private:
   struct TTxEntry {
-    TNetImpElm_Tx *Record;
-    quorrin::TTransformer Windings;
+    TNetImpElm_Tx *Record = nullptr;
+    quorrin::TTransformer Windings{};
     // Where each winding's line meets its busbar, once the calculator has said.
     QPoint Ends[quorrin::MaxWindings];
     bool EndKnown[quorrin::MaxWindings] = {};
