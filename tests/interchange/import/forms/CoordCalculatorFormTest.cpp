@@ -7,6 +7,7 @@
 #include "interchange/import/forms/CoordCalculatorForm.h"
 #include "interchange/import/forms/NetImportForm.h"
 #include "interchange/import/network/CoordCalculatorInterface.h"
+#include "interchange/import/network/NetImpKinds.h"
 #include "network/core/DiagramCollections.h"
 #include "network/core/ElementRecords.h"
 #include "tests/support/ModalDialogs.h"
@@ -67,6 +68,8 @@ class CoordCalculatorImportTest : public NetImportTest {
 protected:
   void SetUp() override {
     NetImportTest::SetUp();
+    for (auto &[keyword, reader] : NetImpElementReaders())
+      TNetImpElmInfo::RegisterClass(keyword, reader);
     InstallNetworkImport(*Main);
     TFrm_Import::SelectOrCreateLibrary() = [this](QString &name, QString &folder) {
       name = QStringLiteral("Lib");
@@ -121,6 +124,7 @@ protected:
   }
   QString LibFolder() const { return Root() + "/libs"; }
   void UseNewLibrary() {
+    InstallNetworkImport(*Main);
     QDir().mkpath(LibFolder());
     CreateLibraryDatabase(QStringLiteral("Layout"), LibFolder() + "/", QStringLiteral("Layout keys"), 13);
     TFrm_Import::SelectOrCreateLibrary() = [this](QString &name, QString &folder) {

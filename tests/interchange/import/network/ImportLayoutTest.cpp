@@ -149,7 +149,7 @@ TEST_F(ImportLayoutTest, JoiningCablesAreNumberedOnFromTheLastCable) {
   QFile::remove(noneCopy);
   QFile::copy(none, noneCopy);
   for (int i = 1; i <= 12; ++i)
-    lines << QStringLiteral("Cable,K%1,,,,,,,1,A,B,1,1,0").arg(i);
+    lines << QStringLiteral("Cable,K%1,,,,,,,1,A,B,1,1,0,,").arg(i);
   const QString twelve = WriteNet(lines);
   struct TCase {
     const char *Case;
