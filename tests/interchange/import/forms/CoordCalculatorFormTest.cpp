@@ -133,19 +133,28 @@ protected:
       return true;
     };
   }
-  // A press on the middle of the busbar, a drag in steps and the release, by the offset.
+  // The pointer rests on the busbar where nothing is connected, then a press, a drag in steps
+  // and the release, by the offset.
   static void DragBusbar(TNetDiagWin &window, const QString &id, QPoint by) {
     const TDrawElementRec *bar = Busbar(window, id);
     ASSERT_NE(bar, nullptr) << id.toStdString();
-    const QPoint from = window.View().ToClient({bar->SymbolX + bar->Width / 2, bar->SymbolY + bar->Height / 2});
-    const QPoint to = from + by;
-    QTest::mouseMove(&window, from);
-    QTest::mousePress(&window, Qt::LeftButton, {}, from);
-    for (int step = 1; step <= 4; ++step) {
-      const QPointF at = QPointF(from) + QPointF(to - from) * step / 4.0;
-      QMouseEvent move(QEvent::MouseMove, at, window.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+    const auto moveTo = [&window](QPointF at, Qt::MouseButtons buttons) {
+      QMouseEvent move(QEvent::MouseMove, at, window.mapToGlobal(at), Qt::NoButton, buttons, {});
       QCoreApplication::sendEvent(&window, &move);
+    };
+    QPoint from;
+    for (int dx = bar->Width / 4; dx < bar->Width * 3 / 4 && from.isNull(); dx += 2) {
+      const QPoint at = window.View().ToClient({bar->SymbolX + dx, bar->SymbolY + bar->Height / 2});
+      moveTo(at, Qt::NoButton);
+      const TDiagramItemRef *hit = window.HitItem();
+      if (hit && hit->Typecode == tcBusbar && hit->SeqNo == bar->SeqNo)
+        from = at;
     }
+    ASSERT_FALSE(from.isNull()) << id.toStdString() << " cannot be taken hold of";
+    const QPoint to = from + by;
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+      moveTo(QPointF(from) + QPointF(to - from) * step / 4.0, Qt::LeftButton);
     QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
   }
   static const TDrawElementRec *Busbar(TNetDiagWin &window, const QString &id) {
