@@ -14,7 +14,7 @@ struct TLayoutMeasures {
   int32_t BusbarHeight = 10;
   int32_t SlotPitch = 40;      // between two connections along a busbar
   int32_t MinBusbarWidth = 80;
-  int32_t BusbarGap = 40;      // between two busbars of a row
+  int32_t BusbarGap = 100;     // between two busbars of a row: room for the next one's identifier
   int32_t ElementDrop = 40;    // from a busbar down to a hanging element's symbol
   int32_t ChannelLanes = 8;    // branch levels in the gap below a row
   int32_t LanePitch = 6;
