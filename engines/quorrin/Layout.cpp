@@ -99,7 +99,7 @@ std::vector<TPoint> route(const TRect &a, int32_t xa, const TRect &b, int32_t xb
   const int32_t xl = swapped ? xa : xb;
   const int32_t upperBottom = upper.Top + upper.Height;
   const int32_t lowerBottom = lower.Top + lower.Height;
-  const int32_t drop = m.ElementDrop + m.LanePitch + lane * m.LanePitch;
+  const int32_t drop = m.ElementDrop + m.SymbolClearance + lane * m.LanePitch;
   std::vector<TPoint> points;
   int32_t cy = upperBottom + drop;
   if (cy < lower.Top) {
