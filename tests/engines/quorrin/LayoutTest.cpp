@@ -50,14 +50,14 @@ TNetworkLists smallNetwork() {
 
 } // namespace
 
-// Widths: 40 per connection plus one, at least 80; gaps of 100. Rows of 150 from 40; the line
-// wraps at 424 (the square root of the sum of widths and gaps, 1200, times the row pitch), so
+// Widths: 40 per connection plus one, at least 80; gaps of 100. Rows of 160 from 40; the line
+// wraps at 438 (the square root of the sum of widths and gaps, 1200, times the row pitch), so
 // B6 starts a second line of its row.
 TEST(QuorrinLayout, SmallNetworkTakesTheHandWorkedPlaces) {
   TNetworkLists net = smallNetwork();
   const TLayoutResult result = Layout(net, 0);
-  const std::vector<TRect> expected = {{40, 40, 160, 10},  {40, 190, 120, 10}, {40, 490, 80, 10},
-                                       {260, 190, 80, 10}, {300, 40, 80, 10},  {40, 340, 80, 10}};
+  const std::vector<TRect> expected = {{40, 40, 160, 10},  {40, 200, 120, 10}, {40, 520, 80, 10},
+                                       {260, 200, 80, 10}, {300, 40, 80, 10},  {40, 360, 80, 10}};
   ASSERT_EQ(net.Rects.size(), expected.size());
   for (size_t b = 0; b < expected.size(); ++b)
     EXPECT_EQ(net.Rects[b], expected[b]) << "B" << b + 1;
@@ -67,15 +67,15 @@ TEST(QuorrinLayout, SmallNetworkTakesTheHandWorkedPlaces) {
   ASSERT_EQ(net.OneBusLines.size(), 1u);
   EXPECT_EQ(net.OneBusLines[0].Points, (std::vector<TPoint>{{80, 50}, {80, 90}}));
   EXPECT_EQ(net.OneBusLines[0].Symbol, (TPoint{80, 90}));
-  EXPECT_EQ(net.BranchLines[0].Points, (std::vector<TPoint>{{120, 50}, {120, 190}}));
+  EXPECT_EQ(net.BranchLines[0].Points, (std::vector<TPoint>{{120, 50}, {120, 200}}));
   EXPECT_EQ(net.BranchLines[0].SymbolSection, 1);
   // The transformer runs through the first lane below B1, clear of the hanging symbols
-  // (50 + 40 + 24).
-  EXPECT_EQ(net.TransformerLines[0].Points, (std::vector<TPoint>{{160, 50}, {160, 114}, {300, 114}, {300, 190}}));
+  // (50 + 40 + 36).
+  EXPECT_EQ(net.TransformerLines[0].Points, (std::vector<TPoint>{{160, 50}, {160, 126}, {300, 126}, {300, 200}}));
   EXPECT_EQ(net.TransformerLines[0].SymbolSection, 2);
-  EXPECT_EQ(net.TransformerLines[0].Symbol, (TPoint{230, 114}));
+  EXPECT_EQ(net.TransformerLines[0].Symbol, (TPoint{230, 126}));
 
-  // B5's centre (340, 45) is nearest B4's (300, 195): 24,100 against B1's 48,400.
+  // B5's centre (340, 45) is nearest B4's (300, 205): 27,200 against B1's 48,400.
   ASSERT_EQ(result.PairCount, 1);
   EXPECT_EQ(result.Pairs[0].First, 4);
   EXPECT_EQ(result.Pairs[0].Second, 3);
