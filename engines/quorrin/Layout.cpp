@@ -405,7 +405,7 @@ TLayoutResult Layout(TLayoutNetwork &network, int32_t mode, const TLayoutMeasure
     const TTransformer &t = txs[size_t(i)];
     const size_t base = size_t(MaxWindings * i);
     const std::vector<TPoint> points = route(rect[size_t(t.Busbars[0])], windingX[base], rect[size_t(t.Busbars[1])],
-                                             windingX[base + 1], i % m.ChannelLanes, m);
+                                             windingX[base + 1], (branchCount + i) % m.ChannelLanes, m);
     const TPoint symbol = symbolOf(points);
     network.SetTransformerPoints(i, points.data(), int32_t(points.size()), symbolSection(points), symbol);
     for (int32_t w = 2; w < t.WindingCount; ++w) {

@@ -69,11 +69,11 @@ TEST(QuorrinLayout, SmallNetworkTakesTheHandWorkedPlaces) {
   EXPECT_EQ(net.OneBusLines[0].Symbol, (TPoint{80, 90}));
   EXPECT_EQ(net.BranchLines[0].Points, (std::vector<TPoint>{{120, 50}, {120, 200}}));
   EXPECT_EQ(net.BranchLines[0].SymbolSection, 1);
-  // The transformer runs through the first lane below B1, clear of the hanging symbols
-  // (50 + 40 + 36).
-  EXPECT_EQ(net.TransformerLines[0].Points, (std::vector<TPoint>{{160, 50}, {160, 126}, {300, 126}, {300, 200}}));
+  // The transformer takes the lane after the three branches' below B1, clear of the hanging
+  // symbols (50 + 40 + 36 + 3 x 6).
+  EXPECT_EQ(net.TransformerLines[0].Points, (std::vector<TPoint>{{160, 50}, {160, 144}, {300, 144}, {300, 200}}));
   EXPECT_EQ(net.TransformerLines[0].SymbolSection, 2);
-  EXPECT_EQ(net.TransformerLines[0].Symbol, (TPoint{230, 126}));
+  EXPECT_EQ(net.TransformerLines[0].Symbol, (TPoint{230, 144}));
 
   // B5's centre (340, 45) is nearest B4's (300, 205): 27,200 against B1's 48,400.
   ASSERT_EQ(result.PairCount, 1);
