@@ -8,10 +8,10 @@
 #include "interchange/import/LibImport.h"
 #include "interchange/import/forms/ImportConvertForm.h"
 #include "interchange/import/forms/ImportForm.h"
+#include "interchange/import/forms/NetImportForm.h"
 #include "interchange/import/network/CoordCalculatorInterface.h"
 #include "interchange/import/network/NetImpBranches.h"
 #include "interchange/import/network/NetImport.h"
-#include "netdb/forms/DBLoadForm.h"
 #include "network/Network.h"
 #include "network/core/DiagramCollections.h"
 #include "office/foundation/DelimitedString.h"
@@ -126,14 +126,7 @@ void TFrm_CoordCalculatorInterface::But_OKClick() {
     ApplyBusbarLayout(*import);
     FCalculator.CompleteLayout(*import, output);
     import->ValidateGraphics();
-    TDBLoadForm loader;
-    try {
-      import->CreateAndWrite(loader);
-    } catch (const ENetImport &) {
-      throw;
-    } catch (const Exception &e) {
-      throw ENetImport(e.Message());
-    }
+    CreateImportedNetwork(*import);
     Finished = {import->NetworkId(), TNetImport::DataStateId, import->GetNetworkName(), import->GetStateName()};
     finished = true;
   } catch (const Exception &e) {

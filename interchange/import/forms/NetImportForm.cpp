@@ -65,16 +65,7 @@ void TFrm_NetImportCsv::But_OKClick() {
       TCoordCalculatorInterface::Current()->CalculateLayout(*importer, output);
     }
     importer->ValidateGraphics();
-    {
-      TDBLoadForm loader;
-      try {
-        importer->CreateAndWrite(loader);
-      } catch (const ENetImport &) {
-        throw;
-      } catch (const Exception &e) {
-        throw ENetImport(e.Message());
-      }
-    }
+    CreateImportedNetwork(*importer);
     Imported = {importer->NetworkId(), TNetImport::DataStateId, importer->GetNetworkName(), importer->GetStateName()};
     imported = true;
   } catch (const ENetImport &e) {
@@ -106,6 +97,17 @@ void TFrm_NetImportCsv::But_OKClick() {
   importer.reset();
   if (imported)
     accept();
+}
+
+void CreateImportedNetwork(TNetImport &AImport) {
+  TDBLoadForm loader;
+  try {
+    AImport.CreateAndWrite(loader);
+  } catch (const ENetImport &) {
+    throw;
+  } catch (const Exception &e) {
+    throw ENetImport(e.Message());
+  }
 }
 
 bool ShowNetImportCsv(TMainAppWin::TNetworkStateNames &AImported) {

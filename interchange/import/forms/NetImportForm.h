@@ -34,6 +34,10 @@ public:
 
 bool ShowNetImportCsv(TMainAppWin::TNetworkStateNames &AImported);
 
+// Creates a new network of the current database and writes the import into it; any failure
+// is raised as ENetImport.
+void CreateImportedNetwork(TNetImport &AImport);
+
 // The File menu's network import command, and the file dialog that finds a library file
 // the header names but that is not beside the network file.
 void InstallNetworkImport(TMainAppWin &AMain);
