@@ -99,7 +99,7 @@ std::vector<TPoint> route(const TRect &a, int32_t xa, const TRect &b, int32_t xb
   const int32_t xl = swapped ? xa : xb;
   const int32_t upperBottom = upper.Top + upper.Height;
   const int32_t lowerBottom = lower.Top + lower.Height;
-  const int32_t drop = m.ElementDrop + m.LanePitch + lane * m.LanePitch;
+  const int32_t drop = m.ElementDrop + m.SymbolClearance + lane * m.LanePitch;
   std::vector<TPoint> points;
   int32_t cy = upperBottom + drop;
   if (cy < lower.Top) {
@@ -405,16 +405,16 @@ TLayoutResult Layout(TLayoutNetwork &network, int32_t mode, const TLayoutMeasure
     const TTransformer &t = txs[size_t(i)];
     const size_t base = size_t(MaxWindings * i);
     const std::vector<TPoint> points = route(rect[size_t(t.Busbars[0])], windingX[base], rect[size_t(t.Busbars[1])],
-                                             windingX[base + 1], i % m.ChannelLanes, m);
+                                             windingX[base + 1], (branchCount + i) % m.ChannelLanes, m);
     const TPoint symbol = symbolOf(points);
     network.SetTransformerPoints(i, points.data(), int32_t(points.size()), symbolSection(points), symbol);
-    if (t.WindingCount == 3) {
-      const TRect &r = rect[size_t(t.Busbars[2])];
-      const int32_t x = windingX[base + 2];
-      std::vector<TPoint> third = {pt(x, r.Top + r.Height), pt(x, symbol.Y)};
+    for (int32_t w = 2; w < t.WindingCount; ++w) {
+      const TRect &r = rect[size_t(t.Busbars[w])];
+      const int32_t x = windingX[base + size_t(w)];
+      std::vector<TPoint> more = {pt(x, r.Top + r.Height), pt(x, symbol.Y)};
       if (x != symbol.X)
-        third.push_back(pt(symbol.X, symbol.Y));
-      network.SetWindingPoints(i, 2, third.data(), int32_t(third.size()));
+        more.push_back(pt(symbol.X, symbol.Y));
+      network.SetWindingPoints(i, w, more.data(), int32_t(more.size()));
     }
   }
   report(90);

@@ -14,11 +14,12 @@ struct TLayoutMeasures {
   int32_t BusbarHeight = 10;
   int32_t SlotPitch = 40;      // between two connections along a busbar
   int32_t MinBusbarWidth = 80;
-  int32_t BusbarGap = 40;      // between two busbars of a row
+  int32_t BusbarGap = 100;     // between two busbars of a row: room for the next one's identifier
   int32_t ElementDrop = 40;    // from a busbar down to a hanging element's symbol
+  int32_t SymbolClearance = 36; // from there down to the first branch lane, below the symbols
   int32_t ChannelLanes = 8;    // branch levels in the gap below a row
   int32_t LanePitch = 6;
-  int32_t RowGap = 120;        // from a busbar's bottom to the next row's top
+  int32_t RowGap = 150;        // from a busbar's bottom to the next row's top
   int32_t Sweeps = 4;          // barycentre rounds, each down then up
 };
 

@@ -17,7 +17,7 @@ namespace quorrin {
 
 constexpr int32_t MaxBusbarPairs = 101;
 constexpr int32_t MaxBranchSections = 50;
-constexpr int32_t MaxWindings = 3;
+constexpr int32_t MaxWindings = 4;
 
 struct TRect {
   int32_t Left;
@@ -46,7 +46,7 @@ struct TOneBus {
 };
 
 struct TTransformer {
-  int32_t WindingCount;  // 2 or 3
+  int32_t WindingCount;  // 2 to 4
   int32_t Busbars[MaxWindings];
 };
 
@@ -76,8 +76,8 @@ public:
   virtual void SetBranchPoints(int32_t branch, const TPoint *points, int32_t count, int32_t symbolSection) = 0;
   // One section from the busbar down to the symbol at its far end.
   virtual void SetOneBusPoints(int32_t element, const TPoint *points, int32_t count, TPoint symbol) = 0;
-  // The line from the first winding's busbar through the symbol to the second's; a third
-  // winding's line runs from its busbar to the symbol.
+  // The line from the first winding's busbar through the symbol to the second's; the line of
+  // a third or fourth winding runs from its busbar to the symbol.
   virtual void SetTransformerPoints(int32_t transformer, const TPoint *points, int32_t count, int32_t symbolSection,
                                     TPoint symbol) = 0;
   virtual void SetWindingPoints(int32_t transformer, int32_t winding, const TPoint *points, int32_t count) = 0;

@@ -67,6 +67,19 @@ protected:
     EXPECT_EQ(Main->findChild<TDBSaveForm *>(), nullptr);
   }
 
+  // The CSV import hands over network 7 without co-ordinates, whose calculator lives while
+  // calculating is true.
+  void ImportWithoutCoordinates(bool &calculating) {
+    Main->HandOvers.CoordCalculatorExists = [&calculating] { return calculating; };
+    Main->HandOvers.FreeCoordCalculator = [&calculating] { calculating = false; };
+    Main->HandOvers.ShowNetImportCsv = [&calculating](TMainAppWin::TNetworkStateNames &imported) {
+      imported = {7, 0, "Imported", "Base"};
+      calculating = true;
+      return true;
+    };
+    PrepareNetworkTables(7);
+  }
+
   std::vector<int> Choices;
   std::function<void(bool)> Ended;
 };
@@ -259,14 +272,7 @@ TEST_F(FileCommandsTest, CsvImportWithoutCoordinatesEndsInFinaliseLayout) {
 // ordinary window leaves a calculator alone.
 TEST_F(FileCommandsTest, ClosingTheLayoutWindowFreesTheCalculator) {
   bool calculating = false;
-  Main->HandOvers.CoordCalculatorExists = [&] { return calculating; };
-  Main->HandOvers.FreeCoordCalculator = [&] { calculating = false; };
-  Main->HandOvers.ShowNetImportCsv = [&](TMainAppWin::TNetworkStateNames &imported) {
-    imported = {7, 0, "Imported", "Base"};
-    calculating = true;
-    return true;
-  };
-  PrepareNetworkTables(7);
+  ImportWithoutCoordinates(calculating);
   Main->RunCommand("m_1_32");
   TFakeDiagramWindow *layout = Window(1);
   ASSERT_NE(layout, nullptr);
@@ -283,6 +289,23 @@ TEST_F(FileCommandsTest, ClosingTheLayoutWindowFreesTheCalculator) {
   ASSERT_EQ(layout->Mode(), TShellDiagramWindow::ModeFinaliseLayout);
   Main->DiagramWindowClosed(1);
   EXPECT_FALSE(calculating);
+}
+
+// Saving the layout network under another name ends the layout: the calculator is freed and the
+// window stays open on an ordinary network.
+TEST_F(FileCommandsTest, SaveAsKeepsTheLayoutNetworkAsAnOrdinaryOne) {
+  RecordSaveAsDialog();
+  bool calculating = false;
+  ImportWithoutCoordinates(calculating);
+  Main->RunCommand("m_1_32");
+  TFakeDiagramWindow *layout = Window(1);
+  ASSERT_NE(layout, nullptr);
+  ASSERT_EQ(layout->Mode(), TShellDiagramWindow::ModeFinaliseLayout);
+  Main->RunCommand("m_1_6");
+  EXPECT_FALSE(calculating);
+  EXPECT_EQ(layout->Mode(), TShellDiagramWindow::ModeNormal);
+  EXPECT_EQ(Choices.size(), 1u) << "the Save As dialog was shown";
+  EXPECT_EQ(Main->ActiveWindow(), layout);
 }
 
 // The classic unzip form: an archive without a database is reported where it went; one with

@@ -4,6 +4,8 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Utils.h"
 #include "interchange/import/LibImport.h"
+#include "interchange/import/forms/CoordCalculatorForm.h"
+#include "interchange/import/network/CoordCalculatorInterface.h"
 #include "interchange/import/network/NetImport.h"
 #include "netdb/forms/DBLoadForm.h"
 
@@ -35,13 +37,10 @@ void TFrm_NetImportCsv::FormCreate(const QStringList &AArguments) {
 std::function<std::unique_ptr<TCoordCalculatorInterface>(const QString &, const QString &, const QString &)> &
 TFrm_NetImportCsv::CoordCalculatorFactory() {
   static std::function<std::unique_ptr<TCoordCalculatorInterface>(const QString &, const QString &, const QString &)>
-      factory;
+      factory = [](const QString &file, const QString &folder, const QString &name) {
+        return std::make_unique<TCoordCalculatorInterface>(file, folder, name);
+      };
   return factory;
-}
-
-std::unique_ptr<TCoordCalculatorInterface> &TFrm_NetImportCsv::CurrentCoordCalculator() {
-  static std::unique_ptr<TCoordCalculatorInterface> calculator;
-  return calculator;
 }
 
 void TFrm_NetImportCsv::But_OKClick() {
@@ -61,23 +60,12 @@ void TFrm_NetImportCsv::But_OKClick() {
                    ProgramSettings.NetDBPath.Text());
     importer->ValidateData();
     if (!Chk_IncGraphicData->isChecked()) {
-      if (!CoordCalculatorFactory())
-        throw ENetImport(QStringLiteral("A network without graphical information cannot be imported yet."));
-      CurrentCoordCalculator() = CoordCalculatorFactory()(FEd_InFile->text(), FLibFolder, FLibName);
+      TCoordCalculatorInterface::Current() = CoordCalculatorFactory()(FEd_InFile->text(), FLibFolder, FLibName);
       madeCalculator = true;
-      CurrentCoordCalculator()->FirstPass(*importer, output);
+      TCoordCalculatorInterface::Current()->CalculateLayout(*importer, output);
     }
     importer->ValidateGraphics();
-    {
-      TDBLoadForm loader;
-      try {
-        importer->CreateAndWrite(loader);
-      } catch (const ENetImport &) {
-        throw;
-      } catch (const Exception &e) {
-        throw ENetImport(e.Message());
-      }
-    }
+    CreateImportedNetwork(*importer);
     Imported = {importer->NetworkId(), TNetImport::DataStateId, importer->GetNetworkName(), importer->GetStateName()};
     imported = true;
   } catch (const ENetImport &e) {
@@ -100,7 +88,7 @@ void TFrm_NetImportCsv::But_OKClick() {
                          QString::fromLocal8Bit(e.what()));
   }
   if (!imported && madeCalculator)
-    CurrentCoordCalculator().reset();
+    TCoordCalculatorInterface::Current().reset();
   for (QWidget *control : std::initializer_list<QWidget *>{FEd_InFile, FBut_Browse, FBut_Selection, FBut_OK, FBut_Close,
                                                            FBut_Settings, Chk_IncGraphicData})
     control->setEnabled(control->property("kavroWasEnabled").toBool());
@@ -109,6 +97,17 @@ void TFrm_NetImportCsv::But_OKClick() {
   importer.reset();
   if (imported)
     accept();
+}
+
+void CreateImportedNetwork(TNetImport &AImport) {
+  TDBLoadForm loader;
+  try {
+    AImport.CreateAndWrite(loader);
+  } catch (const ENetImport &) {
+    throw;
+  } catch (const Exception &e) {
+    throw ENetImport(e.Message());
+  }
 }
 
 bool ShowNetImportCsv(TMainAppWin::TNetworkStateNames &AImported) {
@@ -121,6 +120,7 @@ bool ShowNetImportCsv(TMainAppWin::TNetworkStateNames &AImported) {
 
 void InstallNetworkImport(TMainAppWin &AMain) {
   AMain.HandOvers.ShowNetImportCsv = &ShowNetImportCsv;
+  InstallCoordCalculation(AMain);
   TNetImport::AskLibraryFile() = [](const QString &folder, const QString &name) {
     return QFileDialog::getOpenFileName(MainAppWindow(), QStringLiteral("Locate library data file ") + name, folder,
                                         QStringLiteral("CSV (Comma Separated Value) Files (*.csv)"));

@@ -27,14 +27,16 @@ public:
   TMainAppWin::TNetworkStateNames Imported;
 
   // Makes the layout calculator for a file without graphics: (input file, library folder,
-  // library name). None: such a file cannot be imported.
+  // library name); the program's own calculator library unless replaced.
   static std::function<std::unique_ptr<TCoordCalculatorInterface>(const QString &, const QString &, const QString &)> &
   CoordCalculatorFactory();
-  // The calculator of the import under way or finished without coordinates, if any.
-  static std::unique_ptr<TCoordCalculatorInterface> &CurrentCoordCalculator();
 };
 
 bool ShowNetImportCsv(TMainAppWin::TNetworkStateNames &AImported);
+
+// Creates a new network of the current database and writes the import into it; any failure
+// is raised as ENetImport.
+void CreateImportedNetwork(TNetImport &AImport);
 
 // The File menu's network import command, and the file dialog that finds a library file
 // the header names but that is not beside the network file.

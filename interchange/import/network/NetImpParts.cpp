@@ -120,6 +120,14 @@ void TNetImpLinePoints::AddPoint(QPoint point) {
   FPoints.push_back(point);
 }
 
+void TNetImpLinePoints::SetPoints(const std::vector<QPoint> &points, int symbolSection) {
+  if (int(points.size()) > MaxPoints)
+    throw ENetImpLinePoints(QStringLiteral("SetPoints: Maximum number of points exceeded."));
+  FPoints = points;
+  FNumSections = std::max(0, int(points.size()) - 1);
+  FSymbolSection = HasSymbolColumn() ? symbolSection : 0;
+}
+
 // ---- TNetImpChildColl
 
 TNetImpChildColl::TNetImpChildColl(const QString &roleName, int maximum) : FRoleName(roleName), FMaximum(maximum) {}

@@ -26,6 +26,9 @@ public:
   // LINESECTIONS, LINEARRAY and the symbol section column of a graphics row being appended.
   void WriteData(TTable &graphics) const;
   void AddPoint(QPoint point);
+  // Replaces the polyline (at most MaxPoints points) and, where the element has the column,
+  // the symbol's section.
+  void SetPoints(const std::vector<QPoint> &points, int symbolSection = 0);
 
   int NumSections() const { return FNumSections; }
   int SymbolSection() const { return FSymbolSection; }

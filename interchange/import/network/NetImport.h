@@ -63,6 +63,8 @@ public:
   const TNetImpViewingOptions &ViewingOptions() const { return FViewingOptions; }
   TNetImpUserDefinedFieldMgr &UserDefinedFields() { return FUserFields; }
   TNetImpElmInfo &ElmInfo() { return FInfo; }
+  // What the records of this import share; records made after the load take it too.
+  TNetImpContext &Context() { return FContext; }
 
   // Where the library import file is when the header's name is not beside the network file:
   // the file the user chooses in the folder, or empty to give up. None: the import fails.
@@ -111,12 +113,4 @@ private:
   std::vector<int> FUdfValueLines;
   std::map<std::pair<int, QString>, TNetImpElm_1 *> FMastersByID;
   std::multimap<std::pair<int, QString>, TNetImpElm_1 *> FParentIndex;
-};
-
-// The automatic layout of a network imported without coordinates: it places the elements of
-// an import before they are written, and finishes the layout on the opened network.
-class TCoordCalculatorInterface {
-public:
-  virtual ~TCoordCalculatorInterface() = default;
-  virtual void FirstPass(TNetImport &import, const TLibImportOutput &output) = 0;
 };

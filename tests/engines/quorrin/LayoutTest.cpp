@@ -50,31 +50,32 @@ TNetworkLists smallNetwork() {
 
 } // namespace
 
-// Widths: 40 per connection plus one, at least 80. Rows of 130 from 40; the line wraps at 330
-// (the square root of the sum of widths and gaps, 840, times the row pitch), so B6 starts a
-// second line of its row.
+// Widths: 40 per connection plus one, at least 80; gaps of 100. Rows of 160 from 40; the line
+// wraps at 438 (the square root of the sum of widths and gaps, 1200, times the row pitch), so
+// B6 starts a second line of its row.
 TEST(QuorrinLayout, SmallNetworkTakesTheHandWorkedPlaces) {
   TNetworkLists net = smallNetwork();
   const TLayoutResult result = Layout(net, 0);
-  const std::vector<TRect> expected = {{40, 40, 160, 10},  {40, 170, 120, 10}, {40, 430, 80, 10},
-                                       {200, 170, 80, 10}, {240, 40, 80, 10},  {40, 300, 80, 10}};
+  const std::vector<TRect> expected = {{40, 40, 160, 10},  {40, 200, 120, 10}, {40, 520, 80, 10},
+                                       {260, 200, 80, 10}, {300, 40, 80, 10},  {40, 360, 80, 10}};
   ASSERT_EQ(net.Rects.size(), expected.size());
   for (size_t b = 0; b < expected.size(); ++b)
     EXPECT_EQ(net.Rects[b], expected[b]) << "B" << b + 1;
 
   // B1's slots at 80, 120, 160: the infeed, the line to B2 (centre 100), the transformer to
-  // B4 (centre 240). B2's at 80 and 120: the cable to B3 (centre 80) before the line.
+  // B4 (centre 300). B2's at 80 and 120: the cable to B3 (centre 80) before the line.
   ASSERT_EQ(net.OneBusLines.size(), 1u);
   EXPECT_EQ(net.OneBusLines[0].Points, (std::vector<TPoint>{{80, 50}, {80, 90}}));
   EXPECT_EQ(net.OneBusLines[0].Symbol, (TPoint{80, 90}));
-  EXPECT_EQ(net.BranchLines[0].Points, (std::vector<TPoint>{{120, 50}, {120, 170}}));
+  EXPECT_EQ(net.BranchLines[0].Points, (std::vector<TPoint>{{120, 50}, {120, 200}}));
   EXPECT_EQ(net.BranchLines[0].SymbolSection, 1);
-  // The transformer runs through the first lane below B1 (50 + 40 + 6).
-  EXPECT_EQ(net.TransformerLines[0].Points, (std::vector<TPoint>{{160, 50}, {160, 96}, {240, 96}, {240, 170}}));
+  // The transformer takes the lane after the three branches' below B1, clear of the hanging
+  // symbols (50 + 40 + 36 + 3 x 6).
+  EXPECT_EQ(net.TransformerLines[0].Points, (std::vector<TPoint>{{160, 50}, {160, 144}, {300, 144}, {300, 200}}));
   EXPECT_EQ(net.TransformerLines[0].SymbolSection, 2);
-  EXPECT_EQ(net.TransformerLines[0].Symbol, (TPoint{200, 96}));
+  EXPECT_EQ(net.TransformerLines[0].Symbol, (TPoint{230, 144}));
 
-  // B5's centre (280, 45) is nearest B4's (240, 175): 18,500 against B1's 25,600.
+  // B5's centre (340, 45) is nearest B4's (300, 205): 27,200 against B1's 48,400.
   ASSERT_EQ(result.PairCount, 1);
   EXPECT_EQ(result.Pairs[0].First, 4);
   EXPECT_EQ(result.Pairs[0].Second, 3);
