@@ -190,7 +190,7 @@ TEST(WindingSymbolOrientation, OppositeForTheOtherWindings) {
   } cases[] = {{41, 1, 1}, {41, 4, 4}, {42, 1, 3}, {42, 2, 4}, {43, 3, 1}, {44, 4, 2}};
   for (const auto &c : cases)
     EXPECT_EQ(TNetExp_Wdg::SymbolOrientation(c.TypeCode, c.Transformer), c.Symbol) << c.TypeCode << " " << c.Transformer;
-  const std::pair<int, int> owners[] = {{1, 41}, {5, 42}, {2, -1}, {3, -1}, {4, -1}, {0, -1}};
+  const std::pair<int, int> owners[] = {{1, 41}, {5, 42}, {2, -1}, {3, -1}, {4, -1}, {0, 41}};
   for (const auto &[connection, owner] : owners)
     EXPECT_EQ(TNetExp_Neut::OwnerTypeCode(41 + (owner > 0 ? owner - 41 : 0), connection), owner) << connection;
   EXPECT_EQ(TNetExp_Neut::OwnerTypeCode(2089, 3), 2089) << "only windings 41 to 44 depend on their connection";

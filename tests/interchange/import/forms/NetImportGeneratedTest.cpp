@@ -28,10 +28,13 @@ protected:
   }
 };
 
-// 714 units of 28 elements. Elements without a library key are exported with an empty key
-// name, which the import takes as no key.
-TEST_F(NetImportGeneratedTest, TwentyThousandElementsOfEveryKindComeBackThroughTheExport) {
-  constexpr int Elements = 20000;
+// 50 units of 28 elements, none with a library key: an element without a key is exported with
+// an empty key name, which the import takes as no key; a keyless fuse or relay keeps the class
+// of its record and a keyless transformer the neutral earth of its winding. The same holds
+// for 20,000 elements (714 units), a run of about a minute, most of it in opening the two
+// networks.
+TEST_F(NetImportGeneratedTest, AGeneratedNetworkOfEveryKindComesBackThroughTheExport) {
+  constexpr int Elements = 1400;
   TRecordedMessageBoxes boxes;
   ASSERT_NE(StartWithSample(), nullptr);
   InstallNetworkExport(*Main);

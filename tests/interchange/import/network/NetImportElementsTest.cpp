@@ -345,6 +345,9 @@ TEST_F(NetImportElementsTest, WrittenRowsHoldWhatTheRecordsGiveAndChainOnce) {
   expected[0] = 6;
   expected[4] = char(rows.Find("6/S2")->at("SEQNO").toInt());
   EXPECT_EQ(tripped, expected);
+  // Devices without a key are of their record's class: a fuse 11, a standard relay 4.
+  EXPECT_EQ(std::tuple(rows.Find("11/F9")->at("INTVAL1").toInt(), rows.Find("11/R1")->at("INTVAL1").toInt()),
+            std::tuple(11, 4));
   const auto *shunt = rows.Find("9/SH1");
   EXPECT_EQ(std::tuple(shunt->at("INTVAL2").toInt(), shunt->at("INTVAL3").toInt()), std::tuple(0, 0));
   // Three sections become one from the first to the last point.
