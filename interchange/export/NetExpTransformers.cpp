@@ -94,7 +94,7 @@ TNetExp_Neut::TNetExp_Neut(TNetExportContext &context)
 }
 
 int TNetExp_Neut::OwnerTypeCode(int ownerTypeCode, int connection) {
-  if (IsWinding(ownerTypeCode) && connection != 1 && connection != 5)
+  if (IsWinding(ownerTypeCode) && connection != 0 && connection != 1 && connection != 5)
     return -1;
   return ownerTypeCode;
 }

@@ -47,6 +47,8 @@ public:
   explicit TNetExp_Neut(TNetExportContext &context);
   // The type code under which the owner's neutral earth is looked for: a winding connected
   // otherwise than in star with its neutral brought out (1) or in zigzag (5) has none (-1).
+  // A winding of a transformer without a key has no known connection (0): its neutral earth,
+  // which the import takes, is kept.
   static int OwnerTypeCode(int ownerTypeCode, int connection);
 
 protected:

@@ -378,6 +378,10 @@ QString TNetExp::KindNameField(int typeCode, int seqNo) {
 }
 
 QString TNetExp::KeyName(int libraryNumber, int typeCode, int keyCode) const {
+  // An element without a key (key code 0) has no name to look up: it is written empty, as the
+  // import reads an element that names no key.
+  if (keyCode <= 0)
+    return QString();
   const TExport_LibKeyList *keys =
       libraryNumber == 1 || libraryNumber == 2 ? FContext.LibKeys[libraryNumber - 1] : nullptr;
   return keys ? keys->GetKeyName(typeCode, keyCode) : QStringLiteral("Key Not Found");

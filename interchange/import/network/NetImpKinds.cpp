@@ -15,6 +15,15 @@ template <typename T> TNetImpFactory Reader() {
   };
 }
 
+// A protection device's reader: a device that names no key is of its record's class.
+template <typename T> TNetImpFactory ProtectionReader(int subclass) {
+  return [subclass](TNetImpContext &context, int seqNo, int fieldCount, int typeCode) -> std::unique_ptr<TNetImp> {
+    auto device = std::make_unique<T>(context, seqNo, fieldCount, typeCode);
+    device->KindSubclass = subclass;
+    return device;
+  };
+}
+
 TNetImpFactory BreakerReader(int kind, const char *keyword) {
   return [kind, keyword](TNetImpContext &context, int seqNo, int fieldCount, int typeCode) -> std::unique_ptr<TNetImp> {
     return std::make_unique<TNetImpElm_SW_CB>(context, seqNo, fieldCount, typeCode, kind, QString::fromLatin1(keyword));
@@ -60,17 +69,19 @@ std::vector<std::pair<QString, TNetImpFactory>> NetImpElementReaders() {
       {QStringLiteral("CB"), Reader<TNetImpElm_SW_Switch>()},
       {QStringLiteral("Tap"), Reader<TNetImpElm_Tap>()},
       {QStringLiteral("Neutral"), Reader<TNetImpElm_Neut>()},
-      {QStringLiteral("CurrentRelayStd"), Reader<TNetImpElm_CRelayStd>()},
-      {QStringLiteral("CurrentRelayMs"), Reader<TNetImpElm_CRelayMs>()},
+      {QStringLiteral("CurrentRelayStd"), ProtectionReader<TNetImpElm_CRelayStd>(4)},
+      {QStringLiteral("CurrentRelayMs"), ProtectionReader<TNetImpElm_CRelayMs>(40)},
       {QStringLiteral("EmbCable"), Reader<TNetImpElm_EmbCable>()},
       {QStringLiteral("EmbTrf"), Reader<TNetImpElm_EmbTx>()},
       {QStringLiteral("CB_TripUnit"), Reader<TNetImpElm_TripUnit>()}};
   for (const char *winding : {"Winding1", "Winding2", "Winding3", "Winding4"})
     readers.emplace_back(QString::fromLatin1(winding), Reader<TNetImpElm_Wdg>());
-  for (const char *fuse : {"Fuse", "Prot_CB_MCB"})
-    readers.emplace_back(QString::fromLatin1(fuse), Reader<TNetImpElm_Prot1>());
-  for (const char *breaking : {"Prot_CB_IR", "Prot_CB_DAR", "Prot_CB_MCCB", "ARC"})
-    readers.emplace_back(QString::fromLatin1(breaking), Reader<TNetImpElm_ProtSw>());
+  const std::pair<int, const char *> fuses[] = {{11, "Fuse"}, {16, "Prot_CB_MCB"}};
+  for (const auto &[subclass, keyword] : fuses)
+    readers.emplace_back(QString::fromLatin1(keyword), ProtectionReader<TNetImpElm_Prot1>(subclass));
+  const std::pair<int, const char *> breaking[] = {{12, "Prot_CB_IR"}, {14, "Prot_CB_DAR"}, {15, "Prot_CB_MCCB"}, {13, "ARC"}};
+  for (const auto &[subclass, keyword] : breaking)
+    readers.emplace_back(QString::fromLatin1(keyword), ProtectionReader<TNetImpElm_ProtSw>(subclass));
   const std::pair<int, const char *> breakers[] = {{1, "CB_Air"}, {2, "CB_MouldedCase"}, {3, "CB_Vacuum"},
                                                    {4, "CB_Oil"}, {5, "CB_SF6"},         {6, "CB_RingMainUnit"}};
   for (const auto &[kind, keyword] : breakers)

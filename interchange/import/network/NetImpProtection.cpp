@@ -230,7 +230,7 @@ void TNetImpElm_2_1_1::WriteFields(TTable &data, TTable &graphics) {
   SetElementColumn(graphics, "IDXCOORD", ResultX);
   SetElementColumn(graphics, "IDYCOORD", ResultY);
   SetElementColumn(data, "DESCRIPTION", Description);
-  SetElementColumn(data, "INTVAL1", KeyUsable() ? LibKey.GetSubclass() : 0);
+  SetElementColumn(data, "INTVAL1", KeyUsable() ? LibKey.GetSubclass() : KindSubclass);
   SetElementColumn(data, "INTVAL2", Status);
   Busbar1.WriteField(data);
   SetElementColumn(data, "ELEMENT_NAME", ID.ID());

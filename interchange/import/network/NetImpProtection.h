@@ -59,6 +59,8 @@ public:
   TNetImpBusbar Busbar1{'1'};
   TNetImpElm_1 *ParentBusbar = nullptr;
   int Status = 0;
+  // The device class (INTVAL1) of the record's kind, written when no key gives its own.
+  int KindSubclass = 0;
 
 protected:
   void ReadFields(const TDelimitedString &line) override;

@@ -80,8 +80,8 @@ TEST_F(NetExpElementsTest, BranchRecordsAndWithstandSymbols) {
   const QString text = Export("net.txt");
   EXPECT_TRUE(text.contains("\"Cable\",\"C1\",\"\",0,0,7,8,\"CAB5\",1,\"B1\",\"B2\",2.5,2,1,120,60,120,120\r\n"))
       << qPrintable(text);
-  EXPECT_TRUE(text.contains("\"Series\",\"S2\",\"\",0,0,,,\"Key Not Found\",1,\"B1\",\"B2\",1,120,60,120,120,1\r\n"));
-  EXPECT_TRUE(text.contains("\"Line\",\"L1\",\"\",0,0,,,\"Key Not Found\",1,\"B1\",\"B2\",12.5,1,120,60,120,120\r\n"));
+  EXPECT_TRUE(text.contains("\"Series\",\"S2\",\"\",0,0,,,\"\",1,\"B1\",\"B2\",1,120,60,120,120,1\r\n"));
+  EXPECT_TRUE(text.contains("\"Line\",\"L1\",\"\",0,0,,,\"\",1,\"B1\",\"B2\",12.5,1,120,60,120,120\r\n"));
   EXPECT_EQ(UsedKeys, 2);
   const QString xml = Export("net.xml");
   // Only C2 shows its symbol: C1's key has no withstand data, C3's symbol is off.

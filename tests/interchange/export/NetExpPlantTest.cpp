@@ -157,7 +157,7 @@ TEST_F(NetExpPlantTest, TransformersWithTheirWindingsAndSubElements) {
       "\"Tap\",\"TAP-A\",\"\",0,0,\"TAP11\",\"Winding2\",\"T1\",\"B2\",1.05,0.95,0,Qel_none,Qel_none",
       "\"Transformer\",\"T2\",\"\",0,0,\"TX12\",2,2,3",
       "\"Winding1\",,,\"T2\",\"B1\",0,0,400,60",
-      "\"Tap\",\"TAP-B\",\"\",0,0,\"Key Not Found\",\"Winding1\",\"T2\",\"B1\",0,0,1,0.5,1.5",
+      "\"Tap\",\"TAP-B\",\"\",0,0,\"\",\"Winding1\",\"T2\",\"B1\",0,0,1,0.5,1.5",
       "\"Winding2\",,,\"T2\",\"B2\",0,0,400,120"};
   // The records in this order, one after the other, and no other Neutral or Tap line.
   EXPECT_TRUE(text.contains(expected.join("\r\n") + "\r\n")) << qPrintable(text);
@@ -190,7 +190,7 @@ TEST(WindingSymbolOrientation, OppositeForTheOtherWindings) {
   } cases[] = {{41, 1, 1}, {41, 4, 4}, {42, 1, 3}, {42, 2, 4}, {43, 3, 1}, {44, 4, 2}};
   for (const auto &c : cases)
     EXPECT_EQ(TNetExp_Wdg::SymbolOrientation(c.TypeCode, c.Transformer), c.Symbol) << c.TypeCode << " " << c.Transformer;
-  const std::pair<int, int> owners[] = {{1, 41}, {5, 42}, {2, -1}, {3, -1}, {4, -1}, {0, -1}};
+  const std::pair<int, int> owners[] = {{1, 41}, {5, 42}, {2, -1}, {3, -1}, {4, -1}, {0, 41}};
   for (const auto &[connection, owner] : owners)
     EXPECT_EQ(TNetExp_Neut::OwnerTypeCode(41 + (owner > 0 ? owner - 41 : 0), connection), owner) << connection;
   EXPECT_EQ(TNetExp_Neut::OwnerTypeCode(2089, 3), 2089) << "only windings 41 to 44 depend on their connection";
@@ -218,7 +218,7 @@ TEST_F(NetExpPlantTest, SwitchesBreakersAndBusSections) {
             "\"CB\",\"Q1\",\"\",0,0,\"Line\",\"L1\",\"B1\",1,11,350,250,25,476,31.5,600,100,Qel_none")
       << qPrintable(text);
   EXPECT_EQ(LineOf(text, "\"CB_Air\","), "\"CB_Air\",\"Q2\",\"\",0,0,\"Line\",\"L1\",\"B2\",\"ACB30\",1,,True,630");
-  EXPECT_EQ(LineOf(text, "\"CB_Vacuum\","), "\"CB_Vacuum\",\"Q3\",\"\",0,0,\"Line\",\"L1\",\"B1\",\"Key Not Found\",0,5,False,400");
+  EXPECT_EQ(LineOf(text, "\"CB_Vacuum\","), "\"CB_Vacuum\",\"Q3\",\"\",0,0,\"Line\",\"L1\",\"B1\",\"\",0,5,False,400");
   EXPECT_EQ(LineOf(text, "\"BusSection\","),
             "\"BusSection\",\"BS1\",\"\",0,0,\"B1\",\"B2\",0,11,350,250,25,476,31.5,600,100,2,1,150,60,150,120,2");
   // Each switch once, by its own exporter.
@@ -297,14 +297,14 @@ TEST_F(NetExpPlantTest, ProtectionDevices) {
 
   const QString text = Export("net.txt");
   EXPECT_EQ(LineOf(text, "\"CurrentRelayStd\",\"R1\""),
-            "\"CurrentRelayStd\",\"R1\",\"\",140,75,\"Key Not Found\",\"Line\",\"L1\",\"B1\",1,0.4,100,20,0,,"
+            "\"CurrentRelayStd\",\"R1\",\"\",140,75,\"\",\"Line\",\"L1\",\"B1\",1,0.4,100,20,0,,"
             "No,No,No,No,No,No,Yes,,,0.5,0.25,2,\"CB\",\"Q12\",\"CB\",\"Q7\"")
       << qPrintable(text);
   // The same place shares R1's label position; directional with phase elements only.
   EXPECT_EQ(LineOf(text, "\"CurrentRelayStd\",\"R2\""),
-            "\"CurrentRelayStd\",\"R2\",\"\",140,75,\"Key Not Found\",\"Line\",\"L1\",\"B1\",,0,0,0,1,45,"
+            "\"CurrentRelayStd\",\"R2\",\"\",140,75,\"\",\"Line\",\"L1\",\"B1\",,0,0,0,1,45,"
             "Yes,Yes,Yes,Yes,No,No,No,1.5,0.3,,,0");
-  EXPECT_EQ(LineOf(text, "\"Fuse\","), "\"Fuse\",\"F1\",\"\",0,0,\"Key Not Found\",\"CB\",\"Q7\",\"B1\",,100,63");
+  EXPECT_EQ(LineOf(text, "\"Fuse\","), "\"Fuse\",\"F1\",\"\",0,0,\"\",\"CB\",\"Q7\",\"B1\",,100,63");
   const QString tripUnit = LineOf(text, "\"CB_TripUnit\",");
   EXPECT_TRUE(tripUnit.startsWith("\"CB_TripUnit\",\"TU-A\",\"\",0,0,\"TU20\",\"CB\",\"Q12\",\"B2\",,0.12346,0,"))
       << qPrintable(tripUnit);

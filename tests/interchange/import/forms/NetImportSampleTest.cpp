@@ -22,6 +22,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/NetImportRoundTrip.h"
 #include "tests/support/NetworkElementRows.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
@@ -76,38 +77,12 @@ protected:
     InstallNetworkExport(*Main);
     InstallNetworkImport(*Main);
     QDir().mkpath(Out());
-    TForm_NetExport form;
-    form.Setup(net, state, ProgramSettings.NetworkDB, ProgramSettings.NetDBPath);
-    form.SetOutputFile(Out() + "/sample.csv");
-    form.Chk_IncKeyIDandVersion->setChecked(false);
-    TModalDialogAnswerer closeCompletion;
-    form.But_OKClick();
+    ExportNetworkThroughForm(net, state, ProgramSettings.NetworkDB, ProgramSettings.NetDBPath, Out() + "/sample.csv");
   }
   // Imports the file through File > Import > CSV as a new network, its keys into a new library
   // "Trip"; the lines the window was left showing, empty when it closed on success.
   QStringList ImportThroughMenu(const QString &file) {
-    QDir().mkpath(LibFolder());
-    CreateLibraryDatabase(QStringLiteral("Trip"), LibFolder() + "/", QStringLiteral("Round trip"), 13);
-    TFrm_Import::SelectOrCreateLibrary() = [this](QString &name, QString &folder) {
-      name = QStringLiteral("Trip");
-      folder = LibFolder();
-      return true;
-    };
-    QStringList memo;
-    TModalDialogAnswerer answerer([&](QDialog &dialog) {
-      auto *form = dynamic_cast<TFrm_NetImportCsv *>(&dialog);
-      if (!form)
-        return;
-      form->Ed_InFile()->setText(file);
-      form->findChild<QPushButton *>(QStringLiteral("But_Selection"))->click();
-      form->But_OK()->click();
-      if (form->isVisible()) {
-        memo = form->Memo()->toPlainText().split('\n');
-        form->findChild<QPushButton *>(QStringLiteral("But_Close"))->click();
-      }
-    });
-    Main->RunCommand(QStringLiteral("m_1_32"));
-    return memo;
+    return ImportNetworkThroughMenu(*Main, file, QStringLiteral("Trip"), LibFolder());
   }
   // The rows of a query, each as its columns' values joined by "|" (integers as they read: an
   // empty one as 0).
@@ -245,40 +220,6 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
 
 } // namespace
 
-namespace {
-
-// The columns a network import file carries of each kind of element; a key is carried by its
-// name (the copy's library numbers its keys anew).
-const std::map<int, QStringList> &CarriedColumns() {
-  static const QStringList branch{"BUSBAR1", "BUSBAR2", "LIBKEY1", "DESCRIPTION", "GR.RES2XCOORD",
-                                  "GR.RES2YCOORD", "GR.LINESECTIONS", "GR.LINEARRAY"};
-  static const QStringList device{"PARENTSEQ", "BUSBAR1", "DESCRIPTION", "LIBKEY1", "INTVAL1", "INTVAL2"};
-  static const std::map<int, QStringList> columns{
-      {1, {"REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "INTVAL1", "INTVAL2", "REALVAL5", "REALVAL6", "LIBKEY1",
-           "DESCRIPTION", "GR.XCOORD", "GR.YCOORD", "GR.WIDTH", "GR.HEIGHT", "GR.IDXCOORD", "GR.IDYCOORD", "GR.ID_SHOWN"}},
-      {2, branch + QStringList{"REALVAL1", "INTVAL1"}},
-      {3, branch + QStringList{"REALVAL1", "INTVAL1", "INTVAL3"}},
-      {14, branch + QStringList{"INTVAL1", "INTVAL2", "GR.STYLE"}},
-      {10, QStringList{"BUSBAR1", "BUSBAR2", "DESCRIPTION", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4",
-                       "REALVAL5", "REALVAL6", "REALVAL7", "REALVAL8", "INTVAL1", "INTVAL2", "GR.LINESECTIONS",
-                       "GR.LINEARRAY", "GR.STYLE"}},
-      {4, {"LIBKEY1", "DESCRIPTION", "INTVAL1", "INTVAL2", "INTVAL3", "GR.ORIENTATION"}},
-      {41, {"PARENTSEQ", "BUSBAR1", "REALVAL1", "INTVAL1", "GR.LINESECTIONS", "GR.LINEARRAY"}},
-      {42, {"PARENTSEQ", "BUSBAR1", "REALVAL1", "INTVAL1", "GR.LINESECTIONS", "GR.LINEARRAY"}},
-      {5, {"PARENTSEQ", "BUSBAR1", "BUSBAR2", "REALVAL1", "REALVAL2", "INTVAL1", "INTVAL3", "LIBKEY1"}},
-      {6, {"PARENTSEQ", "BUSBAR1", "DESCRIPTION", "INTVAL1", "INTVAL2", "INTVAL3", "REALVAL1", "REALVAL2", "REALVAL3",
-           "REALVAL4", "REALVAL5", "REALVAL6", "REALVAL7", "REALVAL8", "INTVAL4", "INTVAL5", "LIBKEY1"}},
-      {11, device + QStringList{"REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "REALVAL5", "REALVAL6", "REALVAL7",
-                                "REALVAL8", "INTVAL4", "INTVAL5", "GR.IDXCOORD", "GR.IDYCOORD"}},
-      {7, {"BUSBAR1", "LIBKEY1", "LIBKEY2", "DESCRIPTION", "REALVAL1", "INTVAL1", "INTVAL2"}},
-      {8, {"BUSBAR1", "LIBKEY1", "DESCRIPTION", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "REALVAL5", "INTVAL1",
-           "INTVAL2", "INTVAL4", "INTVAL6", "INTVAL16"}},
-      {9, {"BUSBAR1", "LIBKEY1", "DESCRIPTION", "REALVAL1", "INTVAL1", "INTVAL2", "INTVAL3"}}};
-  return columns;
-}
-
-} // namespace
-
 // The sample's keys as the library import takes them: its fuse ratings have no curve points,
 // its nameplate transformer no load losses, and its relay continues to operate above the
 // lowest multiple of its curve, which the library import refuses. The element rows do not
@@ -354,7 +295,7 @@ TEST_F(NetImportSampleTest, TheSamplesElementsComeBackThroughTheExport) {
            (typeCode == 8 && row.at("INTVAL4").toInt() == 10 && (column == "INTVAL1" || column == "INTVAL2")) ||
            (column == "GR.STYLE" && row.at("GR.STYLE").isNull());
   };
-  const QStringList differences = TNetworkElementRows::Differences(source, copy, CarriedColumns(), notCarried);
+  const QStringList differences = TNetworkElementRows::Differences(source, copy, NetImportCarriedColumns(), notCarried);
   EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
   EXPECT_EQ(copy.CountOf(17), neutrals);
   EXPECT_EQ(copy.BrokenChains(), QStringList());

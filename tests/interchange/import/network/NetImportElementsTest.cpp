@@ -110,6 +110,9 @@ TEST_F(NetImportElementsTest, EachKindRefusesWhatItsRulesForbidAndTakesTheEdgeIt
        "Invalid parent type: BusSection"},
       {"a switch of 2000.0 kV", {Line("L1", "B11", "B11B"), Switch("S1", "2000.0")}, ""},
       {"a switch of 2000.1 kV", {Line("L1", "B11", "B11B"), Switch("S1", "2000.1")}, "Rated voltage"},
+      {"a line one field short of its last point",
+       {"Line,L1,,10,10,20,20,,1,B11,B11B,1.5,1,100,100,200"},
+       "Not enough line-point fields."},
       {"a relay one field short of its last switch",
        {Line("L1", "B11", "B11B"), Switch("S1", "11"), Relay("1,CB")},
        "Not enough controlled switch fields."},
@@ -131,7 +134,7 @@ TEST_F(NetImportElementsTest, EachKindRefusesWhatItsRulesForbidAndTakesTheEdgeIt
 
 // Keys of the library file: a fuse rated 100, 160 and 200 A; relays of IEC curves with plug
 // settings 0.5 to 2.5 by 0.25, on phase and earth (RP), also directional (RD), earth only (RE);
-// a 1000 kVA 11/0.415 kV Dyn11 transformer (winding 1 delta, winding 2 earthed star).
+// 11 kV shunts of types 16 (SH16) and 13 (SH13); a 1000 kVA 11/0.415 kV Dyn11 transformer (winding 1 delta, winding 2 earthed star).
 QString Relay(const QString &name, int phase, int earth, int elements, int directional) {
   return QStringLiteral("\"RELAY_IEC\",\"%1\",,,\"relay\",\"\",\"\",,,\"\",1,0,1.1,20,1.1,%2,%3,%4,"
                         "0.14,0.02,0.5,2.5,0.25,0.025,1,0.025,0.14,0.02,0.5,2.5,0.25,0.025,1,0.025,%5,%6")
@@ -147,6 +150,8 @@ QStringList Keys() {
   for (const int rating : {100, 160, 200})
     keys << QStringLiteral("\"MP_GeneralProt\",\"FUSE3\",%1,3,%2,100,%3,1,%4,0.1").arg(rating).arg(2 * rating).arg(6 * rating).arg(20 * rating);
   keys << Relay("RP", 1, 1, 4, 0) << Relay("RD", 1, 1, 4, 1) << Relay("RE", 0, 1, 1, 0)
+       << "\"Shunt\",\"SH16\",,,\"shunt\",\"\",\"\",,,11,16,1,0.5,0,0,1"
+       << "\"Shunt\",\"SH13\",,,\"shunt\",\"\",\"\",,,11,13,1,0.5,0,0,1"
        << "\"TransformerNameplate\",\"TX1000\",,,\"transformer\",\"\",\"\",,,0,0,0,0,0,3,1,11,2,1000,11000,415,0,6,"
           "5.92,0,6,5.92,12000,-99999";
   return keys;
@@ -183,6 +188,8 @@ TEST_F(NetImportElementsTest, DevicesAndWindingsAreCheckedAgainstTheirKeys) {
       {"a negative-sequence element on a key without phase elements",
        {line, KeyedRelay("RE", 0, "No,No,No,No,Yes,No,No", "1,0.1,0.5,0.1")},
        "A sequence element has been selected for this protection device. Library key does not support this value."},
+      {"a shunt of type 16 with R1 0", {"Shunt,SH1,,10,10,SH16,1,B11,0,,1,100,100,120,100"}, "R1, the R/X multiplier"},
+      {"a shunt of type 13 with R1 0", {"Shunt,SH1,,10,10,SH13,1,B11,0,,1,100,100,120,100"}, ""},
       {"a winding at 10.5 kV on 11 kV",
        {"Transformer,T1,,10,10,TX1000,1,2,0", Winding(1, "B105"), Winding(2, "B04"), "Neutral,Winding2,T1,0,0"},
        ""},
@@ -249,6 +256,9 @@ TEST_F(NetImportElementsTest, StagesAndTripUnitsAreMatchedToTheirLibraryDevices)
       {"a stage the library does not have",
        {line, MsRelay("2,\"Z\",1,0.1,\"CB\",Yes,No,No,\"A\",1,0.1,\"CA\",Yes,No,No")},
        "Invalid stage name (Z). Library key does not support this value."},
+      {"a relay one field short of its last stage",
+       {line, MsRelay("2,\"B\",1,0.1,\"CB\",Yes,No,No,\"A\",1,0.1,\"CA\",Yes,No")},
+       "Not enough stage data fields."},
       {"stage settings without a key",
        {line, MsRelay("1,\"A\",1,0.1,\"CA\",Yes,No,No").replace(",M1,Line,", ",,Line,")},
        "The relay's stage settings cannot be checked: it names no library key."},
@@ -335,6 +345,9 @@ TEST_F(NetImportElementsTest, WrittenRowsHoldWhatTheRecordsGiveAndChainOnce) {
   expected[0] = 6;
   expected[4] = char(rows.Find("6/S2")->at("SEQNO").toInt());
   EXPECT_EQ(tripped, expected);
+  // Devices without a key are of their record's class: a fuse 11, a standard relay 4.
+  EXPECT_EQ(std::tuple(rows.Find("11/F9")->at("INTVAL1").toInt(), rows.Find("11/R1")->at("INTVAL1").toInt()),
+            std::tuple(11, 4));
   const auto *shunt = rows.Find("9/SH1");
   EXPECT_EQ(std::tuple(shunt->at("INTVAL2").toInt(), shunt->at("INTVAL3").toInt()), std::tuple(0, 0));
   // Three sections become one from the first to the last point.
@@ -352,6 +365,64 @@ TEST_F(NetImportElementsTest, WrittenRowsHoldWhatTheRecordsGiveAndChainOnce) {
   EXPECT_EQ(std::tuple(board->at("INTVAL1").toInt(), board->at("INTVAL2").toInt(), board->at("REALVAL5").toDouble(),
                        board->at("REALVAL6").toDouble()),
             std::tuple(2, 1, 610.0, 32.0));
+}
+
+// Winding 2's cable of the seventh transformer is stored under the winding's type code times
+// 256 plus 3 with the transformer's number; a busbar shows its identifier as its record says,
+// and always in a file before 3.9.7, which has no such field.
+TEST_F(NetImportElementsTest, EmbeddedCablesTakeTheirWindingsNumberAndBusbarsShowTheirIdentifiers) {
+  QStringList lines{Bus("BHIDE", "11").replace(",True", ",False")};
+  for (int t = 1; t <= 7; ++t) {
+    const QString id = QStringLiteral("T%1").arg(t);
+    lines << QString(Transformer).replace("T1", id) << Winding(1).replace("T1", id)
+          << Winding(2, "B11B").replace("T1", id);
+  }
+  lines << "EmbCable,,1,Winding2,T7,0.1,2";
+  ASSERT_EQ(Import(File(lines)), QString()) << Memo.join('\n').toStdString();
+  const TNetworkElementRows rows = Written();
+  ASSERT_TRUE(rows.Find("4/T7"));
+  EXPECT_EQ(rows.Find("4/T7")->at("SEQNO").toInt(), 7);
+  const auto *cable = rows.Find("4/T7>42>10755");
+  ASSERT_TRUE(cable);
+  EXPECT_EQ(std::tuple(cable->at("SEQNO").toInt(), cable->at("PARENTTC").toInt(), cable->at("PARENTSEQ").toInt(),
+                       cable->at("REALVAL1").toDouble(), cable->at("INTVAL3").toInt()),
+            std::tuple(7, 42, 7, 0.1, 2));
+  EXPECT_EQ(rows.BrokenChains(), QStringList());
+  EXPECT_TRUE(rows.Find("1/B11")->at("GR.ID_SHOWN").toBool());
+  EXPECT_FALSE(rows.Find("1/BHIDE")->at("GR.ID_SHOWN").toBool());
+
+  ASSERT_EQ(Import(File({"Busbar,B96,,10,10,50,11,250,200,,,,,,100,100,10,80,90,90"}, QStringLiteral("3.9.6"))), QString())
+      << Memo.join('\n').toStdString();
+  EXPECT_TRUE(Written().Find("1/B96")->at("GR.ID_SHOWN").toBool());
+}
+
+// With ";" between fields and the decimal comma in force, numbers are read with the comma; a
+// breaker's default trip units keep their margin of 0.4 whatever the separators.
+TEST_F(NetImportElementsTest, ADecimalCommaIsReadAndDefaultTripUnitsKeepTheirMargin) {
+  SetListSeparator(QLatin1Char(';'));
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const auto semicolons = [](QStringList lines) {
+    for (QString &line : lines)
+      line.replace(',', ';').replace('.', ',');
+    return lines;
+  };
+  const QString header = Header().replace(',', ';');
+  const QStringList lines = semicolons(Busbars + QStringList{Line("L1", "B11", "B11B"), "CB_Air,BK,,10,10,Line,L1,B11,,1,,False,"});
+  const auto file = [&](const QString &ratedKV) {
+    const QString net =
+        WriteNet(QStringList{header} + lines + semicolons({Switch("S1", ratedKV).replace(",L1,B11,", ",L1,B11B,")}));
+    WriteLines(FilesFolder() + "/lib.csv", {QStringLiteral("\"KAVRO LIBRARY IMPORT FILE\";\"KAVRO V3.9.10\";x")});
+    return net;
+  };
+  Import(file("2000.1"), Validated);
+  EXPECT_TRUE(MemoMentions("Rated voltage")) << Memo.join('\n').toStdString();
+  ASSERT_EQ(Import(file("2000.0")), QString()) << Memo.join('\n').toStdString();
+  const TNetworkElementRows rows = Written();
+  ASSERT_TRUE(rows.Find("6/S1") && rows.Find("2/L1") && rows.Find("11/BK-OC") && rows.Find("11/BK-E"));
+  EXPECT_EQ(rows.Find("6/S1")->at("REALVAL4").toDouble(), 2000.0);
+  EXPECT_EQ(rows.Find("2/L1")->at("REALVAL1").toDouble(), 1.5);
+  EXPECT_EQ(rows.Find("11/BK-OC")->at("REALVAL4").toDouble(), 0.4);
+  EXPECT_EQ(rows.Find("11/BK-E")->at("REALVAL4").toDouble(), 0.4);
 }
 
 // In a file of imperial arc-flash units, lengths are inches and stored in millimetres; the
