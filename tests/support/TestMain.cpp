@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <iostream>
 #include <signal.h>
@@ -151,6 +154,23 @@ void LoadWhatEveryTestLoads() {
   QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Kavro"));
 }
 
+// Loads, once in the batch's process, the libraries of the program's folder that the program
+// loads itself when it needs them (its engines and companions, with the libraries they link;
+// not the stand-ins the tests build, named libkavro…), so that a test's process that loads one
+// finds it loaded, its symbols bound. Each is loaded by a spelling of its path the program
+// never uses ("folder/./name"): the loader gives a request by the program's own path a library
+// loaded so only when the file is the same one (its device and inode), so a test that hides a
+// library, or puts another file in its place, still finds it missing or loads that file.
+void LoadTheProgramFoldersLibraries() {
+  const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+  if (folder.isEmpty())
+    return;
+  for (const QString &name : QDir(folder).entryList({QStringLiteral("lib*.so")}, QDir::Files))
+    if (!name.startsWith(QLatin1String("libkavro")))
+      // One that does not load is left to the test that loads it to find so.
+      ::dlopen(QFile::encodeName(folder + QStringLiteral("/./") + name).constData(), RTLD_NOW | RTLD_LOCAL);
+}
+
 int ThreadCount() {
   return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
@@ -183,6 +203,7 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
   auto *app = new QApplication(count, arguments.data());
   ::testing::InitGoogleTest(&count, arguments.data());
   LoadWhatEveryTestLoads();
+  LoadTheProgramFoldersLibraries();
   const bool forkable = ThreadCount() == 1;
   if (!forkable)
     std::fprintf(stderr, "the application runs %d threads: each test starts the program again\n", ThreadCount());
