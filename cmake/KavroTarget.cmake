@@ -416,6 +416,12 @@ else()
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_base}_include.cmake")
+  # The listing CTest plans the batches from, made as the program is linked.
+  add_custom_command(TARGET ${name} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} "-DKAVRO_LIST_PROGRAM=$<TARGET_FILE:${name}>"
+                             "-DKAVRO_LIST_FILE=${_base}_list.txt" "-DKAVRO_LIST_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+                             -P "${_KAVRO_TEST_BATCHES}"
+                     VERBATIM)
 endfunction()
 
 set(_KAVRO_TEST_BATCHES ${CMAKE_CURRENT_LIST_DIR}/TestBatches.cmake)

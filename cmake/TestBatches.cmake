@@ -20,20 +20,35 @@
 set(_KAVRO_BATCH_TARGET_MS 8000)
 set(_KAVRO_UNKNOWN_TEST_MS 1000)
 
+# Writes the program's listing of its tests into the list file when the program is newer.
+# The build does it as each test program is linked (cmake -P this file with KAVRO_LIST_PROGRAM,
+# KAVRO_LIST_FILE and KAVRO_LIST_DIR), beside the rest of the build, so that CTest finds every
+# listing made and does not start each program in turn before the first test runs.
+function(kavro_list_tests program listfile workdir)
+  if(EXISTS "${listfile}" AND NOT "${program}" IS_NEWER_THAN "${listfile}")
+    return()
+  endif()
+  get_filename_component(label "${program}" NAME)
+  if(NOT DEFINED ENV{QT_QPA_PLATFORM})
+    set(ENV{QT_QPA_PLATFORM} offscreen)
+  endif()
+  execute_process(COMMAND "${program}" --gtest_list_tests
+                  WORKING_DIRECTORY "${workdir}" OUTPUT_VARIABLE listing ERROR_VARIABLE errors
+                  RESULT_VARIABLE result TIMEOUT 60)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${label} --gtest_list_tests failed (${result}):\n${listing}${errors}")
+  endif()
+  file(WRITE "${listfile}" "${listing}")
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED KAVRO_LIST_PROGRAM)
+  kavro_list_tests("${KAVRO_LIST_PROGRAM}" "${KAVRO_LIST_FILE}" "${KAVRO_LIST_DIR}")
+  return()
+endif()
+
 function(kavro_test_batches program listfile timesfile workdir seeddir)
   get_filename_component(label "${program}" NAME)
-  if(NOT EXISTS "${listfile}" OR "${program}" IS_NEWER_THAN "${listfile}")
-    if(NOT DEFINED ENV{QT_QPA_PLATFORM})
-      set(ENV{QT_QPA_PLATFORM} offscreen)
-    endif()
-    execute_process(COMMAND "${program}" --gtest_list_tests
-                    WORKING_DIRECTORY "${workdir}" OUTPUT_VARIABLE listing ERROR_VARIABLE errors
-                    RESULT_VARIABLE result TIMEOUT 60)
-    if(NOT result EQUAL 0)
-      message(FATAL_ERROR "${label} --gtest_list_tests failed (${result}):\n${listing}${errors}")
-    endif()
-    file(WRITE "${listfile}" "${listing}")
-  endif()
+  kavro_list_tests("${program}" "${listfile}" "${workdir}")
 
   # The listing: "Suite." lines, each followed by its "  Test" lines; comments after '#'.
   file(READ "${listfile}" listing)

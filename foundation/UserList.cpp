@@ -44,12 +44,19 @@ void InitSodium() {
     throw EUserList(QStringLiteral("The password library cannot be initialised."));
 }
 
+bool &LeastHashCost() {
+  static bool least = false;
+  return least;
+}
+
 QString HashPassword(const QString &APlain) {
   InitSodium();
   const QByteArray plain = APlain.left(TUserRec::PasswordLength).toUtf8();
   char hash[crypto_pwhash_STRBYTES];
+  const bool least = LeastHashCost();
   if (crypto_pwhash_str(hash, plain.constData(), static_cast<unsigned long long>(plain.size()),
-                        crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                        least ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        least ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
     throw EUserList(QStringLiteral("Not enough memory to protect the password."));
   return QString::fromLatin1(hash);
 }
@@ -128,6 +135,8 @@ QString BuiltInDefaultPassword(const QString &AName) {
   reg.SetCurSubKey(keyPath);
   return reg.ReadString(QStringLiteral("Default Password ") + AName, QLatin1String(it->DefaultPassword));
 }
+
+void SetLeastPasswordHashCost(bool ALeast) { LeastHashCost() = ALeast; }
 
 QString AccessLevelName(quint8 ALevel) {
   switch (ALevel) {

@@ -125,3 +125,7 @@ bool IsBuiltInUserName(const QString &AName);
 QString BuiltInDefaultPassword(const QString &AName);
 // The name of an access level as the dialogs list it.
 QString AccessLevelName(quint8 ALevel);
+// Hashes passwords from now on at the least work and memory the hash allows instead of the
+// library's interactive cost, which the program always uses: for tests that are not about the
+// cost, since a stored hash names its own cost and is checked at it. False goes back.
+void SetLeastPasswordHashCost(bool ALeast);

@@ -146,15 +146,21 @@ protected:
 } // namespace
 
 TEST_F(ClientLinkTest, ModelsTravelWholeEachWayHoweverTheBytesArrive) {
+  // Through a relay, every frame and line is split alike whatever the model's size: a dozen
+  // records (numbers of one and two digits) meet every split a relay makes, which a byte at a
+  // time over hundreds of records would only repeat.
   struct Case {
     const char *Name;
     std::optional<TLinkRelay::TMode> Relay;
-  } cases[] = {{"direct", std::nullopt}, {"one byte at a time", TLinkRelay::OneByte}, {"joined", TLinkRelay::Joined}};
+    int Records;
+  } cases[] = {{"direct", std::nullopt, 300},
+               {"one byte at a time", TLinkRelay::OneByte, 12},
+               {"joined", TLinkRelay::Joined, 12}};
   for (const Case &c : cases) {
-    FKavroRecords = LinkModel(300, 1);
+    FKavroRecords = LinkModel(c.Records, 1);
     FBloxRecords = TBloxRecCollection();
     FKavroModels = FBloxModels = 0;
-    MakeServer(300);
+    MakeServer(c.Records);
     ASSERT_TRUE(FServer->Listen(0));
     std::unique_ptr<TLinkRelay> relay;
     if (c.Relay)
@@ -169,7 +175,7 @@ TEST_F(ClientLinkTest, ModelsTravelWholeEachWayHoweverTheBytesArrive) {
     EXPECT_EQ(FClient->Exchange().State(), ssWaitingForCommand);
     ASSERT_TRUE(LinkWaitUntil([&] { return FServer->Exchange().State() == ssWaitingForCommand; })) << c.Name;
 
-    FBloxRecords = LinkModel(300, 77);
+    FBloxRecords = LinkModel(c.Records, 77);
     ASSERT_TRUE(FClient->SendModelToServer());
     ASSERT_TRUE(LinkWaitUntil([&] { return FKavroModels == 1; })) << c.Name;
     EXPECT_EQ(LinkBytes(FKavroRecords), LinkBytes(FBloxRecords)) << c.Name;

@@ -347,6 +347,24 @@ TEST_F(UserListTest, SaveWritesTheCurrentLayoutInNameOrder) {
   EXPECT_TRUE(again.FindByName("abe")->CheckPassword("pw"));
 }
 
+// The program hashes at the password library's interactive cost (2 passes over 64 MiB, as the
+// stored hash names them); the least cost these tests hash at is only for tests, and a hash of
+// either cost is checked at the cost it names.
+TEST_F(UserListTest, PasswordsAreHashedAtTheInteractiveCostAndCheckedAtTheCostTheyName) {
+  SetLeastPasswordHashCost(false);
+  TUserRec program;
+  program.SetPassword("s3cret");
+  SetLeastPasswordHashCost(true);
+  TUserRec least;
+  least.SetPassword("s3cret");
+  EXPECT_TRUE(program.Password.startsWith("$argon2id$v=19$m=65536,t=2,p=1$")) << program.Password.toStdString();
+  EXPECT_FALSE(least.Password.startsWith("$argon2id$v=19$m=65536,t=2,p=1$")) << least.Password.toStdString();
+  for (const TUserRec *rec : {&program, &least}) {
+    EXPECT_TRUE(rec->CheckPassword("s3cret"));
+    EXPECT_FALSE(rec->CheckPassword("s3cret!"));
+  }
+}
+
 TEST(UserListNames, BuiltInNamesMatchExactly) {
   const struct {
     const char *Name;

@@ -12,6 +12,7 @@
 #include "components/foundation/qvHistoryList.h"
 #include "foundation/ConfigTable.h"
 #include "foundation/QelAppRegistry.h"
+#include "foundation/UserList.h"
 #include "network/ElementDraw.h"
 #include "network/ViewingOptions.h"
 #include "platform/tables/Database.h"
@@ -42,12 +43,15 @@ class UserConfigFormTest : public MainAppWinTest {
 protected:
   void SetUp() override {
     MainAppWinTest::SetUp();
+    // The user list's passwords are hashed at the least cost: these tests are not about it.
+    SetLeastPasswordHashCost(true);
     StartSettings("Supervisor");
   }
   void TearDown() override {
     Form.reset();
     ElementDrawState().PrintUsingVectors = false;
     ProgramSettings = TProgramSettings();
+    SetLeastPasswordHashCost(false);
     MainAppWinTest::TearDown();
   }
   void StartSettings(const QString &user) {

@@ -5,6 +5,7 @@
 #include "tests/support/RecordedMessageBoxes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
+#include "foundation/UserList.h"
 #include "foundation/Utils.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Field.h"
@@ -23,6 +24,8 @@ class ConfigTablesTest : public TempEnvTest {
 protected:
   void SetUp() override {
     TempEnvTest::SetUp();
+    // Users' passwords are hashed at the least cost: these tests are about the users, not the cost.
+    SetLeastPasswordHashCost(true);
     SetFatalErrorFlag(false);
     FreeConfigTable();
     FBoxes = std::make_unique<TRecordedMessageBoxes>();
@@ -41,6 +44,7 @@ protected:
     FreeMessageTable();
     SetFatalErrorFlag(false);
     FBoxes.reset();
+    SetLeastPasswordHashCost(false);
     TempEnvTest::TearDown();
   }
 

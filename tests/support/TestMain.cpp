@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -14,11 +16,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <iostream>
+#include <link.h>
+#include <set>
 #include <signal.h>
 #include <string>
 #include <sys/prctl.h>
@@ -151,6 +157,71 @@ void LoadWhatEveryTestLoads() {
   QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Kavro"));
 }
 
+// The program folder's libraries that the program loads itself when it needs them (its engines
+// and companions; not the stand-ins the tests build, named libkavro…), as a test's process
+// loaded them, handed to the batch's process through a pipe; the batch's process loads them
+// too, once, so that the later tests' processes find them loaded and bound. Each is loaded by
+// a spelling of its path the program never uses ("folder/./name"): the loader gives a request
+// by the program's own path a library loaded so only when the file is the same one (its device
+// and inode), so a test that hides a library, or puts another file in its place, still finds
+// it missing or loads that file.
+class TSharedLibraries {
+public:
+  TSharedLibraries() : FFolder(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath().toStdString()) {
+    if (FFolder.empty() || ::pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+      FPipe[0] = FPipe[1] = -1;
+  }
+  ~TSharedLibraries() {
+    for (int end : FPipe)
+      if (end >= 0)
+        ::close(end);
+  }
+  TSharedLibraries(const TSharedLibraries &) = delete;
+  TSharedLibraries &operator=(const TSharedLibraries &) = delete;
+
+  // In a test's process, once its test has run: the folder's libraries it loaded that the
+  // batch's process has not, a line each (a pipe takes a write this small whole).
+  void Tell() const {
+    if (FPipe[1] < 0)
+      return;
+    std::string names;
+    const auto each = [](dl_phdr_info *info, size_t, void *data) {
+      auto &[folder, list] = *static_cast<std::pair<const std::string *, std::string *> *>(data);
+      const std::string path = info->dlpi_name ? info->dlpi_name : "";
+      const std::string prefix = *folder + "/";
+      if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+          path.find('/', prefix.size()) == std::string::npos && path.compare(prefix.size(), 8, "libkavro") != 0)
+        list->append(path.substr(prefix.size())).push_back('\n');
+      return 0;
+    };
+    std::pair<const std::string *, std::string *> data{&FFolder, &names};
+    ::dl_iterate_phdr(each, &data);
+    if (!names.empty() && names.size() <= PIPE_BUF)
+      [[maybe_unused]] const auto written = ::write(FPipe[1], names.data(), names.size());
+  }
+  // In the batch's process, after a test's process has ended: loads what it told.
+  void LoadWhatWasTold() {
+    if (FPipe[0] < 0)
+      return;
+    char buffer[PIPE_BUF];
+    std::string told;
+    for (ssize_t got; (got = ::read(FPipe[0], buffer, sizeof buffer)) > 0;)
+      told.append(buffer, size_t(got));
+    for (size_t start = 0, end; (end = told.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string name = told.substr(start, end - start);
+      if (!FLoaded.insert(name).second)
+        continue;
+      // One that does not load is left to the tests that load it to find so.
+      ::dlopen((FFolder + "/./" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+  }
+
+private:
+  std::string FFolder;
+  int FPipe[2] = {-1, -1};
+  std::set<std::string> FLoaded;
+};
+
 int ThreadCount() {
   return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
@@ -183,6 +254,7 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
   auto *app = new QApplication(count, arguments.data());
   ::testing::InitGoogleTest(&count, arguments.data());
   LoadWhatEveryTestLoads();
+  TSharedLibraries libraries;
   const bool forkable = ThreadCount() == 1;
   if (!forkable)
     std::fprintf(stderr, "the application runs %d threads: each test starts the program again\n", ThreadCount());
@@ -208,7 +280,9 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
         ::_exit(127);
       }
       ::testing::GTEST_FLAG(filter) = test;
-      EndTestProcess(app, RunChosenTests());
+      const int code = RunChosenTests();
+      libraries.Tell();
+      EndTestProcess(app, code);
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
@@ -218,6 +292,8 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
       }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     RecordTime(timesPath, test, seconds.count());
+    if (forkable)
+      libraries.LoadWhatWasTold();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
       continue;
     failed.push_back(test + (WIFSIGNALED(status) ? " (ended by signal " + std::to_string(WTERMSIG(status)) + ")"
