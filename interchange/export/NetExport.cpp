@@ -145,20 +145,25 @@ void TNetExport::CreateTempTables() {
     }
   }
   FillElementTable();
+  // The network's rows, by the range of its key, whose key leads with NETID: the move then
+  // copies them in one statement from file to file, no row passing through a cursor.
   const auto fill = [&](const QString &target, K kind, const QString &condition) {
-    auto source = Query(network, QStringLiteral("SELECT * FROM %1 WHERE NETID = :N%2")
-                                     .arg(SqlIdentifier(network, FDbName + u'_' + NetworkTableKindCode(kind) + ".DB"),
-                                          condition));
-    source->ParamByName(QStringLiteral("N")).SetAsInteger(FNetId);
-    // The move streams the rows from the statement itself: nothing is read beforehand.
+    TTable source(network, FDbName + u'_' + NetworkTableKindCode(kind) + QStringLiteral(".DB"));
+    source.SetReadOnly(true);
+    source.Open();
+    source.SetRange({FNetId}, {FNetId});
+    if (!condition.isEmpty()) {
+      source.SetFilter(condition);
+      source.SetFiltered(true);
+    }
     TTable table(FContext.Work, target);
     table.SetExclusive(true);
     table.Open();
-    MoveRows(*source, table);
+    MoveRows(source, table);
   };
-  fill(FContext.GrTempTable, K::GR, QStringLiteral(" AND RECTYPE = 0"));
+  fill(FContext.GrTempTable, K::GR, QStringLiteral("RECTYPE = 0"));
   fill(FContext.NtTempTable, K::NT, QString());
-  fill(FContext.TxTempTable, K::TX, QStringLiteral(" AND RECTYPE > 0"));
+  fill(FContext.TxTempTable, K::TX, QStringLiteral("RECTYPE > 0"));
 }
 
 void TNetExport::FillElementTable() {
@@ -301,6 +306,7 @@ void TNetExport::BuildIdCollection() {
                      QStringLiteral("SELECT TYPECODE, SEQNO, ELEMENT_NAME FROM %1 WHERE TYPECODE <= 14 AND RECTYPE = 0 "
                                     "ORDER BY TYPECODE, SEQNO")
                          .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
+  query->SetUnidirectional(true);
   for (query->Open(); !query->Eof(); query->Next())
     FContext.Ids.Add(query->FieldByName("TYPECODE").AsInteger(), query->FieldByName("SEQNO").AsInteger(),
                      query->FieldByName("ELEMENT_NAME").AsString());
