@@ -36,6 +36,9 @@ TLibDBTables &TLibExp_Device::LocateKey(const QString &model, int keyId, int key
     auto tables = std::make_unique<TLibDBTables>();
     if (!tables->OpenLibraryTables(LibName, Library->Folder(), false, true, false, false))
       throw Exception(QStringLiteral("%1.LoadFromLibraryKey: library %2 could not be opened.").arg(model, LibName));
+    // The export only reads the library: its files are taken once, not at each key.
+    tables->KeyTable().StartTransaction(true);
+    tables->DataTable().StartTransaction(true);
     FTables = std::move(tables);
   }
   if (!FTables->LocateKeyRecord(keyId, keyVersion, 0))

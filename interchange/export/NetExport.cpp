@@ -196,8 +196,9 @@ void TNetExport::ShowOnce(const QString &text) {
 void TNetExport::Export(const QString &fileName, const QString &libFileName, TExportProgress *progress,
                         bool includeTableInfo) {
   const TXmlLocaleScope locale(fileName);
-  // The protection devices' models read their libraries and busbars through one opening each.
-  const TLibraryReadScope libraries;
+  // The protection devices' models read their libraries and busbars through one opening each,
+  // which keeps its read for the whole export: the export writes none of the files it reads.
+  const TLibraryReadScope libraries(true);
   FContext.IsXml = locale.IsXml();
   FMaxX = 0;
   FMaxY = 0;
@@ -214,6 +215,8 @@ void TNetExport::Export(const QString &fileName, const QString &libFileName, TEx
   } cleanUp{*this};
   if (FContext.IsXml)
     PrepareProtectionData();
+  // From here the export only reads: its queries take their files once, not at each opening.
+  const TQuery::TReadHold hold;
   TExportFile file(fileName, FContext.IsXml);
   FContext.File = &file;
   FExporters.clear();
