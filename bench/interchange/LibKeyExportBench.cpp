@@ -6,6 +6,7 @@
 // rows, each written as one line through a buffered stream. The processor times (*_cpu_ms) of
 // the exports and the plain way leave out the waits of a loaded machine.
 #include "bench/support/BenchMain.h"
+#include "bench/support/ProcessCpu.h"
 #include "bench/support/GeneratedKeyLibrary.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/LibDBTables.h"
@@ -28,18 +29,9 @@
 #include <QTextStream>
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <map>
 
 namespace {
-
-// The processor time of the process so far: on a loaded machine the waits for a processor,
-// which the wall times take in, are left out of it.
-double CpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // The families timed apart, by the keys' type codes and subclasses.
 enum TFamily { Curves, Transformers, RatedDevices, Relays, Devices, FamilyCount };
@@ -108,19 +100,19 @@ void BM_LibraryKeyExport(benchmark::State &state) {
       for (const char *ext : {"txt", "xml"}) {
         QElapsedTimer timer;
         timer.start();
-        const double cpu = CpuMs();
+        const double cpu = ProcessCpuMs();
         TLibExport exporter("Gen", library.Folder());
         RegisterLibraryExporters(exporter);
         exporter.ExportKeys(library.Dir.path() + "/keys." + ext, library.Family[family], nullptr, {});
         const bool isText = QLatin1String(ext) == QLatin1String("txt");
         (isText ? text : xml)[family] += double(timer.nsecsElapsed()) / 1e6;
-        (isText ? textCpuMs : xmlCpuMs) += CpuMs() - cpu;
+        (isText ? textCpuMs : xmlCpuMs) += ProcessCpuMs() - cpu;
       }
     }
     state.PauseTiming();
-    const double cpu = CpuMs();
+    const double cpu = ProcessCpuMs();
     plainMs += PlainMs(library, library.Dir.path() + "/plain.txt");
-    plainCpuMs += CpuMs() - cpu;
+    plainCpuMs += ProcessCpuMs() - cpu;
     state.ResumeTiming();
   }
   const double runs = double(state.iterations());

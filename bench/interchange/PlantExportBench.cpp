@@ -6,6 +6,7 @@
 // element rows joined with their graphics, written through a buffered stream. The processor
 // times (*_cpu_ms) of the whole exports and the plain way leave out the waits of a loaded machine.
 #include "bench/support/BenchMain.h"
+#include "bench/support/ProcessCpu.h"
 #include "foundation/NetworkTableNames.h"
 #include "interchange/export/NetExport.h"
 #include "interchange/export/NetExportToFile.h"
@@ -24,19 +25,10 @@
 #include <QTextStream>
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <map>
 #include <vector>
 
 namespace {
-
-// The processor time of the process so far: on a loaded machine the waits for a processor,
-// which the wall times take in, are left out of it.
-double CpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 constexpr int Net = 4;
 
@@ -154,19 +146,19 @@ void BM_PlantExport(benchmark::State &state) {
     for (const bool isXml : {false, true}) {
       TPassClock clock;
       clock.Timer.start();
-      const double cpu = CpuMs();
+      const double cpu = ProcessCpuMs();
       exporter.Export(network.Work() + (isXml ? "/net.xml" : "/net.txt"), network.Work() + "/lib", &clock, false);
-      (isXml ? xmlCpuMs : textCpuMs) += CpuMs() - cpu;
+      (isXml ? xmlCpuMs : textCpuMs) += ProcessCpuMs() - cpu;
       const double total = double(clock.Timer.nsecsElapsed()) / 1e6;
       (isXml ? xmlMs : textMs) += total;
       for (const auto &[name, ms] : PassMs(clock, bays, total))
         (isXml ? xml : text)[name] += ms;
     }
     state.PauseTiming();
-    const double cpu = CpuMs();
+    const double cpu = ProcessCpuMs();
     for (const auto &[name, ms] : PlainMs(network, network.Work() + "/plain.txt"))
       plain[name] += ms;
-    plainCpuMs += CpuMs() - cpu;
+    plainCpuMs += ProcessCpuMs() - cpu;
     state.ResumeTiming();
   }
   const double runs = double(state.iterations());
