@@ -29,8 +29,8 @@ TLibraryReadScope::~TLibraryReadScope() {
 
 TLibraryReadScope *TLibraryReadScope::Current() { return CurrentScope; }
 
-TLibDBTables *TLibraryReadScope::Tables(const QString &name, const QString &folder) {
-  auto [at, added] = FTables.try_emplace({name.toUpper(), folder});
+TLibDBTables *TLibraryReadScope::Tables(const QString &name, const QString &folder, const char *use) {
+  auto [at, added] = FTables.try_emplace({name.toUpper(), folder, QLatin1String(use)});
   if (added) {
     auto tables = std::make_unique<TLibDBTables>();
     if (tables->OpenLibraryTables(name, folder, false, true, false, false)) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 class TLibDBTables;
@@ -31,7 +32,9 @@ public:
   bool HoldsReads() const { return FHoldReads; }
 
   // The library's tables, opened read only on first use; nullptr when they cannot be opened.
-  TLibDBTables *Tables(const QString &name, const QString &folder);
+  // A reader that keeps them on a key of its own while others search them names its use:
+  // each use has an opening of its own.
+  TLibDBTables *Tables(const QString &name, const QString &folder, const char *use = "");
   // A cursor of its own on the table's file for one use (a reader's name for what it walks),
   // opened read only on first use, so that the caller's cursor on it keeps its row; readers
   // that may run inside one another's walk name different uses.
@@ -40,7 +43,7 @@ public:
 private:
   bool FActive = false;
   bool FHoldReads = false;
-  std::map<std::pair<QString, QString>, std::unique_ptr<TLibDBTables>> FTables;
+  std::map<std::tuple<QString, QString, QString>, std::unique_ptr<TLibDBTables>> FTables;
   std::map<std::pair<QString, QString>, std::unique_ptr<TTable>> FCursors;
 };
 
