@@ -10,7 +10,7 @@ thread_local TLibraryReadScope *CurrentScope = nullptr;
 
 } // namespace
 
-TLibraryReadScope::TLibraryReadScope() {
+TLibraryReadScope::TLibraryReadScope(bool holdReads) : FHoldReads(holdReads) {
   if (!CurrentScope) {
     CurrentScope = this;
     FActive = true;
@@ -29,23 +29,31 @@ TLibraryReadScope::~TLibraryReadScope() {
 
 TLibraryReadScope *TLibraryReadScope::Current() { return CurrentScope; }
 
-TLibDBTables *TLibraryReadScope::Tables(const QString &name, const QString &folder) {
-  auto [at, added] = FTables.try_emplace({name.toUpper(), folder});
+TLibDBTables *TLibraryReadScope::Tables(const QString &name, const QString &folder, const char *use) {
+  auto [at, added] = FTables.try_emplace({name.toUpper(), folder, QLatin1String(use)});
   if (added) {
     auto tables = std::make_unique<TLibDBTables>();
-    if (tables->OpenLibraryTables(name, folder, false, true, false, false))
+    if (tables->OpenLibraryTables(name, folder, false, true, false, false)) {
+      if (FHoldReads) {
+        tables->KeyTable().StartTransaction(true);
+        tables->DataTable().StartTransaction(true);
+      }
       at->second = std::move(tables);
+    }
   }
   return at->second.get();
 }
 
 TTable &TLibraryReadScope::SecondCursor(const TTable &table, const char *use) {
   const TDatabase database = table.Database();
-  std::unique_ptr<TTable> &cursor = FCursors[{database.TablePath(table.TableName()), QLatin1String(use)}];
+  // An open table knows its file: no look into the folder for each device.
+  std::unique_ptr<TTable> &cursor = FCursors[{table.FilePath(), QLatin1String(use)}];
   if (!cursor) {
     cursor = std::make_unique<TTable>(database, table.TableName());
     cursor->SetReadOnly(true);
     cursor->Open();
+    if (FHoldReads)
+      cursor->StartTransaction(true);
   }
   return *cursor;
 }

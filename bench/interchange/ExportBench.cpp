@@ -7,6 +7,7 @@
 // plain way leave out the waits for the disk.
 #include "bench/interchange/GeneratedExportNetwork.h"
 #include "bench/support/BenchMain.h"
+#include "bench/support/ProcessCpu.h"
 #include "interchange/export/NetExport.h"
 #include "interchange/export/NetExportToFile.h"
 #include "interchange/export/XmlConverters.h"
@@ -31,8 +32,6 @@
 #include <QTextStream>
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 namespace {
 
 using generatedexport::Net;
@@ -42,14 +41,6 @@ using generatedexport::TBenchNetwork;
 void Register(TNetExport &exporter) {
   exporter.RegisterExporter("busbar", [](TNetExportContext &c) { return std::make_unique<TTestBusbarExporter>(c); });
   exporter.RegisterExporter("line", [](TNetExportContext &c) { return std::make_unique<TTestLineExporter>(c); });
-}
-
-// The processor time of the process so far: the files' flush to disk, which the export's
-// replacement of a whole file waits for and the plain way does not, is left out of it.
-double CpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The plain way: the live element rows with their graphics rows in one query, each written
@@ -89,19 +80,19 @@ void BM_NetworkExport(benchmark::State &state) {
     Register(exporter);
     prepareMs += double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
-    double cpu = CpuMs();
+    double cpu = ProcessCpuMs();
     exporter.Export(network.Work() + "/net.txt", network.Work() + "/net.lib.txt", nullptr, false);
     textMs += double(timer.nsecsElapsed()) / 1e6;
-    textCpuMs += CpuMs() - cpu;
+    textCpuMs += ProcessCpuMs() - cpu;
     timer.restart();
-    cpu = CpuMs();
+    cpu = ProcessCpuMs();
     exporter.Export(network.Work() + "/net.xml", network.Work() + "/net.lib.xml", nullptr, false);
     xmlMs += double(timer.nsecsElapsed()) / 1e6;
-    xmlCpuMs += CpuMs() - cpu;
+    xmlCpuMs += ProcessCpuMs() - cpu;
     state.PauseTiming();
-    cpu = CpuMs();
+    cpu = ProcessCpuMs();
     plainMs += PlainMs(network, network.Work() + "/plain.txt");
-    plainCpuMs += CpuMs() - cpu;
+    plainCpuMs += ProcessCpuMs() - cpu;
     state.ResumeTiming();
   }
   const double runs = double(state.iterations());

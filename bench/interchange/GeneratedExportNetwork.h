@@ -5,6 +5,7 @@
 // program's run.
 
 #include "foundation/ProgramSettings.h"
+#include "platform/tables/Session.h"
 #include "tests/support/ExportNetworkDatabase.h"
 #include "tests/support/SourcePaths.h"
 
@@ -27,6 +28,9 @@ struct TBenchNetwork {
       QFile::copy(QString(sourcepaths::ExportStyleSheets()) + "/" + sheet, Dir.path() + "/templates/" + sheet);
     ProgramSettings.TemplateFolder = Dir.path() + "/templates";
     QDir().mkpath(Dir.path() + "/work");
+    // The export's temporary tables are scratch copies in the private folder, as the program
+    // makes them.
+    TSession::Default().SetPrivateDir(Dir.path() + "/work");
     WriteGeneratedExportNetwork(Dir.path() + "/nets", "Gen", Net, count, 7);
   }
   QString Nets() const { return Dir.path() + "/nets"; }

@@ -3,8 +3,10 @@
 // repeated under new names: 20,000 and 40,000 keys) to the library import file and to XML.
 // Timed apart by family of kinds, each to text and to XML. Beside them, plain_ms is the plain
 // way of writing the same keys: one query of the key table joined with the keys' first data
-// rows, each written as one line through a buffered stream.
+// rows, each written as one line through a buffered stream. The processor times (*_cpu_ms) of
+// the exports and the plain way leave out the waits of a loaded machine.
 #include "bench/support/BenchMain.h"
+#include "bench/support/ProcessCpu.h"
 #include "bench/support/GeneratedKeyLibrary.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/LibDBTables.h"
@@ -92,20 +94,25 @@ void BM_LibraryKeyExport(benchmark::State &state) {
   const TBenchLibrary &library = Library(int(state.range(0)));
   TRecordedMessageBoxes boxes;
   double text[FamilyCount] = {}, xml[FamilyCount] = {};
-  double plainMs = 0;
+  double plainMs = 0, textCpuMs = 0, xmlCpuMs = 0, plainCpuMs = 0;
   for (auto _ : state) {
     for (int family = 0; family < FamilyCount; ++family) {
       for (const char *ext : {"txt", "xml"}) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = ProcessCpuMs();
         TLibExport exporter("Gen", library.Folder());
         RegisterLibraryExporters(exporter);
         exporter.ExportKeys(library.Dir.path() + "/keys." + ext, library.Family[family], nullptr, {});
-        (QLatin1String(ext) == QLatin1String("txt") ? text : xml)[family] += double(timer.nsecsElapsed()) / 1e6;
+        const bool isText = QLatin1String(ext) == QLatin1String("txt");
+        (isText ? text : xml)[family] += double(timer.nsecsElapsed()) / 1e6;
+        (isText ? textCpuMs : xmlCpuMs) += ProcessCpuMs() - cpu;
       }
     }
     state.PauseTiming();
+    const double cpu = ProcessCpuMs();
     plainMs += PlainMs(library, library.Dir.path() + "/plain.txt");
+    plainCpuMs += ProcessCpuMs() - cpu;
     state.ResumeTiming();
   }
   const double runs = double(state.iterations());
@@ -122,6 +129,11 @@ void BM_LibraryKeyExport(benchmark::State &state) {
   state.counters["plain_ms"] = plainMs / runs;
   state.counters["text_vs_plain"] = textMs / (plainMs / runs);
   state.counters["xml_vs_plain"] = xmlMs / (plainMs / runs);
+  state.counters["text_cpu_ms"] = textCpuMs / runs;
+  state.counters["xml_cpu_ms"] = xmlCpuMs / runs;
+  state.counters["plain_cpu_ms"] = plainCpuMs / runs;
+  state.counters["text_cpu_vs_plain"] = textCpuMs / plainCpuMs;
+  state.counters["xml_cpu_vs_plain"] = xmlCpuMs / plainCpuMs;
   state.SetItemsProcessed(int64_t(state.iterations()) * library.Keys.Count());
 }
 BENCHMARK(BM_LibraryKeyExport)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);

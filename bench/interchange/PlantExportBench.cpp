@@ -3,8 +3,10 @@
 // and 40,000 element rows) to the text import file and to XML, with the program's exporters.
 // Each pass is timed apart, from the export's progress, which is told each row in pass order.
 // Beside them, plain_<kind>_ms is the plain way of the same rows: one query per kind of the
-// element rows joined with their graphics, written through a buffered stream.
+// element rows joined with their graphics, written through a buffered stream. The processor
+// times (*_cpu_ms) of the whole exports and the plain way leave out the waits of a loaded machine.
 #include "bench/support/BenchMain.h"
+#include "bench/support/ProcessCpu.h"
 #include "foundation/NetworkTableNames.h"
 #include "interchange/export/NetExport.h"
 #include "interchange/export/NetExportToFile.h"
@@ -134,7 +136,7 @@ void BM_PlantExport(benchmark::State &state) {
   const TPlantNetwork &network = Network(bays);
   TRecordedMessageBoxes boxes;
   std::map<std::string, double> text, xml, plain;
-  double prepareMs = 0, textMs = 0, xmlMs = 0;
+  double prepareMs = 0, textMs = 0, xmlMs = 0, textCpuMs = 0, xmlCpuMs = 0, plainCpuMs = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
@@ -144,15 +146,19 @@ void BM_PlantExport(benchmark::State &state) {
     for (const bool isXml : {false, true}) {
       TPassClock clock;
       clock.Timer.start();
+      const double cpu = ProcessCpuMs();
       exporter.Export(network.Work() + (isXml ? "/net.xml" : "/net.txt"), network.Work() + "/lib", &clock, false);
+      (isXml ? xmlCpuMs : textCpuMs) += ProcessCpuMs() - cpu;
       const double total = double(clock.Timer.nsecsElapsed()) / 1e6;
       (isXml ? xmlMs : textMs) += total;
       for (const auto &[name, ms] : PassMs(clock, bays, total))
         (isXml ? xml : text)[name] += ms;
     }
     state.PauseTiming();
+    const double cpu = ProcessCpuMs();
     for (const auto &[name, ms] : PlainMs(network, network.Work() + "/plain.txt"))
       plain[name] += ms;
+    plainCpuMs += ProcessCpuMs() - cpu;
     state.ResumeTiming();
   }
   const double runs = double(state.iterations());
@@ -168,6 +174,12 @@ void BM_PlantExport(benchmark::State &state) {
   }
   state.counters["plain_ms"] = plainTotal / runs;
   state.counters["text_vs_plain"] = textMs / plainTotal;
+  state.counters["xml_vs_plain"] = xmlMs / plainTotal;
+  state.counters["text_cpu_ms"] = textCpuMs / runs;
+  state.counters["xml_cpu_ms"] = xmlCpuMs / runs;
+  state.counters["plain_cpu_ms"] = plainCpuMs / runs;
+  state.counters["text_cpu_vs_plain"] = textCpuMs / plainCpuMs;
+  state.counters["xml_cpu_vs_plain"] = xmlCpuMs / plainCpuMs;
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
 BENCHMARK(BM_PlantExport)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);

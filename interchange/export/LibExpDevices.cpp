@@ -4,6 +4,7 @@
 #include "foundation/MarkupWriter.h"
 #include "interchange/export/ExpCommon.h"
 #include "foundation/LibDBTables.h"
+#include "foundation/LibraryReadScope.h"
 #include "interchange/export/ExportFile.h"
 #include "library/shared/ManufacturerList.h"
 #include "platform/tables/DataSet.h"
@@ -32,18 +33,28 @@ TLibExp_Device::TLibExp_Device(bool isXml, const char *title, const char *keywor
 TLibExp_Device::~TLibExp_Device() = default;
 
 TLibDBTables &TLibExp_Device::LocateKey(const QString &model, int keyId, int keyVersion) {
-  if (!FTables) {
-    auto tables = std::make_unique<TLibDBTables>();
-    if (!tables->OpenLibraryTables(LibName, Library->Folder(), false, true, false, false))
-      throw Exception(QStringLiteral("%1.LoadFromLibraryKey: library %2 could not be opened.").arg(model, LibName));
-    FTables = std::move(tables);
+  // Within an export's read scope an opening of the scope's for the key exporters serves, and
+  // ends with the export; else one of the exporter's own. The models' readers of other keys
+  // (a breaker's trip units) search openings of their own meanwhile.
+  TLibDBTables *tables = nullptr;
+  if (TLibraryReadScope *scope = TLibraryReadScope::Current()) {
+    tables = scope->Tables(LibName, Library->Folder(), "key exporter");
+  } else {
+    if (!FTables) {
+      auto own = std::make_unique<TLibDBTables>();
+      if (own->OpenLibraryTables(LibName, Library->Folder(), false, true, false, false))
+        FTables = std::move(own);
+    }
+    tables = FTables.get();
   }
-  if (!FTables->LocateKeyRecord(keyId, keyVersion, 0))
+  if (!tables)
+    throw Exception(QStringLiteral("%1.LoadFromLibraryKey: library %2 could not be opened.").arg(model, LibName));
+  if (!tables->LocateKeyRecord(keyId, keyVersion, 0))
     throw Exception(QStringLiteral("%1.LoadFromLibraryKey: library %2 holds no key %3 version %4.")
                         .arg(model, LibName)
                         .arg(keyId)
                         .arg(keyVersion));
-  return *FTables;
+  return *tables;
 }
 
 QString TLibExp_Device::ManufacturerOf(TDataSet &dataRow, int typeCode, int subclass) {

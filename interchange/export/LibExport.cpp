@@ -167,8 +167,9 @@ void TLibExport::ShowOnce(const QString &text) {
 void TLibExport::ExportKeys(const QString &fileName, const TExport_LibKeyList &keys, TExportProgress *progress,
                             const TLibExportOptions &options) {
   const TXmlLocaleScope locale(fileName);
-  // The devices' models read their stages and trip units through one opening per library.
-  const TLibraryReadScope libraries;
+  // The devices' models read their stages and trip units through one opening per library,
+  // which keeps its read for the whole export.
+  const TLibraryReadScope libraries(true);
   TExportFile file(fileName, locale.IsXml());
   WriteFileStart(file, options);
   WriteKeys(file, keys, progress, options);

@@ -21,6 +21,7 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
+#include "protection/models/core/MsDevice.h"
 #include "protection/models/core/MsNetDevice.h"
 #include "protection/models/core/MsNetStage.h"
 #include "protection/settings/core/ProtDevSettingColl.h"
@@ -149,24 +150,34 @@ void TNetExp_Prot::WriteXmlFields(TDataSet &row, int level) {
 
 // The key and element rows are found by their keys: no table is named by a stored text.
 void TNetExp_Prot::LoadDevice(TDataSet &row) {
+  const int libraryNumber = Integer(row, "KEY1LIB");
   const int code = Integer(row, "KEY1CODE");
   const int keyId = TExport_LibKeyList::KeyIdOf(code);
   const int version = TExport_LibKeyList::KeyVersionOf(code);
-  TLibDBTables &library = Context().LibInfo->Tables(Integer(row, "KEY1LIB"));
-  if (!library.KeyTable().FindKey({keyId}))
-    throw ENetExp(QStringLiteral("Unable to locate KT record (%1).").arg(keyId));
-  if (!library.DataTable().FindKey({keyId, version, 0}))
-    throw ENetExp(QStringLiteral("Unable to locate LD record (%1, %2).").arg(keyId).arg(version));
+  // Many devices share a few keys: each key's library device is loaded once an export.
+  std::unique_ptr<TMsDevice> &libraryDevice = FLibraryDevices[{libraryNumber, keyId, version}];
+  if (!libraryDevice) {
+    TLibDBTables &library = Context().LibInfo->Tables(libraryNumber);
+    if (!library.KeyTable().FindKey({keyId}))
+      throw ENetExp(QStringLiteral("Unable to locate KT record (%1).").arg(keyId));
+    if (!library.DataTable().FindKey({keyId, version, 0}))
+      throw ENetExp(QStringLiteral("Unable to locate LD record (%1, %2).").arg(keyId).arg(version));
+    libraryDevice = TMsNetDevice::LoadLibraryDevice(library.KeyTable(), library.DataTable());
+  }
   if (!FElements) {
     FElements = std::make_unique<TTable>(Context().Work, Context().EdTempTable);
     FElements->SetReadOnly(true);
     FElements->SetIndexName(Latin(ElementIndexName));
+    // The device reads a few of the row's many fields.
+    FElements->SetReadFieldsOnDemand(true);
     FElements->Open();
+    // The export reads the table, never writes it: the file is taken once, not at each search.
+    FElements->StartTransaction(true);
   }
   if (!FElements->FindKey({tcProtectionDevice, SeqNo, 0, 0}))
     throw ENetExp(QStringLiteral("Unable to locate ED record (%1).").arg(SeqNo));
   // The export writes settings, never the characteristic.
-  Device->LoadSettingsFromRecords(*FElements, library.KeyTable(), library.DataTable());
+  Device->LoadSettingsFromRecords(*FElements, *libraryDevice);
 }
 
 void TNetExp_Prot::WriteSingle(int level, const char *name, float value) {

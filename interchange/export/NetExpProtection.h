@@ -6,10 +6,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+class TMsDevice;
 class TMsNetDevice;
 class TTable;
 
@@ -49,6 +52,8 @@ protected:
 
 private:
   std::unique_ptr<TTable> FElements;
+  // The library devices of the keys met, by library number, key id and version.
+  std::map<std::tuple<int, int, int>, std::unique_ptr<TMsDevice>> FLibraryDevices;
   int FLabelRight = 0;
 };
 

@@ -179,7 +179,8 @@ void TNetExp_SW_Prot::RegisterLibraryKeys(TDataSet &row) {
   const int code = Integer(row, "KEY1CODE");
   TNetExport_LibInfo &info = *Context().LibInfo;
   info.AddKeyToList(library, tcSwitch, Integer(row, "INTVAL3"), code);
-  if (library <= 0 || code <= 0)
+  // The trip units of a breaker key are listed with the first breaker of the key.
+  if (library <= 0 || code <= 0 || !FListedKeys.insert({library, code}).second)
     return;
   auto &list = FTripUnits[library];
   if (!list)

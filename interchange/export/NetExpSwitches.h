@@ -6,6 +6,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 
 class TCbTuList;
 
@@ -80,6 +82,8 @@ private:
   QString FClosedSymbol;
   // One trip-unit list per library, reopened for each breaker.
   std::map<int, std::unique_ptr<TCbTuList>> FTripUnits;
+  // The breaker keys (library number, packed code) whose trip units are listed.
+  std::set<std::pair<int, int>> FListedKeys;
 };
 
 // The breaker kinds, each with its own section head: INTVAL3 1 air, 2 moulded case, 3 vacuum,

@@ -145,20 +145,25 @@ void TNetExport::CreateTempTables() {
     }
   }
   FillElementTable();
+  // The network's rows, by the range of its key, whose key leads with NETID: the move then
+  // copies them in one statement from file to file, no row passing through a cursor.
   const auto fill = [&](const QString &target, K kind, const QString &condition) {
-    auto source = Query(network, QStringLiteral("SELECT * FROM %1 WHERE NETID = :N%2")
-                                     .arg(SqlIdentifier(network, FDbName + u'_' + NetworkTableKindCode(kind) + ".DB"),
-                                          condition));
-    source->ParamByName(QStringLiteral("N")).SetAsInteger(FNetId);
-    // The move streams the rows from the statement itself: nothing is read beforehand.
+    TTable source(network, FDbName + u'_' + NetworkTableKindCode(kind) + QStringLiteral(".DB"));
+    source.SetReadOnly(true);
+    source.Open();
+    source.SetRange({FNetId}, {FNetId});
+    if (!condition.isEmpty()) {
+      source.SetFilter(condition);
+      source.SetFiltered(true);
+    }
     TTable table(FContext.Work, target);
     table.SetExclusive(true);
     table.Open();
-    MoveRows(*source, table);
+    MoveRows(source, table);
   };
-  fill(FContext.GrTempTable, K::GR, QStringLiteral(" AND RECTYPE = 0"));
+  fill(FContext.GrTempTable, K::GR, QStringLiteral("RECTYPE = 0"));
   fill(FContext.NtTempTable, K::NT, QString());
-  fill(FContext.TxTempTable, K::TX, QStringLiteral(" AND RECTYPE > 0"));
+  fill(FContext.TxTempTable, K::TX, QStringLiteral("RECTYPE > 0"));
 }
 
 void TNetExport::FillElementTable() {
@@ -191,8 +196,9 @@ void TNetExport::ShowOnce(const QString &text) {
 void TNetExport::Export(const QString &fileName, const QString &libFileName, TExportProgress *progress,
                         bool includeTableInfo) {
   const TXmlLocaleScope locale(fileName);
-  // The protection devices' models read their libraries and busbars through one opening each.
-  const TLibraryReadScope libraries;
+  // The protection devices' models read their libraries and busbars through one opening each,
+  // which keeps its read for the whole export: the export writes none of the files it reads.
+  const TLibraryReadScope libraries(true);
   FContext.IsXml = locale.IsXml();
   FMaxX = 0;
   FMaxY = 0;
@@ -209,6 +215,8 @@ void TNetExport::Export(const QString &fileName, const QString &libFileName, TEx
   } cleanUp{*this};
   if (FContext.IsXml)
     PrepareProtectionData();
+  // From here the export only reads: its queries take their files once, not at each opening.
+  const TQuery::TReadHold hold;
   TExportFile file(fileName, FContext.IsXml);
   FContext.File = &file;
   FExporters.clear();
@@ -301,6 +309,7 @@ void TNetExport::BuildIdCollection() {
                      QStringLiteral("SELECT TYPECODE, SEQNO, ELEMENT_NAME FROM %1 WHERE TYPECODE <= 14 AND RECTYPE = 0 "
                                     "ORDER BY TYPECODE, SEQNO")
                          .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
+  query->SetUnidirectional(true);
   for (query->Open(); !query->Eof(); query->Next())
     FContext.Ids.Add(query->FieldByName("TYPECODE").AsInteger(), query->FieldByName("SEQNO").AsInteger(),
                      query->FieldByName("ELEMENT_NAME").AsString());

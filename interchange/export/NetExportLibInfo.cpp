@@ -6,6 +6,7 @@
 #include "interchange/export/ExportLibKeyList.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 
 #include <set>
@@ -110,6 +111,9 @@ TLibDBTables &TNetExport_LibInfo::Tables(int index) {
     auto tables = std::make_unique<TLibDBTables>();
     if (!tables->OpenLibraryTables(library.Name, library.Path, false, true, false, false))
       throw ENetLibrary(QStringLiteral("Unable to open library ") + library.Path + library.Name);
+    // The export only reads the library: its files are taken once, not at each key.
+    tables->KeyTable().StartTransaction(true);
+    tables->DataTable().StartTransaction(true);
     library.Tables = std::move(tables);
   }
   return *library.Tables;

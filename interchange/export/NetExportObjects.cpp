@@ -19,10 +19,11 @@ namespace {
 
 constexpr int PointBytes = 8;
 
+// The query is prepared at its first opening and stays so: an exporter of a kind the state
+// does not hold, or a query it never needs, costs no preparing.
 std::unique_ptr<TQuery> PreparedQuery(const TDatabase &db, const QString &sql) {
   auto query = std::make_unique<TQuery>(db);
   query->SetSQL(sql);
-  query->Prepare();
   return query;
 }
 

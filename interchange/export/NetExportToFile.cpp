@@ -19,6 +19,7 @@
 #include "interchange/export/XmlConverters.h"
 #include "interchange/export/qvDomDocument.h"
 #include "netdb/WorkingSet.h"
+#include "platform/tables/Session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -146,7 +147,11 @@ bool ExportNetworkToFile(int netId, int stateId, const QString &dbName, const QS
   Status(status, QStringLiteral("Exporting Network Data..."));
   ProcessMessages(progress);
   const TOutputKind kind = KindOf(fileName);
-  const QTemporaryDir work(QDir::tempPath() + QStringLiteral("/KavroExport-XXXXXX"));
+  // The temporary tables are scratch copies: in the session's private folder they are written
+  // without waiting for the disk.
+  const QString privateDir = TSession::Default().PrivateDir();
+  const QTemporaryDir work((!privateDir.isEmpty() && QDir(privateDir).exists() ? privateDir : QDir::tempPath()) +
+                           QStringLiteral("/KavroExport-XXXXXX"));
   if (!work.isValid())
     throw ENetExport(QStringLiteral("Unable to make a work folder for the export: ") + work.errorString());
   const TExportFiles files = ChooseFiles(kind, fileName, work.path());

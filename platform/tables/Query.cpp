@@ -61,8 +61,11 @@ struct TQuery::TPrivate {
   std::vector<std::vector<TSqlValue>> Rows;
   int Pos = -1;
   // Forward only: the current row, the statement while it has rows left and the locks it holds.
+  // A column is taken from the statement when first read; from then on each step copies it.
   bool Unidirectional = false;
   std::vector<TSqlValue> Current;
+  std::vector<char> Taken;   // the current row's columns copied into Current
+  std::vector<char> Learned; // the columns read in this opening, copied at each step
   bool Stepping = false;
   std::vector<TTableLock> HeldLocks;
   // Under a read hold: the hold, the tables' locks and whether the read transaction is open.
@@ -459,10 +462,17 @@ bool TQuery::StepCurrent() {
     EndStepping();
     return false;
   }
-  const int count = sqlite3_column_count(d->Stmt);
-  d->Current.resize(size_t(count));
-  for (int c = 0; c < count; ++c)
-    d->Current[size_t(c)] = ColumnValue(d->Stmt, c);
+  // The columns read so far are copied now, for the row stays readable past the end; the rest
+  // only when read, while the statement is on the row.
+  const size_t count = size_t(sqlite3_column_count(d->Stmt));
+  d->Current.resize(count);
+  d->Learned.resize(count, 0);
+  d->Taken.assign(count, 0);
+  for (size_t c = 0; c < count; ++c)
+    if (d->Learned[c]) {
+      d->Current[c] = ColumnValue(d->Stmt, int(c));
+      d->Taken[c] = 1;
+    }
   return true;
 }
 
@@ -481,6 +491,7 @@ void TQuery::Open() {
     d->HeldLocks = d->LockTables();
     d->Bind();
     d->Current.clear();
+    d->Learned.clear();
     d->Stepping = true;
     const bool any = StepCurrent();
     SetFieldLayout(d->ResultFields());
@@ -605,8 +616,21 @@ int TQuery::RecordCount() {
 QString TQuery::DisplayName() const { return d->Display; }
 
 const TSqlValue &TQuery::CellValue(int field) {
-  if (d->Unidirectional)
-    return d->Pos < 0 || field < 0 || field >= int(d->Current.size()) ? NullSqlValue : d->Current[size_t(field)];
+  if (d->Unidirectional) {
+    if (d->Pos < 0 || field < 0 || field >= int(d->Current.size()))
+      return NullSqlValue;
+    const size_t f = size_t(field);
+    if (!d->Taken[f]) {
+      // Past the end only the columns read on the way are left.
+      if (!d->Stepping)
+        Raise(TDBErrorKind::State,
+              QStringLiteral("Field not read before the end of a forward-only query: ") + FieldDefs()[f].Name);
+      d->Current[f] = ColumnValue(d->Stmt, field);
+      d->Taken[f] = 1;
+      d->Learned[f] = 1;
+    }
+    return d->Current[f];
+  }
   if (d->Pos < 0 || d->Pos >= int(d->Rows.size()))
     return NullSqlValue;
   return d->Rows[d->Pos][field];

@@ -420,7 +420,8 @@ TMsDevice::TMsDevice(int subclass, bool withManufacturerList)
 TMsDevice::~TMsDevice() = default;
 
 void TMsDevice::SetMemo(const QString &text) {
-  Memo = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+  static const QRegularExpression lineBreaks(QStringLiteral("\r\n|\n|\r"));
+  Memo = text.split(lineBreaks);
   if (text.isEmpty())
     Memo.clear();
 }

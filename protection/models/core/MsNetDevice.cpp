@@ -12,6 +12,7 @@
 #include "office/foundation/KavroMonitor.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "platform/tables/TableFile.h"
 #include "protection/models/core/CbLibData.h"
 #include "protection/models/core/Curve.h"
 #include "protection/models/core/CurveRecords.h"
@@ -426,12 +427,29 @@ void TMsNetDevice::LoadFromRecords(TTable &elementRow, TDataSet &keyRow, TTable 
 }
 
 void TMsNetDevice::LoadSettingsFromRecords(TTable &elementRow, TDataSet &keyRow, TTable &dataRow) {
+  LoadSettings(elementRow, LoadMsLibraryDevice(keyRow, dataRow));
+}
+
+void TMsNetDevice::LoadSettingsFromRecords(TTable &elementRow, const TMsDevice &libraryDevice) {
+  LoadSettings(elementRow, libraryDevice.Clone());
+}
+
+std::unique_ptr<TMsDevice> TMsNetDevice::LoadLibraryDevice(TDataSet &keyRow, TTable &dataRow) {
+  return LoadMsLibraryDevice(keyRow, dataRow);
+}
+
+void TMsNetDevice::LoadSettings(TTable &elementRow, std::unique_ptr<TMsDevice> libraryDevice) {
   FAllowStageDisable = true;
-  SetupFromLibraryDevice(LoadMsLibraryDevice(keyRow, dataRow));
+  SetupFromLibraryDevice(std::move(libraryDevice));
   // A cursor of its own on the element table, so the caller's row stays where it is; a pass
   // over many devices keeps one open.
   const TSecondCursor cursor(elementRow, "device places", false);
   TTable &others = *cursor;
+  // In the element index's order an element is found by its index alone, not by sorting
+  // its rows.
+  const QString elementIndex = QString::fromLatin1(ElementIndexName);
+  if (others.IndexName() != elementIndex && FindIndexDef(others.Schema(), elementIndex))
+    others.SetIndexName(elementIndex);
   const int busbar = MsIntField(elementRow, "BUSBAR1");
   if (!others.Locate(QStringLiteral("TYPECODE;SEQNO"), {tcBusbar, busbar}))
     throw EMsNetDevice(QStringLiteral("TMsNetDevice.SetAdjacentBusbarInfo: Unable to locate busbar ( ") +

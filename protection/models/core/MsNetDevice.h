@@ -103,6 +103,11 @@ public:
   // The same without the characteristic: for a reader of the settings alone (an export), which
   // spares the curve of some 1,500 points each device computes.
   void LoadSettingsFromRecords(TTable &elementRow, TDataSet &keyRow, TTable &dataRow);
+  // The same from a library device loaded beforehand (LoadLibraryDevice), of which the device
+  // takes a copy: a reader of many devices of few keys loads each key once.
+  void LoadSettingsFromRecords(TTable &elementRow, const TMsDevice &libraryDevice);
+  // The library device of a key row and its data row, of the data row's subclass.
+  static std::unique_ptr<TMsDevice> LoadLibraryDevice(TDataSet &keyRow, TTable &dataRow);
   virtual void FillStageLabels(const QString &prefix, QObject &form) const;
   virtual QString GetStagesText(const QString &separator) const;
   virtual float GetPickupMultiplier(const TMsStage &libraryStage) const = 0;
@@ -229,6 +234,7 @@ protected:
 
 private:
   static QByteArray StageRecords(const TMsNetStageColl &stages);
+  void LoadSettings(TTable &elementRow, std::unique_ptr<TMsDevice> libraryDevice);
   void ReadStageRecords(const QByteArray &blob, int offset, int version);
 
   bool FDirectional = false;

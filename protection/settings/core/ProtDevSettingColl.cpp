@@ -4,6 +4,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroQuery.h"
 #include "foundation/LibDBTables.h"
+#include "foundation/LibraryReadScope.h"
 #include "foundation/NetLibrary.h"
 #include "foundation/Utils.h"
 #include "library/shared/ManufacturerList.h"
@@ -86,6 +87,9 @@ TProtDevElementCursor::TProtDevElementCursor(int ANetworkId, int ADataStateId)
   FTable->SetReadOnly(true);
   FTable->SetIndexName(QString::fromLatin1(ElementIndexName));
   FTable->Open();
+  // Inside a scope that holds its reads (an export) the file is taken once, not at each search.
+  if (const TLibraryReadScope *scope = TLibraryReadScope::Current(); scope && scope->HoldsReads())
+    FTable->StartTransaction(true);
 }
 
 TProtDevElementCursor::~TProtDevElementCursor() = default;

@@ -11,6 +11,8 @@
 #include "tests/support/LibraryRoundTrip.h"
 #include "tests/support/SourcePaths.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
 #include "platform/tables/TableNames.h"
 #include "library/core/LibraryKeys.h"
 
@@ -407,6 +409,29 @@ TEST_F(LibExpDeviceKindsTest, FixtureLibraryMatchesItsFiles) {
     }
     EXPECT_EQ(actual, expected) << qPrintable(name);
   }
+}
+
+// The export window keeps its exporter between exports: once an export of every kind is done,
+// nothing of it keeps the library from being written.
+TEST_F(LibExpDeviceKindsTest, AKeptExporterLeavesTheLibraryFreeToWrite) {
+  AddEveryKeyKind(*Rows, "", FirstKey);
+  TLibExport exporter("Lib", LibFolder);
+  RegisterLibraryExporters(exporter);
+  for (const char *name : {"kept.txt", "kept.xml"}) {
+    exporter.ExportKeys(Root() + "/" + name, Rows->Keys, nullptr, {});
+    EXPECT_TRUE(QFile::exists(Root() + "/" + name));
+  }
+  const int timeout = TSession::Default().LockTimeoutMs();
+  TSession::Default().SetLockTimeoutMs(50);
+  for (const char *table : {"Lib_KT.DB", "Lib_LD.DB"}) {
+    TTable rows(TDatabase(LibFolder), table);
+    rows.Open();
+    rows.Last();
+    rows.Edit();
+    rows.FieldByName("VERSION").SetAsFloat(2.5);
+    EXPECT_NO_THROW(rows.Post()) << table;
+  }
+  TSession::Default().SetLockTimeoutMs(timeout);
 }
 
 // The hand-written import file read into one library, that library's keys exported as text

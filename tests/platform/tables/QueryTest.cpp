@@ -184,6 +184,27 @@ TEST_F(QueryTest, AForwardOnlyQueryWalksOnceAndHoldsItsTableUntilTheEnd) {
   EXPECT_TRUE(q.FieldByName("ELEMENT_NAME").IsNull());
 }
 
+// A forward-only query takes a column from the row only when it is read: a column first read
+// late in the walk gives each later row's own value, and past the end the last row keeps the
+// columns read on the way and refuses the others rather than giving a value of another row.
+TEST_F(QueryTest, AForwardOnlyQueryTakesTheColumnsItIsAskedFor) {
+  TQuery q(Db());
+  q.SetSQL("SELECT SEQNO, RECTYPE, ELEMENT_NAME FROM \"ED000012000003.DB\" ORDER BY TYPECODE, SEQNO, RECTYPE");
+  q.SetUnidirectional(true);
+  q.Open();
+  QStringList seen;
+  for (int row = 0; !q.Eof(); q.Next(), ++row) {
+    if (row == 1 || row == 3)
+      seen << q.FieldByName("ELEMENT_NAME").AsString();
+    if (row == 2)
+      seen << QString::number(q.FieldByName("RECTYPE").AsInteger());
+  }
+  EXPECT_EQ(seen, QStringList({"KEYNAME", "-1", "SW1"}));
+  EXPECT_EQ(q.FieldByName("ELEMENT_NAME").AsString(), "SW1");
+  EXPECT_EQ(q.FieldByName("RECTYPE").AsInteger(), 0);
+  EXPECT_EQ(KindOf([&] { q.FieldByName("SEQNO").AsInteger(); }), TDBErrorKind::State);
+}
+
 TEST_F(QueryTest, AReadHoldKeepsTheTablesBetweenOpeningsUntilItEnds) {
   TQuery q(Db());
   q.SetSQL("SELECT ELEMENT_NAME FROM \"ED000012000003.DB\" WHERE TYPECODE = :TC");
