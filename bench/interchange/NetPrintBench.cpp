@@ -4,7 +4,8 @@
 // window (so no arc-flash rows): the engine's preparation (tables, libraries, sections) and
 // the generation of the pages written as a PDF, timed apart. Beside them the plain way of the
 // same output: one query over the element table and each element's texts drawn on a
-// QPdfWriter, a new page whenever one fills (plain_ms).
+// QPdfWriter, a new page whenever one fills (plain_ms); and the same report through kept pages,
+// recorded and then played into the PDF as a preview's Save does (kept_ms).
 //
 // The machine, series element, protection device, wind turbine and shunt sections run on a
 // data state of their own kinds in equal shares (20,000 and 40,000 elements), each section a
@@ -39,6 +40,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -268,38 +270,65 @@ double PlainMs(int elements) {
   return Ms(start);
 }
 
+// The engine of the eight kinds, prepared: its tables, libraries and sections.
+std::unique_ptr<TNetPrintEngine> PreparedEngine(int elements) {
+  QStringList kinds;
+  for (int kind : Kinds)
+    kinds << QString::number(kind);
+  auto engine = std::make_unique<TNetPrintEngine>(TNetPrintSubject{nullptr, NetOf(elements), 0, -1, -1, kinds});
+  engine->LoadCaptions();
+  engine->OpenTables();
+  engine->OpenLibraries();
+  engine->EnableSections();
+  engine->FillPageHeader();
+  return engine;
+}
+
+void CheckPrinted(const TNetPrintEngine &engine, int elements) {
+  if (engine.PrintedItems().size() < elements) {
+    std::fprintf(stderr, "the report printed %lld items\n", qlonglong(engine.PrintedItems().size()));
+    std::exit(1);
+  }
+}
+
+// Ours is the report saved as PDF without a preview: the pages generated straight into the
+// PDF. Beside it the same report through kept pages (each page recorded, then played into the
+// PDF), as a preview's Save does (kept_ms).
 void BM_NetworkDataReport(benchmark::State &state) {
   const int elements = int(state.range(0));
-  double preparing = 0, generating = 0, plain = 0;
-  int pages = 0;
+  double preparing = 0, generating = 0, kept = 0, plain = 0;
+  int pages = 0, keptPages = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    QStringList kinds;
-    for (int kind : Kinds)
-      kinds << QString::number(kind);
-    TNetPrintEngine engine({nullptr, NetOf(elements), 0, -1, -1, kinds});
-    engine.LoadCaptions();
-    engine.OpenTables();
-    engine.OpenLibraries();
-    engine.EnableSections();
-    engine.FillPageHeader();
+    std::unique_ptr<TNetPrintEngine> engine = PreparedEngine(elements);
     preparing += Ms(start);
     start = std::chrono::steady_clock::now();
-    engine.Report.Prepare();
-    engine.Report.QRPrinter()->SaveAsPdf(BenchRoot().path() + "/report.pdf");
+    engine->Report.SaveAsPdf(BenchRoot().path() + "/report.pdf");
     generating += Ms(start);
-    pages = engine.Report.QRPrinter()->PageCount();
-    if (engine.PrintedItems().size() < elements) {
-      std::fprintf(stderr, "the report printed %lld items\n", qlonglong(engine.PrintedItems().size()));
-      std::exit(1);
-    }
+    pages = engine->Report.QRPrinter()->PageCount();
+    CheckPrinted(*engine, elements);
+    engine.reset();
+    start = std::chrono::steady_clock::now();
+    engine = PreparedEngine(elements);
+    engine->Report.Prepare();
+    engine->Report.QRPrinter()->SaveAsPdf(BenchRoot().path() + "/report-kept.pdf");
+    kept += Ms(start);
+    keptPages = engine->Report.QRPrinter()->PageCount();
+    CheckPrinted(*engine, elements);
+    engine.reset();
     plain += PlainMs(elements);
+  }
+  if (keptPages != pages) {
+    std::fprintf(stderr, "the report made %d pages straight and %d kept\n", pages, keptPages);
+    std::exit(1);
   }
   const double n = double(state.iterations());
   state.counters["prepare_ms"] = preparing / n;
   state.counters["generate_ms"] = generating / n;
+  state.counters["kept_ms"] = kept / n;
   state.counters["plain_ms"] = plain / n;
   state.counters["ratio"] = (preparing + generating) / plain;
+  state.counters["kept_ratio"] = kept / plain;
   state.counters["pages"] = pages;
 }
 BENCHMARK(BM_NetworkDataReport)->Arg(20000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -375,8 +404,7 @@ void BM_NetworkDataReportOtherSections(benchmark::State &state) {
       engine.OpenLibraries();
       engine.EnableSections();
       engine.FillPageHeader();
-      engine.Report.Prepare();
-      engine.Report.QRPrinter()->SaveAsPdf(BenchRoot().path() + "/report-other.pdf");
+      engine.Report.SaveAsPdf(BenchRoot().path() + "/report-other.pdf");
       sections[k] += Ms(start);
       pages += engine.Report.QRPrinter()->PageCount();
       if (engine.PrintedItems().size() < elements / 6) {

@@ -3,6 +3,7 @@
 #include "tests/support/PdfTools.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 #include <QPainter>
 #include <QPicture>
@@ -229,6 +230,89 @@ TEST_F(QuickRepTest, PdfHoldsEveryPageAtThePageSizeWithTheTexts) {
   const QList<double> marks = PdfWordLefts(file, "MARK");
   ASSERT_EQ(marks.size(), 3);
   EXPECT_NEAR(marks[0], 400, 0.5);
+}
+
+// Saved straight as a PDF, a report gives the PDF its kept pages give: the same pages, texts
+// in the same places (centred, right-aligned, shrunk and wrapped as in the preview), and each
+// page starting from a fresh painter's state though the band before it changed the pen. No page
+// is kept to show again.
+TEST_F(QuickRepTest, APdfSavedStraightIsThePdfOfTheKeptPages) {
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  auto *band = new TQRBand(rbDetail, 300, &Report); // two to a page
+  auto *label = new TQRLabel(band);
+  label->Geometry = QRectF(0, 0, 300, 20);
+  label->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+  auto *narrow = new TQRLabel(band);
+  narrow->Geometry = QRectF(0, 40, 60, 14);
+  narrow->Caption = QStringLiteral("A caption far wider than its box");
+  narrow->ShrinkToFit = true;
+  auto *wrapped = new TQRLabel(band);
+  wrapped->Geometry = QRectF(300, 40, 120, 60);
+  wrapped->WordWrap = true;
+  wrapped->Alignment = Qt::AlignRight | Qt::AlignTop;
+  wrapped->Caption = QStringLiteral("Words that wrap over three lines of a narrow box");
+  band->OnPrint = [this](QPainter &painter, const QRectF &r) {
+    // The last record's band on the second page draws with the pen it is given; the first
+    // record leaves a thick red pen behind.
+    painter.drawRect(QRectF(r.left() + 10, r.top() + 120, 100, 50));
+    if (Next == 1)
+      painter.setPen(QPen(Qt::red, 8));
+  };
+  new TQRBand(rbPageFooter, 20, &Report);
+  auto *footer = new TQRLabel(Report.findChildren<TQRBand *>().last());
+  footer->Geometry = QRectF(0, 0, 520, 20);
+  footer->Alignment = Qt::AlignRight | Qt::AlignVCenter;
+  Report.findChildren<TQRBand *>().last()->BeforePrint = [this, footer](TQRBand &, bool &) {
+    footer->Caption = QString("Page %1").arg(Report.QRPrinter()->PageCount() + 1);
+  };
+  Report.OnNeedData = [&](QObject *, bool &more) {
+    more = Next < 3;
+    label->Caption = QString("Record number %1").arg(++Next);
+  };
+  QTemporaryDir dir;
+  const QString straight = dir.filePath("straight.pdf"), kept = dir.filePath("kept.pdf");
+  Report.SaveAsPdf(straight);
+  EXPECT_EQ(Report.QRPrinter()->PageCount(), 2);
+  EXPECT_THROW(Report.QRPrinter()->Page(1), EQRPrinter);
+  Next = 0;
+  Report.Prepare();
+  Report.QRPrinter()->SaveAsPdf(kept);
+
+  EXPECT_EQ(PdfInfoValue(straight, "Pages"), "2");
+  EXPECT_EQ(PdfInfoValue(straight, "Page size"), PdfInfoValue(kept, "Page size"));
+  EXPECT_EQ(PdfText(straight), PdfText(kept));
+  for (const char *word : {"number", "caption", "three", "Page"}) {
+    const QList<QRectF> a = PdfWordBoxes(straight, word), b = PdfWordBoxes(kept, word);
+    ASSERT_EQ(a.size(), b.size()) << word;
+    ASSERT_FALSE(a.isEmpty()) << word;
+    for (qsizetype i = 0; i < a.size(); ++i)
+      EXPECT_LT((a[i].topLeft() - b[i].topLeft()).manhattanLength() + (a[i].size() - b[i].size()).width(), 0.1)
+          << word << " " << i;
+  }
+  const QStringList a = RenderPdfPages(straight, dir.filePath("straight"), 72);
+  const QStringList b = RenderPdfPages(kept, dir.filePath("kept"), 72);
+  ASSERT_EQ(a.size(), 2);
+  ASSERT_EQ(b.size(), 2);
+  for (int page = 0; page < 2; ++page) {
+    const QImage x(a[page]), y(b[page]);
+    ASSERT_EQ(x.size(), y.size());
+    int differing = 0;
+    for (int row = 0; row < x.height(); ++row)
+      for (int column = 0; column < x.width(); ++column)
+        differing += x.pixel(column, row) != y.pixel(column, row);
+    EXPECT_LT(differing, x.width() * x.height() / 2000) << "page " << page + 1;
+    // The second record's rectangle on the first page is red; the third's, on the second page,
+    // is drawn with a fresh painter's black pen.
+    int red = 0;
+    for (int row = 0; row < x.height(); ++row)
+      for (int column = 0; column < x.width(); ++column)
+        red += qRed(x.pixel(column, row)) > 200 && qGreen(x.pixel(column, row)) < 80;
+    if (page == 0)
+      EXPECT_GT(red, 100);
+    else
+      EXPECT_EQ(red, 0);
+  }
 }
 
 TEST_F(QuickRepTest, LandscapeSwapsThePage) {
