@@ -16,12 +16,16 @@
 #include "bench/support/BenchMain.h"
 #include "bench/support/TableFileFill.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroFolders.h"
 #include "foundation/MessageTable.h"
+#include "foundation/QelAppRegistry.h"
+#include "foundation/Utils.h"
 #include "foundation/NetworkTableNames.h"
 #include "interchange/printing/NetPrintBands.h"
 #include "interchange/printing/NetPrintEngine.h"
 #include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/base/Folders.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/tables/Database.h"
@@ -222,7 +226,16 @@ void WriteBenchData() {
     WriteNetwork(elements);
     WriteOtherNetwork(elements);
   }
-  InstallMessageCatalogue();
+  // The unit names of lengths are read from the installation the registry names.
+  {
+    TqvRegistry machine(pkLocalMachine, raAll);
+    machine.SetCurSubKey(QString::fromLatin1(QelCompanyKey) + TKavroRegistry::ProductKeyName);
+    machine.WriteString("Configuration Directory", GetConfigurationFolder());
+  }
+  if (!InstallMessageCatalogue()) {
+    std::fprintf(stderr, "the shipped message catalogue was not installed\n");
+    std::exit(1);
+  }
   InstallNetPrintBands();
 }
 
@@ -426,4 +439,12 @@ BENCHMARK(BM_NetworkDataReportOtherSections)->Arg(20000)->Arg(40000)->Iterations
 
 } // namespace
 
-int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv, WriteBenchData); }
+int main(int argc, char **argv) {
+  // A private installation, so that the shipped message catalogue is the one the captions come
+  // from (an installation left by another program keeps its own).
+  const Folders::TNames names = KavroFolderNames();
+  qputenv(names.DataVariable, (BenchRoot().path() + "/data").toLocal8Bit());
+  qputenv(names.ConfigVariable, (BenchRoot().path() + "/config").toLocal8Bit());
+  qputenv(names.WorkVariable, (BenchRoot().path() + "/work").toLocal8Bit());
+  return RunKavroBenchmarks(argc, argv, WriteBenchData);
+}

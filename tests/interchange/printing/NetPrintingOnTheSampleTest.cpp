@@ -140,9 +140,9 @@ TEST_F(NetPrintingOnTheSampleTest, ThePdfOfEveryKindHoldsTheSectionsInOrderUnder
   engine.OpenLibraries();
   engine.EnableSections();
   engine.FillPageHeader();
-  engine.Report.Prepare();
+  // Saved as a PDF is saved straight, without kept pages.
   const QString file = Root() + "/eastfield.pdf";
-  engine.Report.QRPrinter()->SaveAsPdf(file);
+  engine.Report.SaveAsPdf(file);
   const QString text = PdfText(file);
   qsizetype at = -1;
   for (const char *title : {"Busbar Data", "PRIMARY", "Switch Data:", "CB-A", "Grid Infeed Data:", "GRID",
