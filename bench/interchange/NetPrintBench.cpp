@@ -289,11 +289,7 @@ std::unique_ptr<TNetPrintEngine> PreparedEngine(int elements) {
   for (int kind : Kinds)
     kinds << QString::number(kind);
   auto engine = std::make_unique<TNetPrintEngine>(TNetPrintSubject{nullptr, NetOf(elements), 0, -1, -1, kinds});
-  engine->LoadCaptions();
-  engine->OpenTables();
-  engine->OpenLibraries();
-  engine->EnableSections();
-  engine->FillPageHeader();
+  engine->PrepareReport();
   return engine;
 }
 
@@ -412,11 +408,7 @@ void BM_NetworkDataReportOtherSections(benchmark::State &state) {
     for (size_t k = 0; k < sections.size(); ++k) {
       const auto start = std::chrono::steady_clock::now();
       TNetPrintEngine engine({nullptr, OtherNetBase + NetOf(elements), 0, -1, -1, {QString::number(OtherKinds[k])}});
-      engine.LoadCaptions();
-      engine.OpenTables();
-      engine.OpenLibraries();
-      engine.EnableSections();
-      engine.FillPageHeader();
+      engine.PrepareReport();
       engine.Report.SaveAsPdf(BenchRoot().path() + "/report-other.pdf");
       sections[k] += Ms(start);
       pages += engine.Report.QRPrinter()->PageCount();

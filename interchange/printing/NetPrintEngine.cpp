@@ -289,6 +289,14 @@ bool TNetPrintEngine::IsSectionEnabled(size_t section) const {
   return section < FSectionEnabled.size() && FSectionEnabled[section];
 }
 
+void TNetPrintEngine::PrepareReport() {
+  LoadCaptions();
+  OpenTables();
+  OpenLibraries();
+  EnableSections();
+  FillPageHeader();
+}
+
 void TNetPrintEngine::FillPageHeader() {
   try {
     TQuery network(QString::fromLatin1(WorkingDBAlias));

@@ -135,11 +135,7 @@ TEST_F(NetPrintingOnTheSampleTest, ThePdfOfEveryKindHoldsTheSectionsInOrderUnder
     GTEST_SKIP() << "poppler-utils are not installed";
   SetNetworkPrintSubject(*Window, -1, -1);
   TNetPrintEngine engine({Window, Window->NetworkID(), Window->DataStateID(), -1, -1, AllKinds()});
-  engine.LoadCaptions();
-  engine.OpenTables();
-  engine.OpenLibraries();
-  engine.EnableSections();
-  engine.FillPageHeader();
+  engine.PrepareReport();
   // Saved as a PDF is saved straight, without kept pages.
   const QString file = Root() + "/eastfield.pdf";
   engine.Report.SaveAsPdf(file);
@@ -227,11 +223,7 @@ TEST_F(NetPrintingOnTheSampleTest, ABusbarTheArcFlashListRefusesPrintsNotApplica
 TEST_F(NetPrintingOnTheSampleTest, TheSamplesProtectionAndLoadsPrintTheirDataAndCurves) {
   InstallNetPrintBands();
   TNetPrintEngine engine({Window, Window->NetworkID(), Window->DataStateID(), -1, -1, {"11", "9"}});
-  engine.LoadCaptions();
-  engine.OpenTables();
-  engine.OpenLibraries();
-  engine.EnableSections();
-  engine.FillPageHeader();
+  engine.PrepareReport();
   const auto bandsOf = [&engine](int typeCode, int seq, size_t section) {
     TQuery &master = engine.Master();
     for (master.First(); !master.Eof(); master.Next())
