@@ -4,7 +4,8 @@
 // window (so no arc-flash rows): the engine's preparation (tables, libraries, sections) and
 // the generation of the pages written as a PDF, timed apart. Beside them the plain way of the
 // same output: one query over the element table and each element's texts drawn on a
-// QPdfWriter, a new page whenever one fills (plain_ms).
+// QPdfWriter, a new page whenever one fills (plain_ms); and the same report through kept pages,
+// recorded and then played into the PDF as a preview's Save does (kept_ms).
 //
 // The machine, series element, protection device, wind turbine and shunt sections run on a
 // data state of their own kinds in equal shares (20,000 and 40,000 elements), each section a
@@ -15,12 +16,16 @@
 #include "bench/support/BenchMain.h"
 #include "bench/support/TableFileFill.h"
 #include "foundation/ElementTypes.h"
+#include "foundation/KavroFolders.h"
 #include "foundation/MessageTable.h"
+#include "foundation/QelAppRegistry.h"
+#include "foundation/Utils.h"
 #include "foundation/NetworkTableNames.h"
 #include "interchange/printing/NetPrintBands.h"
 #include "interchange/printing/NetPrintEngine.h"
 #include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "office/foundation/qvRegistry.h"
 #include "platform/base/Folders.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/tables/Database.h"
@@ -39,6 +44,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -220,7 +226,16 @@ void WriteBenchData() {
     WriteNetwork(elements);
     WriteOtherNetwork(elements);
   }
-  InstallMessageCatalogue();
+  // The unit names of lengths are read from the installation the registry names.
+  {
+    TqvRegistry machine(pkLocalMachine, raAll);
+    machine.SetCurSubKey(QString::fromLatin1(QelCompanyKey) + TKavroRegistry::ProductKeyName);
+    machine.WriteString("Configuration Directory", GetConfigurationFolder());
+  }
+  if (!InstallMessageCatalogue()) {
+    std::fprintf(stderr, "the shipped message catalogue was not installed\n");
+    std::exit(1);
+  }
   InstallNetPrintBands();
 }
 
@@ -268,38 +283,61 @@ double PlainMs(int elements) {
   return Ms(start);
 }
 
+// The engine of the eight kinds, prepared: its tables, libraries and sections.
+std::unique_ptr<TNetPrintEngine> PreparedEngine(int elements) {
+  QStringList kinds;
+  for (int kind : Kinds)
+    kinds << QString::number(kind);
+  auto engine = std::make_unique<TNetPrintEngine>(TNetPrintSubject{nullptr, NetOf(elements), 0, -1, -1, kinds});
+  engine->PrepareReport();
+  return engine;
+}
+
+void CheckPrinted(const TNetPrintEngine &engine, int elements) {
+  if (engine.PrintedItems().size() < elements) {
+    std::fprintf(stderr, "the report printed %lld items\n", qlonglong(engine.PrintedItems().size()));
+    std::exit(1);
+  }
+}
+
+// Ours is the report saved as PDF without a preview: the pages generated straight into the
+// PDF. Beside it the same report through kept pages (each page recorded, then played into the
+// PDF), as a preview's Save does (kept_ms).
 void BM_NetworkDataReport(benchmark::State &state) {
   const int elements = int(state.range(0));
-  double preparing = 0, generating = 0, plain = 0;
-  int pages = 0;
+  double preparing = 0, generating = 0, kept = 0, plain = 0;
+  int pages = 0, keptPages = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    QStringList kinds;
-    for (int kind : Kinds)
-      kinds << QString::number(kind);
-    TNetPrintEngine engine({nullptr, NetOf(elements), 0, -1, -1, kinds});
-    engine.LoadCaptions();
-    engine.OpenTables();
-    engine.OpenLibraries();
-    engine.EnableSections();
-    engine.FillPageHeader();
+    std::unique_ptr<TNetPrintEngine> engine = PreparedEngine(elements);
     preparing += Ms(start);
     start = std::chrono::steady_clock::now();
-    engine.Report.Prepare();
-    engine.Report.QRPrinter()->SaveAsPdf(BenchRoot().path() + "/report.pdf");
+    engine->Report.SaveAsPdf(BenchRoot().path() + "/report.pdf");
     generating += Ms(start);
-    pages = engine.Report.QRPrinter()->PageCount();
-    if (engine.PrintedItems().size() < elements) {
-      std::fprintf(stderr, "the report printed %lld items\n", qlonglong(engine.PrintedItems().size()));
-      std::exit(1);
-    }
+    pages = engine->Report.QRPrinter()->PageCount();
+    CheckPrinted(*engine, elements);
+    engine.reset();
+    start = std::chrono::steady_clock::now();
+    engine = PreparedEngine(elements);
+    engine->Report.Prepare();
+    engine->Report.QRPrinter()->SaveAsPdf(BenchRoot().path() + "/report-kept.pdf");
+    kept += Ms(start);
+    keptPages = engine->Report.QRPrinter()->PageCount();
+    CheckPrinted(*engine, elements);
+    engine.reset();
     plain += PlainMs(elements);
+  }
+  if (keptPages != pages) {
+    std::fprintf(stderr, "the report made %d pages straight and %d kept\n", pages, keptPages);
+    std::exit(1);
   }
   const double n = double(state.iterations());
   state.counters["prepare_ms"] = preparing / n;
   state.counters["generate_ms"] = generating / n;
+  state.counters["kept_ms"] = kept / n;
   state.counters["plain_ms"] = plain / n;
   state.counters["ratio"] = (preparing + generating) / plain;
+  state.counters["kept_ratio"] = kept / plain;
   state.counters["pages"] = pages;
 }
 BENCHMARK(BM_NetworkDataReport)->Arg(20000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -370,13 +408,8 @@ void BM_NetworkDataReportOtherSections(benchmark::State &state) {
     for (size_t k = 0; k < sections.size(); ++k) {
       const auto start = std::chrono::steady_clock::now();
       TNetPrintEngine engine({nullptr, OtherNetBase + NetOf(elements), 0, -1, -1, {QString::number(OtherKinds[k])}});
-      engine.LoadCaptions();
-      engine.OpenTables();
-      engine.OpenLibraries();
-      engine.EnableSections();
-      engine.FillPageHeader();
-      engine.Report.Prepare();
-      engine.Report.QRPrinter()->SaveAsPdf(BenchRoot().path() + "/report-other.pdf");
+      engine.PrepareReport();
+      engine.Report.SaveAsPdf(BenchRoot().path() + "/report-other.pdf");
       sections[k] += Ms(start);
       pages += engine.Report.QRPrinter()->PageCount();
       if (engine.PrintedItems().size() < elements / 6) {
@@ -398,4 +431,12 @@ BENCHMARK(BM_NetworkDataReportOtherSections)->Arg(20000)->Arg(40000)->Iterations
 
 } // namespace
 
-int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv, WriteBenchData); }
+int main(int argc, char **argv) {
+  // A private installation, so that the shipped message catalogue is the one the captions come
+  // from (an installation left by another program keeps its own).
+  const Folders::TNames names = KavroFolderNames();
+  qputenv(names.DataVariable, (BenchRoot().path() + "/data").toLocal8Bit());
+  qputenv(names.ConfigVariable, (BenchRoot().path() + "/config").toLocal8Bit());
+  qputenv(names.WorkVariable, (BenchRoot().path() + "/work").toLocal8Bit());
+  return RunKavroBenchmarks(argc, argv, WriteBenchData);
+}

@@ -77,16 +77,23 @@ void TLibPrintSheet::Print(QPainter &painter, const QRectF &band) const {
   };
   painter.save();
   painter.setPen(Qt::black);
+  // The painter's font changes only where the size or weight does: most texts of a sheet share
+  // one, and each change has the font looked up again when the next text is drawn.
+  QFont font(QStringLiteral("Arial"), 10);
+  painter.setFont(font);
+  const auto useFont = [&](int points, bool bold) {
+    if (font.pointSize() == points && font.bold() == bold)
+      return;
+    font.setPointSize(points);
+    font.setBold(bold);
+    painter.setFont(font);
+  };
   for (const TText &text : Texts) {
     const QRectF box = place(text.Box);
-    QFont font(QStringLiteral("Arial"), text.Points);
-    font.setBold(text.Bold);
-    painter.setFont(font);
+    useFont(text.Points, text.Bold);
     const bool wrap = text.Fit && text.Wrap;
-    if (text.Fit) {
-      font.setPointSize(FittedSize(painter, text, box));
-      painter.setFont(font);
-    }
+    if (text.Fit)
+      useFont(FittedSize(painter, text, box), text.Bold);
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | (wrap ? Qt::TextWordWrap : 0), text.Text);
   }
   for (const TChartBox &box : Charts) {

@@ -370,8 +370,7 @@ void SavePreviewAsPdf(TQRPreview &APreview, const QString &AProposedName) {
 }
 
 void SaveReportAsPdf(TQuickRep &AReport) {
-  AReport.Prepare();
-  SaveQuickReportAsPdf(*AReport.QRPrinter(), QString());
+  SavePdfThroughForm(QString(), [&AReport](const QString &fileName) { AReport.SaveAsPdf(fileName); });
 }
 
 void SaveMetafileAsPdf(const QPicture &AMetafile, const QString &AFileName) {

@@ -101,7 +101,7 @@ void AddMetafilePage(const QPicture &AMetafile, TPdfDocument &ADocument);
 // The report printer's pages through the PDF save form.
 void SaveQuickReportAsPdf(TQRPrinter &AQRPrinter, const QString &AProposedName);
 void SavePreviewAsPdf(TQRPreview &APreview, const QString &AProposedName);
-// Generates the report's pages, then saves them through the PDF save form.
+// Asks for the file through the PDF save form, then generates the report's pages straight into it.
 void SaveReportAsPdf(TQuickRep &AReport);
 // A one-page PDF of the picture, without any dialog.
 void SaveMetafileAsPdf(const QPicture &AMetafile, const QString &AFileName);

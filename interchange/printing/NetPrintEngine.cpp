@@ -289,6 +289,14 @@ bool TNetPrintEngine::IsSectionEnabled(size_t section) const {
   return section < FSectionEnabled.size() && FSectionEnabled[section];
 }
 
+void TNetPrintEngine::PrepareReport() {
+  LoadCaptions();
+  OpenTables();
+  OpenLibraries();
+  EnableSections();
+  FillPageHeader();
+}
+
 void TNetPrintEngine::FillPageHeader() {
   try {
     TQuery network(QString::fromLatin1(WorkingDBAlias));
@@ -334,8 +342,22 @@ bool TNetPrintEngine::LocateLibraryKey(int code, int libraryNumber, bool toldOnM
   TLibDBTables *library = code > 0 ? OpenLibrary(libraryNumber) : nullptr;
   if (!library)
     return false;
-  FKeyId = int(quint32(code) >> 16);
-  FKeyVersion = code & 0xFFFF;
+  const int keyId = int(quint32(code) >> 16), keyVersion = code & 0xFFFF;
+  // Elements of one key follow one another: while the tables still stand on the key's first
+  // record, found for the element before, they are not searched again.
+  const auto standsOnKey = [&] {
+    TDataSet &data = library->DataTable(), &key = library->KeyTable();
+    return library == FLocated && keyId == FKeyId && keyVersion == FKeyVersion && !data.Eof() && !key.Eof() &&
+           data.FieldByName("KEYID").AsInteger() == keyId && data.FieldByName("KEYVERSION").AsInteger() == keyVersion &&
+           data.FieldByName("RECNUMBER").AsInteger() == 0 && key.FieldByName("KEYID").AsInteger() == keyId;
+  };
+  if (standsOnKey()) {
+    FLibKey = &library->KeyTable();
+    FLibData = &library->DataTable();
+    return true;
+  }
+  FKeyId = keyId;
+  FKeyVersion = keyVersion;
   if (!library->DataTable().FindKey({FKeyId, FKeyVersion, 0})) {
     if (toldOnMiss)
       ShowInfoMessage(QStringLiteral("Failed to find library data record."));

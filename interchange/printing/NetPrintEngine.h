@@ -105,6 +105,8 @@ public:
   void CloseTables();
   void EnableSections();
   void FillPageHeader();
+  // The steps before the pages, in their order: captions, tables, libraries, sections, header.
+  void PrepareReport();
 
   // Every numeric value prints so: empty is 0, a magnitude below 0.00001 is 0, 5 significant
   // digits, and a text that is no number unchanged.

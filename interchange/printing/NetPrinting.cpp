@@ -49,11 +49,7 @@ TNetPrintEngine *NetworkPrintEngine() { return Engine(); }
 void RunNetworkPrintEngine(int mode) {
   InstallNetPrintBands();
   auto engine = std::make_unique<TNetPrintEngine>(Subject());
-  engine->LoadCaptions();
-  engine->OpenTables();
-  engine->OpenLibraries();
-  engine->EnableSections();
-  engine->FillPageHeader();
+  engine->PrepareReport();
   Engine() = engine.get();
   switch (mode) {
   case 1:

@@ -250,10 +250,7 @@ void PrintLibraryKeys(const QString &libraryName, const QString &folder, const Q
     Engine()->ShowPreview();
     break;
   case 2:
-    SavePdfThroughForm(libraryName, [&engine](const QString &fileName) {
-      engine->Report.Prepare();
-      engine->Report.QRPrinter()->SaveAsPdf(fileName);
-    });
+    SavePdfThroughForm(libraryName, [&engine](const QString &fileName) { engine->Report.SaveAsPdf(fileName); });
     break;
   default:
     engine->Report.Print();

@@ -30,7 +30,7 @@ TQRPrinter::TQRPrinter(QObject *parent) : QObject(parent) {}
 TQRPrinter::~TQRPrinter() = default;
 
 const QPicture &TQRPrinter::Page(int pageNumber) const {
-  if (pageNumber < 1 || pageNumber > PageCount())
+  if (pageNumber < 1 || pageNumber > static_cast<int>(FPages.size()))
     throw EQRPrinter(QString("The report has no page %1").arg(pageNumber));
   return *FPages[pageNumber - 1];
 }
@@ -96,10 +96,13 @@ void TQRPrinter::SaveAsPdf(const QString &fileName) const {
 
 void TQRPrinter::ClosePreview() { emit PreviewClosed(); }
 
-void TQRPrinter::BeginDocument(const QSizeF &pageSizePoints) {
+void TQRPrinter::BeginDocument(const QSizeF &pageSizePoints, TPdfDocument *direct) {
   FPainter.reset();
   FCurrent.reset();
   FPages.clear();
+  FDirect = direct;
+  FDirectPainter = nullptr;
+  FPageCount = 0;
   FPageSize = pageSizePoints;
   FProgress = 0;
   FStatus = mpBusy;
@@ -107,6 +110,13 @@ void TQRPrinter::BeginDocument(const QSizeF &pageSizePoints) {
 
 QPainter &TQRPrinter::NewPage() {
   FinishPage();
+  if (FDirect) {
+    // The document's one painter carries its state from page to page; each page starts from
+    // the state a new painter has, as a recorded page does.
+    FDirectPainter = &FDirect->AddPage(FPageSize);
+    FDirectPainter->save();
+    return *FDirectPainter;
+  }
   FCurrent = std::make_unique<QPicture>();
   FPainter = std::make_unique<QPainter>(FCurrent.get());
   // The report lays out in points; the picture records in its own pixels, so that fonts
@@ -116,6 +126,13 @@ QPainter &TQRPrinter::NewPage() {
 }
 
 void TQRPrinter::FinishPage() {
+  if (FDirectPainter) {
+    FDirectPainter->restore();
+    FDirectPainter = nullptr;
+    ++FPageCount;
+    emit PageAvailable(PageCount());
+    return;
+  }
   if (!FCurrent)
     return;
   FPainter->end();
@@ -126,26 +143,30 @@ void TQRPrinter::FinishPage() {
   const double sx = blank.logicalDpiX() / 72.0, sy = blank.logicalDpiY() / 72.0;
   FCurrent->setBoundingRect(QRect(0, 0, qRound(FPageSize.width() * sx), qRound(FPageSize.height() * sy)));
   FPages.push_back(std::move(FCurrent));
+  ++FPageCount;
   emit PageAvailable(PageCount());
 }
 
 void TQRPrinter::EndDocument() {
   FinishPage();
+  FDirect = nullptr;
   FStatus = mpFinished;
   emit PageAvailable(PageCount());
 }
 
 struct TPdfDocument::TImpl {
+  int Resolution = 72;
   QByteArray Bytes;
   QBuffer Buffer{&Bytes};
   std::unique_ptr<QPdfWriter> Writer;
   QPainter Painter;
 };
 
-TPdfDocument::TPdfDocument() : FImpl(std::make_unique<TImpl>()) {
+TPdfDocument::TPdfDocument(int resolution) : FImpl(std::make_unique<TImpl>()) {
+  FImpl->Resolution = resolution;
   FImpl->Buffer.open(QIODevice::WriteOnly);
   FImpl->Writer = std::make_unique<QPdfWriter>(&FImpl->Buffer);
-  FImpl->Writer->setResolution(72);
+  FImpl->Writer->setResolution(resolution);
   FImpl->Writer->setPageMargins(QMarginsF(0, 0, 0, 0));
 }
 
@@ -166,6 +187,8 @@ QPainter &TPdfDocument::AddPage(const QSizeF &sizePoints) {
   }
   ++FPageCount;
   FImpl->Painter.resetTransform();
+  if (FImpl->Resolution != 72)
+    FImpl->Painter.scale(FImpl->Resolution / 72.0, FImpl->Resolution / 72.0);
   return FImpl->Painter;
 }
 

@@ -12,6 +12,7 @@
 class QPagedPaintDevice;
 class QPainter;
 class QPicture;
+class TPdfDocument;
 
 KAVRO_EXCEPTION(EQRPrinter, Exception)
 
@@ -31,8 +32,10 @@ public:
   QString PrinterName;
 
   TQRPrinterStatus Status() const { return FStatus; }
-  int PageCount() const { return static_cast<int>(FPages.size()); }
-  // The page's picture; its coordinates are in the picture's own pixels (PictureScale).
+  // The pages finished so far.
+  int PageCount() const { return FPageCount; }
+  // The page's picture; its coordinates are in the picture's own pixels (PictureScale). Pages
+  // generated straight into a document are not kept.
   const QPicture &Page(int pageNumber) const;
   QSizeF PageSizePoints() const { return FPageSize; }
   // Picture pixels per point.
@@ -52,8 +55,9 @@ public:
   // The preview showing these pages has closed.
   void ClosePreview();
 
-  // Page generation, used by the report.
-  void BeginDocument(const QSizeF &pageSizePoints);
+  // Page generation, used by the report. Given a document, each page is drawn straight into it
+  // as it is made and none is kept: nothing can show or print those pages again.
+  void BeginDocument(const QSizeF &pageSizePoints, TPdfDocument *direct = nullptr);
   // Starts a page and returns a painter in points on it; the previous page is finished.
   QPainter &NewPage();
   void EndDocument();
@@ -70,6 +74,9 @@ private:
   std::vector<std::unique_ptr<QPicture>> FPages;
   std::unique_ptr<QPicture> FCurrent;
   std::unique_ptr<QPainter> FPainter;
+  TPdfDocument *FDirect = nullptr;
+  QPainter *FDirectPainter = nullptr;
+  int FPageCount = 0;
   QSizeF FPageSize;
   int FProgress = 0;
 };
@@ -78,7 +85,9 @@ private:
 // until Save, which replaces the file whole.
 class TPdfDocument {
 public:
-  TPdfDocument();
+  // The resolution is that of the writer's device units, which text is laid out in; the
+  // painters given out are in points whatever it is.
+  explicit TPdfDocument(int resolution = 72);
   ~TPdfDocument();
   TPdfDocument(const TPdfDocument &) = delete;
   TPdfDocument &operator=(const TPdfDocument &) = delete;

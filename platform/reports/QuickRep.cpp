@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QPainter>
+#include <QPicture>
 #include <QWidget>
 
 #include <algorithm>
@@ -222,10 +223,26 @@ QRectF TQuickRep::PageRect() const {
   return QRectF(QPointF(0, 0), PageSizePoints()).marginsRemoved(Margins);
 }
 
-void TQuickRep::Prepare() {
+void TQuickRep::Prepare() { Generate(nullptr); }
+
+void TQuickRep::SaveAsPdf(const QString &fileName) {
+  // Laid out at the resolution the kept pages are recorded in, so that texts fit and break
+  // as they do in the preview.
+  TPdfDocument document(QPicture().logicalDpiX());
+  try {
+    Generate(&document);
+  } catch (...) {
+    // The printer lets go of the document before it goes.
+    FPrinter->EndDocument();
+    throw;
+  }
+  document.SaveToFile(fileName);
+}
+
+void TQuickRep::Generate(TPdfDocument *direct) {
   FPrinter->Title = ReportTitle;
   FPrinter->PrinterName = PrinterSettings.PrinterName;
-  FPrinter->BeginDocument(PageSizePoints());
+  FPrinter->BeginDocument(PageSizePoints(), direct);
   bool printReport = true;
   if (BeforePrint)
     BeforePrint(*this, printReport);

@@ -19,6 +19,7 @@ class QPrinter;
 class QWidget;
 class TQRPrinter;
 class TQuickRep;
+class TPdfDocument;
 
 KAVRO_EXCEPTION(EQuickReport, Exception)
 
@@ -147,6 +148,9 @@ public:
 
   // Generates the pages without showing or printing them.
   void Prepare();
+  // Generates the pages straight into a PDF file, laid out as the kept pages are; none is kept
+  // for a preview. Raises EQRPrinter when the file cannot be written.
+  void SaveAsPdf(const QString &fileName);
   // Generates the pages and prints them on the printer of the settings.
   void Print();
   // Shows the registered preview, generates the pages into it and returns when its window
@@ -158,5 +162,6 @@ public:
 
 private:
   struct TLayout;
+  void Generate(TPdfDocument *direct);
   std::unique_ptr<TQRPrinter> FPrinter;
 };

@@ -40,11 +40,7 @@ protected:
   // The report of the kinds (type code -1) or of one element, prepared as it is run.
   std::unique_ptr<TNetPrintEngine> Engine(const QStringList &kinds, int typeCode = -1, int seqNo = -1) {
     auto engine = std::make_unique<TNetPrintEngine>(TNetPrintSubject{nullptr, Net, 0, typeCode, seqNo, kinds});
-    engine->LoadCaptions();
-    engine->OpenTables();
-    engine->OpenLibraries();
-    engine->EnableSections();
-    engine->FillPageHeader();
+    engine->PrepareReport();
     return engine;
   }
   // The bands the section lays out for the element.

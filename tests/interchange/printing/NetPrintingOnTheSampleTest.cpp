@@ -135,14 +135,10 @@ TEST_F(NetPrintingOnTheSampleTest, ThePdfOfEveryKindHoldsTheSectionsInOrderUnder
     GTEST_SKIP() << "poppler-utils are not installed";
   SetNetworkPrintSubject(*Window, -1, -1);
   TNetPrintEngine engine({Window, Window->NetworkID(), Window->DataStateID(), -1, -1, AllKinds()});
-  engine.LoadCaptions();
-  engine.OpenTables();
-  engine.OpenLibraries();
-  engine.EnableSections();
-  engine.FillPageHeader();
-  engine.Report.Prepare();
+  engine.PrepareReport();
+  // Saved as a PDF is saved straight, without kept pages.
   const QString file = Root() + "/eastfield.pdf";
-  engine.Report.QRPrinter()->SaveAsPdf(file);
+  engine.Report.SaveAsPdf(file);
   const QString text = PdfText(file);
   qsizetype at = -1;
   for (const char *title : {"Busbar Data", "PRIMARY", "Switch Data:", "CB-A", "Grid Infeed Data:", "GRID",
@@ -227,11 +223,7 @@ TEST_F(NetPrintingOnTheSampleTest, ABusbarTheArcFlashListRefusesPrintsNotApplica
 TEST_F(NetPrintingOnTheSampleTest, TheSamplesProtectionAndLoadsPrintTheirDataAndCurves) {
   InstallNetPrintBands();
   TNetPrintEngine engine({Window, Window->NetworkID(), Window->DataStateID(), -1, -1, {"11", "9"}});
-  engine.LoadCaptions();
-  engine.OpenTables();
-  engine.OpenLibraries();
-  engine.EnableSections();
-  engine.FillPageHeader();
+  engine.PrepareReport();
   const auto bandsOf = [&engine](int typeCode, int seq, size_t section) {
     TQuery &master = engine.Master();
     for (master.First(); !master.Eof(); master.Next())

@@ -3,6 +3,7 @@
 #include "tests/support/PdfTools.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 #include <QPainter>
 #include <QPicture>
@@ -229,6 +230,80 @@ TEST_F(QuickRepTest, PdfHoldsEveryPageAtThePageSizeWithTheTexts) {
   const QList<double> marks = PdfWordLefts(file, "MARK");
   ASSERT_EQ(marks.size(), 3);
   EXPECT_NEAR(marks[0], 400, 0.5);
+}
+
+// Saved straight as a PDF, a report gives the PDF its kept pages give: the same pages, texts
+// in the same places (centred, right-aligned, shrunk and wrapped as in the preview), and each
+// page starting from a fresh painter's state though the page before it changed the brush. No
+// page is kept to show again.
+TEST_F(QuickRepTest, APdfSavedStraightIsThePdfOfTheKeptPages) {
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  auto *band = new TQRBand(rbDetail, 300, &Report); // two to a page
+  auto *label = new TQRLabel(band);
+  label->Geometry = QRectF(0, 0, 300, 20);
+  label->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+  auto *narrow = new TQRLabel(band);
+  narrow->Geometry = QRectF(0, 40, 60, 14);
+  narrow->Caption = QStringLiteral("A caption wider than its box");
+  narrow->ShrinkToFit = true;
+  auto *wrapped = new TQRLabel(band);
+  wrapped->Geometry = QRectF(300, 40, 120, 60);
+  wrapped->WordWrap = true;
+  wrapped->Alignment = Qt::AlignRight | Qt::AlignTop;
+  wrapped->Caption = QStringLiteral("Words that wrap over three lines of a narrow box");
+  auto *footerBand = new TQRBand(rbPageFooter, 20, &Report);
+  auto *footer = new TQRLabel(footerBand);
+  footer->Geometry = QRectF(0, 0, 520, 20);
+  footer->Alignment = Qt::AlignRight | Qt::AlignVCenter;
+  footerBand->BeforePrint = [this, footer](TQRBand &, bool &) {
+    footer->Caption = QString("Page %1").arg(Report.QRPrinter()->PageCount() + 1);
+  };
+  // Each footer draws a box with the brush it is given, then leaves a red one behind.
+  footerBand->OnPrint = [](QPainter &painter, const QRectF &r) {
+    painter.drawRect(QRectF(r.left(), r.top(), 100, 18));
+    painter.setBrush(Qt::red);
+  };
+  Report.OnNeedData = [&](QObject *, bool &more) {
+    more = Next < 3;
+    label->Caption = QString("Record number %1").arg(++Next);
+  };
+  QTemporaryDir dir;
+  const QString straight = dir.filePath("straight.pdf"), kept = dir.filePath("kept.pdf");
+  Report.SaveAsPdf(straight);
+  EXPECT_EQ(Report.QRPrinter()->PageCount(), 2);
+  EXPECT_THROW(Report.QRPrinter()->Page(1), EQRPrinter);
+  Next = 0;
+  Report.Prepare();
+  Report.QRPrinter()->SaveAsPdf(kept);
+
+  EXPECT_EQ(PdfInfoValue(straight, "Pages"), "2");
+  EXPECT_EQ(PdfInfoValue(straight, "Page size"), PdfInfoValue(kept, "Page size"));
+  EXPECT_EQ(PdfText(straight), PdfText(kept));
+  // Lines break and align alike; the recorded pages place a line's baseline again when played,
+  // which moves it by up to half a point.
+  for (const char *word : {"number", "caption", "three", "narrow", "Page"}) {
+    const QList<QRectF> a = PdfWordBoxes(straight, word), b = PdfWordBoxes(kept, word);
+    ASSERT_EQ(a.size(), b.size()) << word;
+    ASSERT_FALSE(a.isEmpty()) << word;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      EXPECT_NEAR(a[i].left(), b[i].left(), 0.01) << word << " " << i;
+      EXPECT_NEAR(a[i].width(), b[i].width(), 0.01) << word << " " << i;
+      EXPECT_NEAR(a[i].height(), b[i].height(), 0.01) << word << " " << i;
+      EXPECT_NEAR(a[i].top(), b[i].top(), 0.51) << word << " " << i;
+    }
+  }
+  // The second page's footer box is drawn with a fresh painter's empty brush.
+  for (const QString &file : {straight, kept}) {
+    const QStringList pages = RenderPdfPages(file, file + "-page", 72);
+    ASSERT_EQ(pages.size(), 2);
+    const QImage second(pages[1]);
+    int red = 0;
+    for (int row = 0; row < second.height(); ++row)
+      for (int column = 0; column < second.width(); ++column)
+        red += qRed(second.pixel(column, row)) > 200 && qGreen(second.pixel(column, row)) < 80;
+    EXPECT_EQ(red, 0) << file.toStdString();
+  }
 }
 
 TEST_F(QuickRepTest, LandscapeSwapsThePage) {
