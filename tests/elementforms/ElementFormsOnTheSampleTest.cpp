@@ -369,11 +369,11 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
 // Dyn11 transformer and 11 kV cable: the Dyn11's star winding is earthed, so with the machine's
 // own neutral it carries two neutral earths.
 TEST_F(ElementFormsOnTheSampleTest, AGeneratorAddedOnTheDiagramTakesItsCableStepUpAndNeutralEarths) {
-  AddSampleKey(9, tcSynchronousMachine, 2, "GEN500",
+  AddSampleKey(10, tcSynchronousMachine, 2, "GEN500",
                {{"REALVAL1", 0.5}, {"REALVAL2", 0.4}, {"REALVAL3", 0.415}, {"REALVAL4", 50.0}, {"REALVAL5", 0.01},
                 {"REALVAL6", 0.2}, {"INTVAL1", 2}, {"INTVAL2", 1}, {"INTVAL5", 1}});
   // The keys in the order the form asks for them: the machine's, the cable's, the transformer's.
-  ChooseKeysInTurn({{9, "GEN500"}, {2, "CAB185-11"}, {4, "TX1000"}});
+  ChooseKeysInTurn({{10, "GEN500"}, {3, "CAB185-11"}, {5, "TX1000"}});
   const bool shown = ProgramSettings.ShowGeneratorNeutrals;
   ProgramSettings.ShowGeneratorNeutrals = true;
   const auto restore = qScopeGuard([shown] { ProgramSettings.ShowGeneratorNeutrals = shown; });
@@ -432,8 +432,8 @@ TEST_F(ElementFormsOnTheSampleTest, ARelayAndAFuseAddedUnderASwitchAreAcceptedAn
     QPoint At; // the switch's symbol
     const char *Id;
   };
-  const TCase cases[] = {{"relay", 0, 4, 7, "OC-SI-1A", 2, QPoint(200, 145), "OC-NEW"},
-                         {"fuse", 1, 11, 8, "HV-FUSE-12", 3, QPoint(480, 145), "FU-NEW"}};
+  const TCase cases[] = {{"relay", 0, 4, 8, "OC-SI-1A", 2, QPoint(200, 145), "OC-NEW"},
+                         {"fuse", 1, 11, 9, "HV-FUSE-12", 3, QPoint(480, 145), "FU-NEW"}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.What);
     int asked = 0;
@@ -509,7 +509,7 @@ TEST_F(ElementFormsOnTheSampleTest, ARelayAndAFuseAddedUnderASwitchAreAcceptedAn
 // substation B's busbar, picked on the diagram, and the bus section between the substations
 // synchronises the machine from substation A's side.
 TEST_F(ElementFormsOnTheSampleTest, AGeneratorTakesItsControllersTheirBusbarsAndASynchronisingBusSection) {
-  AddSampleKey(9, tcSynchronousMachine, 2, "GEN11",
+  AddSampleKey(10, tcSynchronousMachine, 2, "GEN11",
                {{"REALVAL1", 5.0},
                 {"REALVAL2", 4.0},
                 {"REALVAL3", 11.0},
@@ -521,12 +521,12 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorTakesItsControllersTheirBusbarsAnd
                 {"INTVAL2", 1},
                 {"INTVAL5", 2}});
   AddSampleKey(
-      10, tcAvr, 0, "AVR-V",
+      11, tcAvr, 0, "AVR-V",
       {{"VERSION", 13.0},
        {"EXTRADATA1", ModelBlob(2, Join({Block(InputBlock, "V", SensedVoltage), Block(ParameterBlock, "Ka")}))}});
-  AddSampleKey(11, tcGovernor, 0, "GOV-SYNC",
+  AddSampleKey(12, tcGovernor, 0, "GOV-SYNC",
                {{"VERSION", 13.0}, {"EXTRADATA1", ModelBlob(1, Block(InputBlock, "Sync", SyncSwitchClosed))}});
-  ChooseKeysInTurn({{9, "GEN11"}, {10, "AVR-V"}, {11, "GOV-SYNC"}});
+  ChooseKeysInTurn({{10, "GEN11"}, {11, "AVR-V"}, {12, "GOV-SYNC"}});
   TElementSynchronousForm *form = AddGeneratorOnPrimary();
   ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
   for (int wait = 0; wait < 300 && !form->AvrPanel()->isEnabled(); ++wait)
@@ -624,7 +624,7 @@ TEST_F(ElementFormsOnTheSampleTest, AMotorAddedOnTheDiagramTakesItsCableAndMecha
     data.Post();
   }
   // The motor's key once the form shows, the cable's when ticked, the load's.
-  ChooseKeysInTurn({{20, "MOT1000"}, {2, "CAB185-11"}, {21, "FAN"}});
+  ChooseKeysInTurn({{20, "MOT1000"}, {3, "CAB185-11"}, {21, "FAN"}});
   auto *form = dynamic_cast<TElementInductionForm *>(AddOnPrimary(tcInductionMachine, 1, 440));
   ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
   for (int wait = 0; wait < 300 && KeysToChoose.size() == 3; ++wait)
