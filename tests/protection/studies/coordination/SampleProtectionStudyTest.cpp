@@ -13,6 +13,7 @@
 #include "protection/studies/coordination/ProtectionDataFile.h"
 #include "protection/studies/coordination/ProtectionModule.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
+#include "tests/support/HandValues.h"
 #include "tests/support/ProtectionHandValues.h"
 #include "tests/support/RecordingProtectionEngine.h"
 #include "tests/support/ResultsTablePages.h"
@@ -130,6 +131,37 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
   QDir().mkpath(sourcepaths::RenderDir());
   EXPECT_TRUE(shown->grab().save(QDir(sourcepaths::RenderDir()).filePath("PDResultsForm_OC-A.png")));
   shown->close();
+}
+
+// A three-phase fault at SUB-B LV: fuse FU-B, the 63 A link on TX-B's 11 kV side, carries the
+// current worked by hand and melts in the time of its curve, between the two points of the
+// key's 63 A curve that bracket it, on log-log axes (tests/data/protection/study).
+TEST_F(SampleProtectionStudyTest, AFaultAtSubBLvIsClearedByFuBInTheTimeOfItsCurve) {
+  constexpr int FuB = 2, SubBLv = 5;
+  const auto hand = ReadHandValues(QString::fromUtf8(sourcepaths::ProtectionData()) + "/study/eastfield_fu_b.csv");
+  ASSERT_EQ(hand.size(), 7u) << "the hand-worked values are read";
+  ASSERT_NE(RunLoadFlow(), nullptr);
+  Boxes.Clear();
+  ASSERT_TRUE(RunFaultStudy(QStringLiteral("Three-phase fault at SUB-B LV"), SubBLv)) << BoxTexts(Boxes);
+  for (const QString &text : Boxes.Texts())
+    ADD_FAILURE() << "message shown: " << text.toStdString();
+
+  auto er = Rows(TNetworkTableKind::ER);
+  ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcProtectionDevice, FuB}));
+  const auto value = [&](int column) { return er->FieldByName(QStringLiteral("REALVAL%1").arg(column)).AsFloat(); };
+  const auto near = [&](const char *name, double actual) {
+    const auto [expected, tolerance] = hand.at(name);
+    EXPECT_NEAR(actual, expected, tolerance * expected) << name;
+  };
+  const double amperes = 1000 * value(2);
+  near("hv_current_a", amperes);
+  near("operating_time_s", value(4));
+  const double i1 = hand.at("curve_current_a_1").first, t1 = hand.at("curve_time_s_1").first;
+  const double i2 = hand.at("curve_current_a_2").first, t2 = hand.at("curve_time_s_2").first;
+  ASSERT_TRUE(amperes > i1 && amperes < i2) << "the current lies between the two points";
+  const double curve = t1 * std::pow(amperes / i1, std::log(t2 / t1) / std::log(i2 / i1));
+  EXPECT_NEAR(value(4), curve, 0.005 * curve);
+  EXPECT_EQ(er->FieldByName("INTVAL2").AsInteger(), 8) << "operates in this stage";
 }
 
 // Results > Results Table after the study: the protection table shows the first stage with each
