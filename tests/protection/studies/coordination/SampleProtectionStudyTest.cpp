@@ -41,6 +41,22 @@ protected:
     table->Open();
     return table;
   }
+  // The result row of a protection device in the first stage of study 1, none when it has none.
+  std::unique_ptr<TTable> StageOneRow(int seqNo) {
+    auto er = Rows(TNetworkTableKind::ER);
+    if (!er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcProtectionDevice, seqNo}))
+      return nullptr;
+    return er;
+  }
+  static double Real(TTable &row, int column) {
+    return row.FieldByName(QStringLiteral("REALVAL%1").arg(column)).AsFloat();
+  }
+  // A hand-worked quantity against the study's value, within its relative tolerance.
+  static void ExpectHand(const std::map<std::string, std::pair<double, double>> &hand, const char *name,
+                         double actual) {
+    const auto [expected, tolerance] = hand.at(name);
+    EXPECT_NEAR(actual, expected, tolerance * expected) << name;
+  }
 };
 
 TEST_F(SampleProtectionStudyTest, TheStabilityCheckAlonePassesAndOpensNoForm) {
@@ -70,17 +86,13 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
     ADD_FAILURE() << "message shown: " << text.toStdString();
 
   // Stage 1: OC-A measures TX-A's 11 kV current and operates by its IEC standard-inverse curve.
-  auto er = Rows(TNetworkTableKind::ER);
-  ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcProtectionDevice, OcA}));
-  const auto value = [&](int column) { return er->FieldByName(QStringLiteral("REALVAL%1").arg(column)).AsFloat(); };
-  const auto near = [&](const char *name, double actual) {
-    const auto [expected, tolerance] = hand.at(name);
-    EXPECT_NEAR(actual, expected, tolerance * expected) << name;
-  };
+  auto er = StageOneRow(OcA);
+  ASSERT_NE(er, nullptr);
+  const auto value = [&](int column) { return Real(*er, column); };
   const double amperes = 1000 * value(2);
-  near("hv_current_a", amperes);
-  near("psm", value(5));
-  near("operating_time_s", value(4));
+  ExpectHand(hand, "hv_current_a", amperes);
+  ExpectHand(hand, "psm", value(5));
+  ExpectHand(hand, "operating_time_s", value(4));
   // The engine's time is the curve's at the multiple it measured.
   const double psm = amperes / (hand.at("ct_primary_a").first * hand.at("plug_setting").first);
   const double curve = OcACurveTime(hand, psm);
@@ -146,22 +158,17 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubBLvIsClearedByFuBInTheTimeOfItsCurv
   for (const QString &text : Boxes.Texts())
     ADD_FAILURE() << "message shown: " << text.toStdString();
 
-  auto er = Rows(TNetworkTableKind::ER);
-  ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcProtectionDevice, FuB}));
-  const auto value = [&](int column) { return er->FieldByName(QStringLiteral("REALVAL%1").arg(column)).AsFloat(); };
-  const auto near = [&](const char *name, double actual) {
-    const auto [expected, tolerance] = hand.at(name);
-    EXPECT_NEAR(actual, expected, tolerance * expected) << name;
-  };
-  const double amperes = 1000 * value(2);
-  near("hv_current_a", amperes);
-  near("operating_time_s", value(4));
+  const auto fuse = StageOneRow(FuB);
+  ASSERT_NE(fuse, nullptr);
+  const double amperes = 1000 * Real(*fuse, 2), seconds = Real(*fuse, 4);
+  ExpectHand(hand, "hv_current_a", amperes);
+  ExpectHand(hand, "operating_time_s", seconds);
   const double i1 = hand.at("curve_current_a_1").first, t1 = hand.at("curve_time_s_1").first;
   const double i2 = hand.at("curve_current_a_2").first, t2 = hand.at("curve_time_s_2").first;
   ASSERT_TRUE(amperes > i1 && amperes < i2) << "the current lies between the two points";
   const double curve = t1 * std::pow(amperes / i1, std::log(t2 / t1) / std::log(i2 / i1));
-  EXPECT_NEAR(value(4), curve, 0.005 * curve);
-  EXPECT_EQ(er->FieldByName("INTVAL2").AsInteger(), 8) << "operates in this stage";
+  EXPECT_NEAR(seconds, curve, 0.005 * curve);
+  EXPECT_EQ(fuse->FieldByName("INTVAL2").AsInteger(), 8) << "operates in this stage";
 }
 
 // Results > Results Table after the study: the protection table shows the first stage with each
