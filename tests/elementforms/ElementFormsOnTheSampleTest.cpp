@@ -301,10 +301,10 @@ TEST_F(ElementFormsOnTheSampleTest, ARaisedVoltageRecoloursTheBusbarAndWhatHangs
   EXPECT_EQ(HeaderColour(tcBusbar, 3), Window->Network()->VoltageLevels->ColourOfVoltage(11));
 }
 
-TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutralAndCableAtTheEndOfItsChain) {
+TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingKeepsItsNeutralInPlaceAndGetsItsCableLast) {
   // The user picks the sample's 0.4 kV cable for the LV winding.
   SetElementKeySelector([](TFrm_LibKeySel *(*)(QWidget *), int, TLibKeyRef &key) {
-    key.LibCode = (3 << 16) | 1;
+    key.LibCode = (4 << 16) | 1;
     key.KeyName = "CAB185-LV";
     key.LibraryNo = 1;
     return true;
@@ -312,9 +312,9 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
   const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
   auto *form = dynamic_cast<TElementTransformerForm *>(Open(tcTransformer, 1, TElementMainForm::ModeEdit));
   ASSERT_NE(form, nullptr);
-  // TX-A is Dyn: its 0.4 kV winding is earthed and the sample gives it no neutral yet.
+  // TX-A is Dyn: its 0.4 kV winding is earthed, solidly through the sample's neutral earth 1.
   EXPECT_EQ(form->Neutral(1).State(), TChildState::Absent);
-  ASSERT_EQ(form->Neutral(2).State(), TChildState::New);
+  ASSERT_EQ(form->Neutral(2).State(), TChildState::Live);
   EXPECT_EQ(form->findChild<QLabel *>("Label_W2_kV_val")->text(), "0.415");
   // Its key was entered from the nameplate, in kVA and volts: 6 % at X/R 5.92.
   auto *pages = form->findChild<QTabWidget *>("PageControl1");
@@ -353,10 +353,10 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
     chain.emplace_back(stored.FieldByName("CHILDTC").AsInteger(), stored.FieldByName("CHILDSEQ").AsInteger());
     ASSERT_TRUE(stored.FindKey({chain.back().first, chain.back().second}));
   }
-  // The winding's relay and the breaker it trips stay where they were; the new cable, then the
-  // new neutral, follow the chain's last row.
+  // The winding's neutral earth, now through 0.5 ohm, its relay and the breaker it trips stay
+  // where they were; the new cable follows the chain's last row.
   const std::vector<std::pair<int, int>> expected{
-      {41, 1}, {42, 1}, {11, 1}, {tcSwitch, 4}, {42 * 256 + 3, 1}, {tcNeutralEarth, 1}};
+      {41, 1}, {42, 1}, {tcNeutralEarth, 1}, {11, 1}, {tcSwitch, 4}, {42 * 256 + 3, 1}};
   EXPECT_EQ(chain, expected);
   ASSERT_TRUE(stored.FindKey({tcNeutralEarth, 1, 0, 0}));
   EXPECT_EQ(stored.FieldByName("REALVAL1").AsFloat(), 0.5);
@@ -402,15 +402,15 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorAddedOnTheDiagramTakesItsCableStep
     ASSERT_TRUE(stored.FindKey({chain.back().first, chain.back().second}));
   }
   // Transformer, its windings, the cable, the machine's neutral earth, then winding 2's (which
-  // came with the transformer's key and so took the first number).
+  // came with the transformer's key and so took the first number after the sample's own two).
   const std::vector<std::pair<int, int>> expected{{2052, seq}, {2089, seq}, {2090, seq}, {2051, seq},
-                                                  {tcNeutralEarth, 2}, {tcNeutralEarth, 1}};
+                                                  {tcNeutralEarth, 4}, {tcNeutralEarth, 3}};
   EXPECT_EQ(chain, expected);
   ASSERT_TRUE(stored.FindKey({2090, seq, 0, 0}));
   EXPECT_EQ(stored.FieldByName("INTVAL1").AsInteger(), WdgYN);
   EXPECT_EQ(stored.FieldByName("INTVAL3").AsInteger(), 1);
   ASSERT_TRUE(stored.FindKey({2052, seq, 0, 0}));
-  EXPECT_EQ(stored.FieldByName("KEY1CODE").AsInteger(), (4 << 16) | 1);
+  EXPECT_EQ(stored.FieldByName("KEY1CODE").AsInteger(), (5 << 16) | 1);
   // The diagram draws the machine's connection dashed for its cable, and its neutral solidly
   // earthed.
   const TElementHeaderRec *header = Window->Headers().FindElement(tcSynchronousMachine, seq);
@@ -575,8 +575,8 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorTakesItsControllersTheirBusbarsAnd
   TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
   stored.Open();
   ASSERT_TRUE(stored.Locate("TYPECODE;SEQNO;RECTYPE", {tcSynchronousMachine, seq, 0}));
-  const std::pair<const char *, int> fields[] = {{"KEY2CODE", (10 << 16) | 1},
-                                                 {"KEY3CODE", (11 << 16) | 1},
+  const std::pair<const char *, int> fields[] = {{"KEY2CODE", (11 << 16) | 1},
+                                                 {"KEY3CODE", (12 << 16) | 1},
                                                  {"INTVAL7", 3},
                                                  {"INTVAL16", 1},
                                                  {"INTVAL8", 2},
@@ -651,7 +651,7 @@ TEST_F(ElementFormsOnTheSampleTest, AMotorAddedOnTheDiagramTakesItsCableAndMecha
   EXPECT_EQ(stored.FieldByName("KEY2CODE").AsInteger(), (21 << 16) | 1);
   EXPECT_EQ(stored.FieldByName("CHILDTC").AsInteger(), TElementInductionForm::CableTypecode);
   ASSERT_TRUE(stored.FindKey({TElementInductionForm::CableTypecode, seq}));
-  EXPECT_EQ(stored.FieldByName("KEY1CODE").AsInteger(), (2 << 16) | 1);
+  EXPECT_EQ(stored.FieldByName("KEY1CODE").AsInteger(), (3 << 16) | 1);
   const TElementHeaderRec *header = Window->Headers().FindElement(tcInductionMachine, seq);
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->DashedConnection, 1);
