@@ -333,13 +333,14 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingKeepsItsNeut
   ProgramSettings.Show2WindingNeutrals = true;
   TElementHeaderRec *winding = Window->Headers().FindElement(42, 1);
   ASSERT_NE(winding, nullptr);
-  EXPECT_EQ(winding->NeutralEarthing, 0);
+  const int solid = winding->NeutralEarthing;
+  EXPECT_NE(solid, 0) << "the sample's solid neutral earth is drawn";
   Boxes.Clear();
   Click(form, "Button_Accept");
-  // The diagram now draws the winding's neutral earth, through an impedance, and its cable,
-  // and no longer its results.
+  // The diagram now draws the winding's neutral earth through an impedance (the symbol one
+  // above the solid one, facing the same way), its cable, and no longer its results.
   EXPECT_EQ(winding->SymbolVariant, 1);
-  EXPECT_NE(winding->NeutralEarthing, 0);
+  EXPECT_EQ(winding->NeutralEarthing, solid + 1);
   EXPECT_EQ(winding->DashedConnection, 1);
   EXPECT_EQ(winding->ResultsHidden, 1);
   EXPECT_EQ(Window->Headers().FindElement(41, 1)->ResultsHidden, 0);
@@ -408,7 +409,7 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorAddedOnTheDiagramTakesItsCableStep
   EXPECT_EQ(chain, expected);
   ASSERT_TRUE(stored.FindKey({2090, seq, 0, 0}));
   EXPECT_EQ(stored.FieldByName("INTVAL1").AsInteger(), WdgYN);
-  EXPECT_EQ(stored.FieldByName("INTVAL3").AsInteger(), 1);
+  EXPECT_EQ(stored.FieldByName("INTVAL3").AsInteger(), 3) << "its neutral earth's number";
   ASSERT_TRUE(stored.FindKey({2052, seq, 0, 0}));
   EXPECT_EQ(stored.FieldByName("KEY1CODE").AsInteger(), (5 << 16) | 1);
   // The diagram draws the machine's connection dashed for its cable, and its neutral solidly
