@@ -89,16 +89,32 @@ struct TSampleReader {
     Current->Table->Open();
   }
 
+  // Each item is 32 bits: an integer, or a single-precision real when it has a decimal point or an
+  // exponent; "n*item" gives the item n times.
   static std::optional<QByteArray> IntegerBlob(const QString &text) {
     QByteArray bytes;
-    for (const QString &item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-      bool ok = false;
-      const qint32 value = item.toInt(&ok);
+    for (const QString &given : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      bool ok = true;
+      int repeat = 1;
+      QString item = given;
+      if (const qsizetype star = given.indexOf(QLatin1Char('*')); star >= 0) {
+        repeat = given.left(star).toInt(&ok);
+        item = given.mid(star + 1);
+        if (!ok || repeat < 1)
+          return std::nullopt;
+      }
+      char le[4];
+      if (item.contains(QLatin1Char('.')) || item.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        const float value = item.toFloat(&ok);
+        qToLittleEndian<float>(value, le);
+      } else {
+        const qint32 value = item.toInt(&ok);
+        qToLittleEndian<qint32>(value, le);
+      }
       if (!ok)
         return std::nullopt;
-      char le[4];
-      qToLittleEndian<qint32>(value, le);
-      bytes.append(le, 4);
+      for (int n = 0; n < repeat; ++n)
+        bytes.append(le, 4);
     }
     return bytes;
   }

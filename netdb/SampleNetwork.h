@@ -13,8 +13,9 @@ KAVRO_EXCEPTION(ESampleNetwork, Exception)
 // "Library<TAB>name" name the tables written; "[NT]", "[GR]", "[TX]", "[ED]", "[VO]" start the
 // rows of a network table, "[KT]" and "[LD]" those of the library's key and data tables. The
 // first line of a section names its columns, each further line is one row, tab-separated. Key
-// columns not given are 0; an empty value leaves any other column null; a blob is given as 32-bit integers separated by spaces
-// (a line's points: x y x y ...).
+// columns not given are 0; an empty value leaves any other column null; a blob is given as 32-bit items separated by spaces
+// (a line's points: x y x y ...): integers, single-precision reals where the item has a decimal
+// point or an exponent, and "n*item" for an item n times.
 //
 // Writes the tables into the folder, replacing older ones. A line that cannot be read raises
 // ESampleNetwork naming the file and line, and leaves no table of the sample behind.

@@ -499,11 +499,14 @@ void TLibImpKey_TxNameplate::WriteLibraryRecord(TTable &row) {
 }
 
 // The two winding rows through the importer's own data table, in the same apply as the rest.
+// Each also carries the key's sequence data, as the library form writes it: the studies judge a
+// transformer's impedance data by its windings' rows.
 void TLibImpKey_TxNameplate::WriteChildren(TTable &dataTable, const TLibraryWriter &writer) {
   for (int recNumber = 1; recNumber <= 2; ++recNumber) {
     dataTable.Append();
     WriteDataRowHeader(dataTable, recNumber, writer);
     FWritten->WriteWindingRecord(recNumber, dataTable);
+    dataTable.FieldByName(QStringLiteral("INTVAL2")).SetAsInteger(FWritten->SequenceData());
     dataTable.Post();
   }
   FWritten.reset();

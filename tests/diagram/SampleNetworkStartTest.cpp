@@ -74,17 +74,17 @@ TEST_F(SampleNetworkStartTest, FirstStartOpensTheSampleInADiagramWindow) {
   // The text source's element rows all reach the working table, and every one of a kind that
   // has a handler is drawn: today its busbars, line, cables, bus section, switches (the LV
   // cable's, the two feeder breakers and TX-A's HV breaker), grid infeed, loads and transformers
-  // with their windings.
+  // with their windings. The neutral earths of the two LV windings are drawn with their windings.
   const std::map<int, int> stored{{tcBusbar, 6},     {tcLine, 1},
                                   {tcCable, 2},      {tcTransformer, 2},
                                   {tcSwitch, 4},     {tcSynchronousMachine, 1},
                                   {tcShunt, 2},      {tcBusSection, 1},
                                   {tcProtectionDevice, 2}, {tcWinding1, 2},
-                                  {tcWinding2, 2}};
+                                  {tcWinding2, 2},   {tcNeutralEarth, 2}};
   EXPECT_EQ(RowsByTypecode(WorkingTableName(TNetworkTableKind::ED, 1, 0)), stored);
   std::map<int, int> handled;
   for (const auto &[typecode, count] : stored)
-    if (ElementHandler(typecode))
+    if (typecode != tcNeutralEarth && ElementHandler(typecode))
       handled[typecode] = count;
   // Its diagram texts are drawn too, all of them the network's own.
   TTable texts(WorkingDatabase(), WorkingTableName(TNetworkTableKind::TX, 1, 0));

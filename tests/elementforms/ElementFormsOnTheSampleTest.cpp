@@ -301,10 +301,10 @@ TEST_F(ElementFormsOnTheSampleTest, ARaisedVoltageRecoloursTheBusbarAndWhatHangs
   EXPECT_EQ(HeaderColour(tcBusbar, 3), Window->Network()->VoltageLevels->ColourOfVoltage(11));
 }
 
-TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutralAndCableAtTheEndOfItsChain) {
+TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingKeepsItsNeutralInPlaceAndGetsItsCableLast) {
   // The user picks the sample's 0.4 kV cable for the LV winding.
   SetElementKeySelector([](TFrm_LibKeySel *(*)(QWidget *), int, TLibKeyRef &key) {
-    key.LibCode = (3 << 16) | 1;
+    key.LibCode = (4 << 16) | 1;
     key.KeyName = "CAB185-LV";
     key.LibraryNo = 1;
     return true;
@@ -312,9 +312,9 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
   const auto noSelector = qScopeGuard([] { SetElementKeySelector({}); });
   auto *form = dynamic_cast<TElementTransformerForm *>(Open(tcTransformer, 1, TElementMainForm::ModeEdit));
   ASSERT_NE(form, nullptr);
-  // TX-A is Dyn: its 0.4 kV winding is earthed and the sample gives it no neutral yet.
+  // TX-A is Dyn: its 0.4 kV winding is earthed, solidly through the sample's neutral earth 1.
   EXPECT_EQ(form->Neutral(1).State(), TChildState::Absent);
-  ASSERT_EQ(form->Neutral(2).State(), TChildState::New);
+  ASSERT_EQ(form->Neutral(2).State(), TChildState::Live);
   EXPECT_EQ(form->findChild<QLabel *>("Label_W2_kV_val")->text(), "0.415");
   // Its key was entered from the nameplate, in kVA and volts: 6 % at X/R 5.92.
   auto *pages = form->findChild<QTabWidget *>("PageControl1");
@@ -333,13 +333,14 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
   ProgramSettings.Show2WindingNeutrals = true;
   TElementHeaderRec *winding = Window->Headers().FindElement(42, 1);
   ASSERT_NE(winding, nullptr);
-  EXPECT_EQ(winding->NeutralEarthing, 0);
+  const int solid = winding->NeutralEarthing;
+  EXPECT_NE(solid, 0) << "the sample's solid neutral earth is drawn";
   Boxes.Clear();
   Click(form, "Button_Accept");
-  // The diagram now draws the winding's neutral earth, through an impedance, and its cable,
-  // and no longer its results.
+  // The diagram now draws the winding's neutral earth through an impedance (the symbol one
+  // above the solid one, facing the same way), its cable, and no longer its results.
   EXPECT_EQ(winding->SymbolVariant, 1);
-  EXPECT_NE(winding->NeutralEarthing, 0);
+  EXPECT_EQ(winding->NeutralEarthing, solid + 1);
   EXPECT_EQ(winding->DashedConnection, 1);
   EXPECT_EQ(winding->ResultsHidden, 1);
   EXPECT_EQ(Window->Headers().FindElement(41, 1)->ResultsHidden, 0);
@@ -353,10 +354,10 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
     chain.emplace_back(stored.FieldByName("CHILDTC").AsInteger(), stored.FieldByName("CHILDSEQ").AsInteger());
     ASSERT_TRUE(stored.FindKey({chain.back().first, chain.back().second}));
   }
-  // The winding's relay and the breaker it trips stay where they were; the new cable, then the
-  // new neutral, follow the chain's last row.
+  // The winding's neutral earth, now through 0.5 ohm, its relay and the breaker it trips stay
+  // where they were; the new cable follows the chain's last row.
   const std::vector<std::pair<int, int>> expected{
-      {41, 1}, {42, 1}, {11, 1}, {tcSwitch, 4}, {42 * 256 + 3, 1}, {tcNeutralEarth, 1}};
+      {41, 1}, {42, 1}, {tcNeutralEarth, 1}, {11, 1}, {tcSwitch, 4}, {42 * 256 + 3, 1}};
   EXPECT_EQ(chain, expected);
   ASSERT_TRUE(stored.FindKey({tcNeutralEarth, 1, 0, 0}));
   EXPECT_EQ(stored.FieldByName("REALVAL1").AsFloat(), 0.5);
@@ -369,11 +370,11 @@ TEST_F(ElementFormsOnTheSampleTest, TheSampleTransformersStarWindingGetsItsNeutr
 // Dyn11 transformer and 11 kV cable: the Dyn11's star winding is earthed, so with the machine's
 // own neutral it carries two neutral earths.
 TEST_F(ElementFormsOnTheSampleTest, AGeneratorAddedOnTheDiagramTakesItsCableStepUpAndNeutralEarths) {
-  AddSampleKey(9, tcSynchronousMachine, 2, "GEN500",
+  AddSampleKey(10, tcSynchronousMachine, 2, "GEN500",
                {{"REALVAL1", 0.5}, {"REALVAL2", 0.4}, {"REALVAL3", 0.415}, {"REALVAL4", 50.0}, {"REALVAL5", 0.01},
                 {"REALVAL6", 0.2}, {"INTVAL1", 2}, {"INTVAL2", 1}, {"INTVAL5", 1}});
   // The keys in the order the form asks for them: the machine's, the cable's, the transformer's.
-  ChooseKeysInTurn({{9, "GEN500"}, {2, "CAB185-11"}, {4, "TX1000"}});
+  ChooseKeysInTurn({{10, "GEN500"}, {3, "CAB185-11"}, {5, "TX1000"}});
   const bool shown = ProgramSettings.ShowGeneratorNeutrals;
   ProgramSettings.ShowGeneratorNeutrals = true;
   const auto restore = qScopeGuard([shown] { ProgramSettings.ShowGeneratorNeutrals = shown; });
@@ -402,15 +403,15 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorAddedOnTheDiagramTakesItsCableStep
     ASSERT_TRUE(stored.FindKey({chain.back().first, chain.back().second}));
   }
   // Transformer, its windings, the cable, the machine's neutral earth, then winding 2's (which
-  // came with the transformer's key and so took the first number).
+  // came with the transformer's key and so took the first number after the sample's own two).
   const std::vector<std::pair<int, int>> expected{{2052, seq}, {2089, seq}, {2090, seq}, {2051, seq},
-                                                  {tcNeutralEarth, 2}, {tcNeutralEarth, 1}};
+                                                  {tcNeutralEarth, 4}, {tcNeutralEarth, 3}};
   EXPECT_EQ(chain, expected);
   ASSERT_TRUE(stored.FindKey({2090, seq, 0, 0}));
   EXPECT_EQ(stored.FieldByName("INTVAL1").AsInteger(), WdgYN);
-  EXPECT_EQ(stored.FieldByName("INTVAL3").AsInteger(), 1);
+  EXPECT_EQ(stored.FieldByName("INTVAL3").AsInteger(), 3) << "its neutral earth's number";
   ASSERT_TRUE(stored.FindKey({2052, seq, 0, 0}));
-  EXPECT_EQ(stored.FieldByName("KEY1CODE").AsInteger(), (4 << 16) | 1);
+  EXPECT_EQ(stored.FieldByName("KEY1CODE").AsInteger(), (5 << 16) | 1);
   // The diagram draws the machine's connection dashed for its cable, and its neutral solidly
   // earthed.
   const TElementHeaderRec *header = Window->Headers().FindElement(tcSynchronousMachine, seq);
@@ -432,8 +433,8 @@ TEST_F(ElementFormsOnTheSampleTest, ARelayAndAFuseAddedUnderASwitchAreAcceptedAn
     QPoint At; // the switch's symbol
     const char *Id;
   };
-  const TCase cases[] = {{"relay", 0, 4, 7, "OC-SI-1A", 2, QPoint(200, 145), "OC-NEW"},
-                         {"fuse", 1, 11, 8, "HV-FUSE-12", 3, QPoint(480, 145), "FU-NEW"}};
+  const TCase cases[] = {{"relay", 0, 4, 8, "OC-SI-1A", 2, QPoint(200, 145), "OC-NEW"},
+                         {"fuse", 1, 11, 9, "HV-FUSE-12", 3, QPoint(480, 145), "FU-NEW"}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.What);
     int asked = 0;
@@ -509,7 +510,7 @@ TEST_F(ElementFormsOnTheSampleTest, ARelayAndAFuseAddedUnderASwitchAreAcceptedAn
 // substation B's busbar, picked on the diagram, and the bus section between the substations
 // synchronises the machine from substation A's side.
 TEST_F(ElementFormsOnTheSampleTest, AGeneratorTakesItsControllersTheirBusbarsAndASynchronisingBusSection) {
-  AddSampleKey(9, tcSynchronousMachine, 2, "GEN11",
+  AddSampleKey(10, tcSynchronousMachine, 2, "GEN11",
                {{"REALVAL1", 5.0},
                 {"REALVAL2", 4.0},
                 {"REALVAL3", 11.0},
@@ -521,12 +522,12 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorTakesItsControllersTheirBusbarsAnd
                 {"INTVAL2", 1},
                 {"INTVAL5", 2}});
   AddSampleKey(
-      10, tcAvr, 0, "AVR-V",
+      11, tcAvr, 0, "AVR-V",
       {{"VERSION", 13.0},
        {"EXTRADATA1", ModelBlob(2, Join({Block(InputBlock, "V", SensedVoltage), Block(ParameterBlock, "Ka")}))}});
-  AddSampleKey(11, tcGovernor, 0, "GOV-SYNC",
+  AddSampleKey(12, tcGovernor, 0, "GOV-SYNC",
                {{"VERSION", 13.0}, {"EXTRADATA1", ModelBlob(1, Block(InputBlock, "Sync", SyncSwitchClosed))}});
-  ChooseKeysInTurn({{9, "GEN11"}, {10, "AVR-V"}, {11, "GOV-SYNC"}});
+  ChooseKeysInTurn({{10, "GEN11"}, {11, "AVR-V"}, {12, "GOV-SYNC"}});
   TElementSynchronousForm *form = AddGeneratorOnPrimary();
   ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
   for (int wait = 0; wait < 300 && !form->AvrPanel()->isEnabled(); ++wait)
@@ -575,8 +576,8 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorTakesItsControllersTheirBusbarsAnd
   TTable stored(QString(WorkingDBAlias), WorkingTableName(TNetworkTableKind::ED, 1, 0));
   stored.Open();
   ASSERT_TRUE(stored.Locate("TYPECODE;SEQNO;RECTYPE", {tcSynchronousMachine, seq, 0}));
-  const std::pair<const char *, int> fields[] = {{"KEY2CODE", (10 << 16) | 1},
-                                                 {"KEY3CODE", (11 << 16) | 1},
+  const std::pair<const char *, int> fields[] = {{"KEY2CODE", (11 << 16) | 1},
+                                                 {"KEY3CODE", (12 << 16) | 1},
                                                  {"INTVAL7", 3},
                                                  {"INTVAL16", 1},
                                                  {"INTVAL8", 2},
@@ -624,7 +625,7 @@ TEST_F(ElementFormsOnTheSampleTest, AMotorAddedOnTheDiagramTakesItsCableAndMecha
     data.Post();
   }
   // The motor's key once the form shows, the cable's when ticked, the load's.
-  ChooseKeysInTurn({{20, "MOT1000"}, {2, "CAB185-11"}, {21, "FAN"}});
+  ChooseKeysInTurn({{20, "MOT1000"}, {3, "CAB185-11"}, {21, "FAN"}});
   auto *form = dynamic_cast<TElementInductionForm *>(AddOnPrimary(tcInductionMachine, 1, 440));
   ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
   for (int wait = 0; wait < 300 && KeysToChoose.size() == 3; ++wait)
@@ -651,7 +652,7 @@ TEST_F(ElementFormsOnTheSampleTest, AMotorAddedOnTheDiagramTakesItsCableAndMecha
   EXPECT_EQ(stored.FieldByName("KEY2CODE").AsInteger(), (21 << 16) | 1);
   EXPECT_EQ(stored.FieldByName("CHILDTC").AsInteger(), TElementInductionForm::CableTypecode);
   ASSERT_TRUE(stored.FindKey({TElementInductionForm::CableTypecode, seq}));
-  EXPECT_EQ(stored.FieldByName("KEY1CODE").AsInteger(), (2 << 16) | 1);
+  EXPECT_EQ(stored.FieldByName("KEY1CODE").AsInteger(), (3 << 16) | 1);
   const TElementHeaderRec *header = Window->Headers().FindElement(tcInductionMachine, seq);
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->DashedConnection, 1);

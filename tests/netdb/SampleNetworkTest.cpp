@@ -39,7 +39,10 @@ const QString SmallSample = "# a comment\n"
                             "1|1|1|PRIMARY|11|\n"
                             "[KT]\n"
                             "KEYID|TYPECODE|KEYNAME\n"
-                            "1|2|OHL100\n";
+                            "1|2|OHL100\n"
+                            "[LD]\n"
+                            "KEYID|RECNUMBER|EXTRADATA1\n"
+                            "1|1|2 0.5 -1e2 3*7\n";
 
 } // namespace
 
@@ -69,6 +72,16 @@ TEST_F(SampleNetworkTest, WritesEveryTableWithKeysNullsAndPointLists) {
   TTable keys(db, "Lib_KT.DB");
   keys.Open();
   EXPECT_EQ(keys.FieldByName("KEYNAME").AsString(), "OHL100");
+  // A blob's items: integers, reals with a point or an exponent as singles, n*item repeated.
+  TTable data(db, "Lib_LD.DB");
+  data.Open();
+  const QByteArray curve = data.FieldByName("EXTRADATA1").AsBytes();
+  ASSERT_EQ(curve.size(), 24);
+  EXPECT_EQ(qFromLittleEndian<qint32>(curve.constData()), 2);
+  EXPECT_EQ(qFromLittleEndian<float>(curve.constData() + 4), 0.5f);
+  EXPECT_EQ(qFromLittleEndian<float>(curve.constData() + 8), -100.0f);
+  for (int at : {12, 16, 20})
+    EXPECT_EQ(qFromLittleEndian<qint32>(curve.constData() + at), 7) << at;
 }
 
 // A line the build cannot read stops it with the file and line named, and leaves no half-written
@@ -92,6 +105,8 @@ TEST_F(SampleNetworkTest, DamagedLineIsNamedAndLeavesNoTables) {
       {"section twice", "Database|Grid\n[ED]\nNETID\n[ED]\n", 4, "given twice"},
       {"not a flag", "Database|Grid\n[GR]\nNETID|ID_SHOWN\n1|yes\n", 4, "ID_SHOWN \"yes\""},
       {"not a point list", "Database|Grid\n[GR]\nNETID|LINEARRAY\n1|200,120\n", 4, "LINEARRAY \"200,120\""},
+      {"no repeat", "Database|Grid\n[GR]\nNETID|LINEARRAY\n1|0*5\n", 4, "LINEARRAY \"0*5\""},
+      {"not a real", "Database|Grid\n[GR]\nNETID|LINEARRAY\n1|2*1.5.0\n", 4, "LINEARRAY \"2*1.5.0\""},
   };
   for (const auto &c : cases) {
     QDir(Output()).removeRecursively();

@@ -198,7 +198,7 @@ TEST_F(SampleFaultStudyTest, AThreePhaseSurveyDrawsTheSourceVoltageOverTheTheven
 // pre-fault state of tests/data/loadflow/eastfield (hand-solved there), loads drawing as
 // admittances at their pre-fault voltages. Per unit on 100 MVA, the 0.4 kV side seen from
 // its busbar (t = 0.415 / 0.4, an impedance behind the winding scaled by t²):
-//   TX-A, TX-B: the library's 0.4996781 + j2.9580943 % per winding, 0.9993562 + j5.9161886 pu;
+//   TX-A, TX-B: the library's 0.49967809 + j2.95809429 % per winding, 0.9993562 + j5.9161886 pu;
 //   the 11 kV node: infeed and feeders, 0.281144 + j0.548546; in parallel with TX-B, CAB-P
 //   (25.625 + j11.71875 on 0.4 kV) and LOAD-P (yP = 0.12 MW at 0.95 pf / 0.99588878²);
 //   Z1 = Z2 = 1 / (1 / (t² (ZT + that)) + yA), yA = 0.6 MW at 0.95 pf / 1.01596213²:

@@ -60,7 +60,7 @@ TEST_F(SampleLoadFlowTest, StoredVoltagesAreTheHandWrittenCasesSolution) {
 }
 
 // The sample's solution worked by a fixed-point sweep without the engine (README of the case).
-// Both transformers are Dyn11, their HV windings at +30 degrees and LV at 0, angles that lag:
+// Both transformers are Dyn11, their HV windings at 0 degrees and LV at -30, angles that lag:
 // the 0.4 kV busbars lead the 11 kV side by 30 degrees less the angle across the impedance
 // (1.966 degrees for TX-A's 600 kW), never lag it.
 TEST_F(SampleLoadFlowTest, TheDynElevenTransformersTurnTheLowVoltageSideThirtyDegreesAhead) {

@@ -23,8 +23,9 @@ class SampleProtectionStudyFixture : public SampleProtectionProgramTest {
 protected:
   static constexpr int OcA = 1, SubALv = 4;
 
-  // The study form the Study command opened, set up for a three-phase fault at SUB-A LV.
-  TProtStudyForm *SetUpFault(const QString &title) {
+  // The study form the Study command opened, set up for a three-phase fault at a busbar (SUB-A
+  // LV unless another is given).
+  TProtStudyForm *SetUpFault(const QString &title, int busbar = SubALv) {
     TProtStudyForm *form = CurrentProtStudyForm();
     if (!form || !form->isVisible())
       return nullptr;
@@ -32,15 +33,15 @@ protected:
     emit form->DBEdit_Title->textEdited(title);
     form->ComboBox_FaultType->setCurrentIndex(3);
     emit form->ComboBox_FaultType->activated(3);
-    form->SetFaultLocation(tcBusbar, SubALv);
+    form->SetFaultLocation(tcBusbar, busbar);
     return form;
   }
   // Runs Protection Coordination > Study with its form set up for the fault; false when the form
   // did not open.
-  bool RunFaultStudy(const QString &title) {
+  bool RunFaultStudy(const QString &title, int busbar = SubALv) {
     Main->RunCommand(QStringLiteral("m_5_62"));
     Settle();
-    TProtStudyForm *form = SetUpFault(title);
+    TProtStudyForm *form = SetUpFault(title, busbar);
     if (!form)
       return false;
     form->Button_Run->click();

@@ -387,7 +387,8 @@ TEST_F(NetworkDataEntryTest, NeutralEarthsCountWithoutTheDeletedOnes) {
                    {{"NETID", Window->NetworkID()}, {"STATEID", Window->DataStateID()}, {"TYPECODE", tcNeutralEarth},
                     {"SEQNO", seqNo}, {"PHASE", 0}, {"RECTYPE", rectype}});
   auto dialog = Load();
-  EXPECT_EQ(Control<QLabel>(*dialog, QString("Lab_Count%1").arg(tcNeutralEarth))->text(), "1");
+  // The sample's two (its transformers' LV windings) and the live one added.
+  EXPECT_EQ(Control<QLabel>(*dialog, QString("Lab_Count%1").arg(tcNeutralEarth))->text(), "3");
   EXPECT_EQ(Control<QLabel>(*dialog, QString("Lab_Count%1").arg(tcBusbar))->text(),
             QString::number(Window->CountElementsOfType(tcBusbar)));
   dialog->CancelBtnClick();

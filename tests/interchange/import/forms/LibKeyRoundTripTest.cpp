@@ -27,19 +27,6 @@
 
 namespace {
 
-// The top nodes of the kinds the library import reads that the sample's library holds keys of
-// the import takes: lines, cables, tap changers, induction and synchronous machines, shunts,
-// series elements, mechanical loads, harmonic data and time-variant functions. The sample's
-// transformer (no load losses), relay (continuing to operate at 2 times setting, above its
-// 1.1 minimum) and fuse (ratings without curve points) fail the import's checks.
-constexpr std::pair<int, int> ImportedKindNodes[] = {{2, 0},     {3, -11000}, {5, 0},  {7, -3000},   {8, -4000},
-                                                      {9, -2000}, {14, -7000}, {18, 0}, {102, -9000}, {19, -8000}};
-
-bool Imported(int typeCode, int) {
-  return std::any_of(std::begin(ImportedKindNodes), std::end(ImportedKindNodes),
-                     [typeCode](const std::pair<int, int> &node) { return node.first == typeCode; });
-}
-
 // Answers the export window as its user does: "all library", or "all element" on each node
 // given, then "export", the file, with or without the keys' ids and versions, OK; the
 // completion window is closed.
@@ -82,16 +69,15 @@ TEST_F(LibKeyRoundTripTest, TheSampleLibrarysKeysArriveInANewLibraryWithTheirRow
   ASSERT_TRUE(Main->ChooseLibrary(name, folder));
   const QString file = Root() + "/sample_keys.csv";
   {
-    // The sample library's first key has the id a new library's header row takes: the keys
-    // go without their ids.
-    TExportEveryKey answers(file, {std::begin(ImportedKindNodes), std::end(ImportedKindNodes)}, false);
+    // Every key of the library, without its id: the new library numbers them anew.
+    TExportEveryKey answers(file, {}, false);
     Main->RunCommand("m_10_6");
   }
   ASSERT_TRUE(QFileInfo::exists(file)) << qPrintable(Boxes.Texts().empty() ? QString() : Boxes.Texts().back());
   ASSERT_TRUE(ImportIntoNewLibrary(file, "Trip", folder));
-  // The line, the two cables and the two loads. The sample's values have more digits than the
-  // import keeps.
-  EXPECT_EQ(ExpectSameLibraryKeys(folder, name, "Trip", &Imported, TRowComparison::AsImported), 5);
+  // The line, the two cables, the nameplate transformer, the two loads, the relay and the fuse
+  // with its five rated curves. The sample's values have more digits than the import keeps.
+  EXPECT_EQ(ExpectSameLibraryKeys(folder, name, "Trip", {}, TRowComparison::AsImported), 8);
 }
 
 // A row of a table as its fields' values by name.

@@ -220,28 +220,6 @@ TEST_F(NetImportSampleTest, TheSamplesSettingsAndTextsComeBackThroughTheExport) 
 
 } // namespace
 
-// The sample's keys as the library import takes them: its fuse ratings have no curve points,
-// its nameplate transformer no load losses, and its relay continues to operate above the
-// lowest multiple of its curve, which the library import refuses. The element rows do not
-// depend on these values: they are given here.
-void CompleteSampleKeys(const QString &path) {
-  QStringList lines;
-  NetImportSampleTest::ForEachLine(path, [&](TDelimitedString &line, const QString &keyword, const QString &) {
-    if (keyword == "TransformerNameplate")
-      line.SetStrField(27, QStringLiteral("12000"));
-    else if (keyword == "RELAY_IEC")
-      line.SetStrField(14, line.GetStrField(12));
-    if (keyword == "MP_GeneralProt" && line.Count() == 4 && line.GetStrField(3) == "0") {
-      const double rating = line.GetFloatField(2);
-      lines << line.Text().chopped(1) +
-                   QStringLiteral("3,%1,100,%2,1,%3,0.1").arg(2 * rating).arg(6 * rating).arg(20 * rating);
-    } else {
-      lines << line.Text();
-    }
-  });
-  NetImportSampleTest::WriteLines(path, lines);
-}
-
 // Every element of the sample, exported and imported again through File > Import > CSV: its
 // rows come back equal on each column the file carries, references through the copy's own
 // elements, and every chain of the copy walks from its master to its end, each row once.
@@ -251,23 +229,15 @@ TEST_F(NetImportSampleTest, TheSamplesElementsComeBackThroughTheExport) {
   const int sampleNet = window->NetworkID();
   const int sampleState = window->DataStateID();
   ExportSample(sampleNet, sampleState);
-  // The sample's transformers keep no neutral earth of their earthed-star LV windings, which
-  // an import file must give: each gets a solid one.
+  // The files as the export wrote them, the network under a name of its own.
   QStringList lines;
-  int neutrals = 0;
   ForEachLine(Out() + "/sample.csv", [&](TDelimitedString &line, const QString &keyword, const QString &) {
     if (keyword == "KAVRO NETWORK IMPORT FILE")
       line.SetStrField(1, QStringLiteral("Round trip"));
     lines << line.Text();
-    if (keyword == "Winding2") {
-      lines << QStringLiteral("\"Neutral\",\"Winding2\",\"%1\",0,0").arg(line.GetStrField(3));
-      ++neutrals;
-    }
   });
-  ASSERT_EQ(neutrals, 2);
   WriteLines(Out() + "/whole.csv", lines);
 
-  CompleteSampleKeys(Out() + "/sample_lib.csv");
   const QStringList memo = ImportThroughMenu(Out() + "/whole.csv");
   ASSERT_TRUE(memo.isEmpty()) << memo.join('\n').toStdString();
   auto *imported = static_cast<TNetDiagWin *>(Main->ActiveWindow());
@@ -281,7 +251,7 @@ TEST_F(NetImportSampleTest, TheSamplesElementsComeBackThroughTheExport) {
   const TNetworkElementRows copy(WorkingDatabase(), WorkingTableName(TNetworkTableKind::ED, copyId, 0),
                                  WorkingTableName(TNetworkTableKind::GR, copyId), copyId, 0);
   ASSERT_GT(source.Count(), 0);
-  for (const int kind : {1, 2, 3, 4, 6, 8, 9, 10, 11, 41, 42})
+  for (const int kind : {1, 2, 3, 4, 6, 8, 9, 10, 11, 17, 41, 42})
     EXPECT_GT(source.CountOf(kind), 0) << "the sample has elements of type code " << kind;
   // The result position the file carries is the stored one or 0; a busbar without its own
   // arc-flash distances has them empty in the file.
@@ -297,6 +267,7 @@ TEST_F(NetImportSampleTest, TheSamplesElementsComeBackThroughTheExport) {
   };
   const QStringList differences = TNetworkElementRows::Differences(source, copy, NetImportCarriedColumns(), notCarried);
   EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
-  EXPECT_EQ(copy.CountOf(17), neutrals);
+  // The solid neutral earths of the two transformers' earthed-star LV windings.
+  EXPECT_EQ(copy.CountOf(17), 2);
   EXPECT_EQ(copy.BrokenChains(), QStringList());
 }

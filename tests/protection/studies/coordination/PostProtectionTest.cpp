@@ -805,7 +805,7 @@ TEST_F(ProtectionPopupTest, ThreeDevicesAtAPlaceOpenTheSelectionWhoseCancelOpens
   for (int seq : {Second, Third}) {
     AddRow(TNetworkTableKind::ED, {{"TYPECODE", tcProtectionDevice}, {"SEQNO", seq}, {"ELEMENT_NAME", QString("OC-A%1").arg(seq)},
                                    {"PARENTTC", 41}, {"PARENTSEQ", 1}, {"BUSBAR1", 2}, {"INTVAL1", 4},
-                                   {"KEY1LIB", 1}, {"KEY1CODE", 458753}});
+                                   {"KEY1LIB", 1}, {"KEY1CODE", 524289}});
     auto rec = std::make_unique<TDrawElementRec>(*ocA);
     rec->SeqNo = seq;
     Window->Network()->DrawRecords->Insert(std::move(rec));
@@ -861,7 +861,7 @@ TEST_F(PostProtectionTest, TheCurveSelectionRefersToARowOrToTheFaultCurrent) {
                                  {"PARENTTC", 41}, {"PARENTSEQ", 1}, {"BUSBAR1", 2}, {"INTVAL1", 4}, {"INTVAL2", 1},
                                  {"INTVAL3", 1}, {"INTVAL4", 0}, {"INTVAL5", 15}, {"REALVAL2", 100.0}, {"REALVAL3", 20.0},
                                  {"REALVAL4", 0.4}, {"REALVAL5", 1.0}, {"REALVAL6", 0.1}, {"REALVAL7", 0.2},
-                                 {"REALVAL8", 0.1}, {"KEY1LIB", 1}, {"KEY1CODE", 458753}});
+                                 {"REALVAL8", 0.1}, {"KEY1LIB", 1}, {"KEY1CODE", 524289}});
   AddStage(Study, 1, 0.2, 0.2, ProtectionBreakerBlob({}), {{"REALVAL9", 2.5}, {"REALVAL11", 2.4}, {"REALVAL13", 2.6}});
   AddDevice(Study, 1, OcA, 6, 0.8);
   AddDevice(Study, 1, OcA2, 6, 0.7);
@@ -1162,7 +1162,7 @@ TEST_F(ProtectionPopupTest, ACablesMarkerIsItsLargestStageCurrentAndItsResultsWi
     const auto [folder, name] = SampleLibrary();
     TTable data(TDatabase(folder), name + DataTableSuffix);
     data.Open();
-    ASSERT_TRUE(data.Locate("KEYID;KEYVERSION;RECNUMBER", {2, 1, 0}));
+    ASSERT_TRUE(data.Locate("KEYID;KEYVERSION;RECNUMBER", {3, 1, 0}));
     data.Edit();
     for (const auto &[column, value] : std::vector<std::pair<const char *, double>>{
              {"REALVAL11", 185}, {"REALVAL12", 1}, {"REALVAL13", 2}, {"REALVAL18", 1}})

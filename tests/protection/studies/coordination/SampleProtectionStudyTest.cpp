@@ -13,6 +13,7 @@
 #include "protection/studies/coordination/ProtectionDataFile.h"
 #include "protection/studies/coordination/ProtectionModule.h"
 #include "protection/studies/grading/PGCurvesOpeners.h"
+#include "tests/support/HandValues.h"
 #include "tests/support/ProtectionHandValues.h"
 #include "tests/support/RecordingProtectionEngine.h"
 #include "tests/support/ResultsTablePages.h"
@@ -39,6 +40,22 @@ protected:
     table->SetReadOnly(true);
     table->Open();
     return table;
+  }
+  // The result row of a protection device in the first stage of study 1, none when it has none.
+  std::unique_ptr<TTable> StageOneRow(int seqNo) {
+    auto er = Rows(TNetworkTableKind::ER);
+    if (!er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcProtectionDevice, seqNo}))
+      return nullptr;
+    return er;
+  }
+  static double Real(TTable &row, int column) {
+    return row.FieldByName(QStringLiteral("REALVAL%1").arg(column)).AsFloat();
+  }
+  // A hand-worked quantity against the study's value, within its relative tolerance.
+  static void ExpectHand(const std::map<std::string, std::pair<double, double>> &hand, const char *name,
+                         double actual) {
+    const auto [expected, tolerance] = hand.at(name);
+    EXPECT_NEAR(actual, expected, tolerance * expected) << name;
   }
 };
 
@@ -69,17 +86,13 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
     ADD_FAILURE() << "message shown: " << text.toStdString();
 
   // Stage 1: OC-A measures TX-A's 11 kV current and operates by its IEC standard-inverse curve.
-  auto er = Rows(TNetworkTableKind::ER);
-  ASSERT_TRUE(er->FindKey({SampleNet, SampleState, stProtectionCoordination, 1, 1, tcProtectionDevice, OcA}));
-  const auto value = [&](int column) { return er->FieldByName(QStringLiteral("REALVAL%1").arg(column)).AsFloat(); };
-  const auto near = [&](const char *name, double actual) {
-    const auto [expected, tolerance] = hand.at(name);
-    EXPECT_NEAR(actual, expected, tolerance * expected) << name;
-  };
+  auto er = StageOneRow(OcA);
+  ASSERT_NE(er, nullptr);
+  const auto value = [&](int column) { return Real(*er, column); };
   const double amperes = 1000 * value(2);
-  near("hv_current_a", amperes);
-  near("psm", value(5));
-  near("operating_time_s", value(4));
+  ExpectHand(hand, "hv_current_a", amperes);
+  ExpectHand(hand, "psm", value(5));
+  ExpectHand(hand, "operating_time_s", value(4));
   // The engine's time is the curve's at the multiple it measured.
   const double psm = amperes / (hand.at("ct_primary_a").first * hand.at("plug_setting").first);
   const double curve = OcACurveTime(hand, psm);
@@ -130,6 +143,32 @@ TEST_F(SampleProtectionStudyTest, AFaultAtSubALvIsClearedByOcAInTheTimeOfItsCurv
   QDir().mkpath(sourcepaths::RenderDir());
   EXPECT_TRUE(shown->grab().save(QDir(sourcepaths::RenderDir()).filePath("PDResultsForm_OC-A.png")));
   shown->close();
+}
+
+// A three-phase fault at SUB-B LV: fuse FU-B, the 63 A link on TX-B's 11 kV side, carries the
+// current worked by hand and melts in the time of its curve, between the two points of the
+// key's 63 A curve that bracket it, on log-log axes (tests/data/protection/study).
+TEST_F(SampleProtectionStudyTest, AFaultAtSubBLvIsClearedByFuBInTheTimeOfItsCurve) {
+  constexpr int FuB = 2, SubBLv = 5;
+  const auto hand = ReadHandValues(QString::fromUtf8(sourcepaths::ProtectionData()) + "/study/eastfield_fu_b.csv");
+  ASSERT_EQ(hand.size(), 7u) << "the hand-worked values are read";
+  ASSERT_NE(RunLoadFlow(), nullptr);
+  Boxes.Clear();
+  ASSERT_TRUE(RunFaultStudy(QStringLiteral("Three-phase fault at SUB-B LV"), SubBLv)) << BoxTexts(Boxes);
+  for (const QString &text : Boxes.Texts())
+    ADD_FAILURE() << "message shown: " << text.toStdString();
+
+  const auto fuse = StageOneRow(FuB);
+  ASSERT_NE(fuse, nullptr);
+  const double amperes = 1000 * Real(*fuse, 2), seconds = Real(*fuse, 4);
+  ExpectHand(hand, "hv_current_a", amperes);
+  ExpectHand(hand, "operating_time_s", seconds);
+  const double i1 = hand.at("curve_current_a_1").first, t1 = hand.at("curve_time_s_1").first;
+  const double i2 = hand.at("curve_current_a_2").first, t2 = hand.at("curve_time_s_2").first;
+  ASSERT_TRUE(amperes > i1 && amperes < i2) << "the current lies between the two points";
+  const double curve = t1 * std::pow(amperes / i1, std::log(t2 / t1) / std::log(i2 / i1));
+  EXPECT_NEAR(seconds, curve, 0.005 * curve);
+  EXPECT_EQ(fuse->FieldByName("INTVAL2").AsInteger(), 8) << "operates in this stage";
 }
 
 // Results > Results Table after the study: the protection table shows the first stage with each
