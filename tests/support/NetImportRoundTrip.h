@@ -7,11 +7,15 @@
 #include "shell/MainAppWin.h"
 #include "tests/support/ModalDialogs.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
 // A network carried through a network import file: written by the export form and read back
@@ -29,24 +33,18 @@ inline void ExportNetworkThroughForm(int net, int state, const QString &dbName, 
   form.But_OKClick();
 }
 
-// Imports a file through File > Import > CSV as a new network, its keys into a new library
-// `libName` made in `libFolder`; the lines the window was left showing, empty when it closed on
-// success (the new network then open in the active window). The caller puts
-// TFrm_Import::SelectOrCreateLibrary back.
-inline QStringList ImportNetworkThroughMenu(TMainAppWin &main, const QString &file, const QString &libName,
-                                            const QString &libFolder) {
-  QDir().mkpath(libFolder);
-  CreateLibraryDatabase(libName, libFolder + "/", QStringLiteral("Round trip"), 13);
-  TFrm_Import::SelectOrCreateLibrary() = [=](QString &name, QString &folder) {
-    name = libName;
-    folder = libFolder;
-    return true;
-  };
+// Runs File > Import > CSV on a file, the window first set up by `prepare`; the lines the
+// window was left showing, empty when it closed on success (the new network then open in the
+// active window).
+inline QStringList RunNetworkImportMenu(TMainAppWin &main, const QString &file,
+                                        const std::function<void(TFrm_NetImportCsv &)> &prepare = {}) {
   QStringList memo;
   TModalDialogAnswerer answerer([&](QDialog &dialog) {
     auto *form = dynamic_cast<TFrm_NetImportCsv *>(&dialog);
     if (!form)
       return;
+    if (prepare)
+      prepare(*form);
     form->Ed_InFile()->setText(file);
     form->findChild<QPushButton *>(QStringLiteral("But_Selection"))->click();
     form->But_OK()->click();
@@ -57,6 +55,21 @@ inline QStringList ImportNetworkThroughMenu(TMainAppWin &main, const QString &fi
   });
   main.RunCommand(QStringLiteral("m_1_32"));
   return memo;
+}
+
+// Imports a file through File > Import > CSV as a new network, its keys into a new library
+// `libName` made in `libFolder`; what RunNetworkImportMenu gives. The caller puts
+// TFrm_Import::SelectOrCreateLibrary back.
+inline QStringList ImportNetworkThroughMenu(TMainAppWin &main, const QString &file, const QString &libName,
+                                            const QString &libFolder) {
+  QDir().mkpath(libFolder);
+  CreateLibraryDatabase(libName, libFolder + "/", QStringLiteral("Round trip"), 13);
+  TFrm_Import::SelectOrCreateLibrary() = [=](QString &name, QString &folder) {
+    name = libName;
+    folder = libFolder;
+    return true;
+  };
+  return RunNetworkImportMenu(main, file);
 }
 
 // The columns a network import file carries of each kind of element; a key is carried by its

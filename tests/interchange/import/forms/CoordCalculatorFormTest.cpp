@@ -11,6 +11,7 @@
 #include "network/core/DiagramCollections.h"
 #include "network/core/ElementRecords.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/NetImportRoundTrip.h"
 #include "tests/support/NetImportFixture.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
@@ -44,23 +45,10 @@ QString CopyUndrawn(const QString &folder) {
 // Runs File > Import > CSV on the file with the switch on the command line and the graphics
 // box cleared; the memo when the window stayed open, empty when it closed on success.
 QStringList ImportWithoutGraphics(TMainAppWin &main, const QString &file) {
-  QStringList memo;
-  TModalDialogAnswerer answerer([&](QDialog &dialog) {
-    auto *form = dynamic_cast<TFrm_NetImportCsv *>(&dialog);
-    if (!form)
-      return;
-    form->FormCreate({QStringLiteral("kavro"), QStringLiteral("-vortel")});
-    form->Chk_IncGraphicData->setChecked(false);
-    form->Ed_InFile()->setText(file);
-    form->findChild<QPushButton *>(QStringLiteral("But_Selection"))->click();
-    form->But_OK()->click();
-    if (form->isVisible()) {
-      memo = form->Memo()->toPlainText().split('\n');
-      form->findChild<QPushButton *>(QStringLiteral("But_Close"))->click();
-    }
+  return RunNetworkImportMenu(main, file, [](TFrm_NetImportCsv &form) {
+    form.FormCreate({QStringLiteral("kavro"), QStringLiteral("-vortel")});
+    form.Chk_IncGraphicData->setChecked(false);
   });
-  main.RunCommand(QStringLiteral("m_1_32"));
-  return memo;
 }
 
 // The import's failures before the layout network exists leave no calculator behind.
