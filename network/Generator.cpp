@@ -60,28 +60,15 @@ bool TGenerator::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceN
 int32_t TGenerator::ReadNeutralEarthing(TTable &ed, int32_t seqNo) {
   if (!ProgramSettings.ShowGeneratorNeutrals)
     return 0;
-  if (const std::vector<TNeutralEarthRow> *rows = TNeutralEarthRows::Of(ed, tcSynchronousMachine, seqNo)) {
-    // The row of the latest data state, the first of them in the table's order.
-    const TNeutralEarthRow *latest = nullptr;
-    for (const TNeutralEarthRow &row : *rows)
-      if (!latest || row.StateId > latest->StateId)
-        latest = &row;
-    if (!latest || latest->RecType < 0)
-      return 0;
-    return latest->Impedance ? 2 : 1;
-  }
-  TQuery query(ed.Database());
-  query.SetSQL(QStringList{QStringLiteral("SELECT * FROM ") + SqlIdentifier(ed.TableName()),
-                           QStringLiteral("WHERE (PARENTTC=:ParentTc)"), QStringLiteral("  AND (PARENTSEQ=:ParentSeq)"),
-                           QStringLiteral("  AND (TYPECODE=:Typecode)"), QStringLiteral("ORDER BY STATEID DESC")});
-  query.ParamByName(QStringLiteral("ParentTc")).SetAsInteger(tcSynchronousMachine);
-  query.ParamByName(QStringLiteral("ParentSeq")).SetAsInteger(seqNo);
-  query.ParamByName(QStringLiteral("Typecode")).SetAsInteger(tcNeutralEarth);
-  query.Open();
-  if (query.Eof() || query.FieldByName("RECTYPE").AsInteger() < 0)
+  // The row of the latest data state, the first of them in the table's order.
+  const std::vector<TNeutralEarthRow> rows = TNeutralEarthRows::Find(ed, tcSynchronousMachine, seqNo);
+  const TNeutralEarthRow *latest = nullptr;
+  for (const TNeutralEarthRow &row : rows)
+    if (!latest || row.StateId > latest->StateId)
+      latest = &row;
+  if (!latest || latest->RecType < 0)
     return 0;
-  const bool impedance = query.FieldByName("REALVAL1").AsFloat() > 0 || query.FieldByName("REALVAL2").AsFloat() > 0;
-  return impedance ? 2 : 1;
+  return latest->Impedance ? 2 : 1;
 }
 
 const TConnectionBlockRec &TGenerator::GetSymbolBlock(const TDrawElementRec &rec,

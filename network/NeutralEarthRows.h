@@ -27,8 +27,11 @@ public:
   TNeutralEarthRows &operator=(const TNeutralEarthRows &) = delete;
 
   // The neutral earths of an element in the table's order, or null when no reading of this table
-  // is current (the caller searches the table itself).
+  // is current.
   static const std::vector<TNeutralEarthRow> *Of(const TTable &ed, int32_t parentTc, int32_t parentSeq);
+  // The neutral earths of an element in the table's order: from the current reading of the
+  // table, else from a search of it.
+  static std::vector<TNeutralEarthRow> Find(const TTable &ed, int32_t parentTc, int32_t parentSeq);
 
 private:
   QString FTable;

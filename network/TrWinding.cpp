@@ -136,33 +136,20 @@ int32_t TTrWinding::UpdateNeutralEarthingStyle(TTable &ed, int n, int orientatio
                               : ProgramSettings.Show4WindingNeutrals;
   if (!shown)
     return 0;
-  const int winding = std::clamp(header.Typecode - 40, 1, 4);
-  const auto style = [&](bool impedance) {
-    return (impedance ? 2 : 1) + NeutralDirectionBits[size_t(WindingsIndex(n))][size_t(winding - 1)][size_t(orientation & 3)];
-  };
-  if (const std::vector<TNeutralEarthRow> *rows = TNeutralEarthRows::Of(ed, header.Typecode, header.SeqNo)) {
-    // Exactly one live neutral earth.
-    const TNeutralEarthRow *live = nullptr;
-    for (const TNeutralEarthRow &row : *rows)
-      if (row.RecType == 0) {
-        if (live)
-          return 0;
-        live = &row;
-      }
-    return live ? style(live->Impedance) : 0;
-  }
-  TQuery query(ed.Database());
-  query.SetSQL(QStringList{QStringLiteral("SELECT * FROM ") + SqlIdentifier(ed.TableName()),
-                           QStringLiteral("WHERE (PARENTTC=:ParentTc)"), QStringLiteral("  AND (PARENTSEQ=:ParentSeq)"),
-                           QStringLiteral("  AND (TYPECODE=:Typecode)"), QStringLiteral("  AND (RECTYPE=0)")});
-  query.ParamByName(QStringLiteral("ParentTc")).SetAsInteger(header.Typecode);
-  query.ParamByName(QStringLiteral("ParentSeq")).SetAsInteger(header.SeqNo);
-  query.ParamByName(QStringLiteral("Typecode")).SetAsInteger(tcNeutralEarth);
-  query.Open();
-  if (query.RecordCount() != 1)
+  // Exactly one live neutral earth.
+  const TNeutralEarthRow *live = nullptr;
+  const std::vector<TNeutralEarthRow> rows = TNeutralEarthRows::Find(ed, header.Typecode, header.SeqNo);
+  for (const TNeutralEarthRow &row : rows)
+    if (row.RecType == 0) {
+      if (live)
+        return 0;
+      live = &row;
+    }
+  if (!live)
     return 0;
-  query.First();
-  return style(query.FieldByName("REALVAL1").AsFloat() > 0 || query.FieldByName("REALVAL2").AsFloat() > 0);
+  const int winding = std::clamp(header.Typecode - 40, 1, 4);
+  return (live->Impedance ? 2 : 1) +
+         NeutralDirectionBits[size_t(WindingsIndex(n))][size_t(winding - 1)][size_t(orientation & 3)];
 }
 
 bool TTrWinding::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew, THeaderCollection &headers,
