@@ -17,6 +17,7 @@
 #include "platform/tables/Table.h"
 
 #include <QFont>
+#include <QHash>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -46,10 +47,20 @@ const QFontMetrics &LabelMetrics() {
   return metrics;
 }
 
-// Text sizes in the label font.
+// Text sizes in the label font. The font never changes, so each text is laid out once: a load
+// places the labels of every busbar and drawing measures them again for every bounding box.
+// The widths kept are dropped together once there are very many.
 QSize LabelTextSize(const QString &text) {
+  constexpr qsizetype MostWidthsKept = 1 << 16;
+  thread_local QHash<QString, int> widths;
   const QFontMetrics &metrics = LabelMetrics();
-  return {metrics.horizontalAdvance(text), metrics.height()};
+  auto known = widths.constFind(text);
+  if (known == widths.constEnd()) {
+    if (widths.size() >= MostWidthsKept)
+      widths.clear();
+    known = widths.insert(text, metrics.horizontalAdvance(text));
+  }
+  return {*known, metrics.height()};
 }
 
 // The sample texts' sizes, measured once.

@@ -111,24 +111,43 @@ bool TGraphicsRowWalk::Find(int32_t netId, int32_t typecode, int32_t seqNo, TPic
   // is sought; otherwise a few rows ahead are walked to and a row further on is sought, so
   // that a few elements among many are found without reading the rows between them.
   const bool moved = FAsked && (FTable.Eof() != FLeftAtEnd || FTable.Bookmark() != FLeftAt);
-  if (moved || (FAsked && key <= FLast))
+  // The key of the row the cursor stands on, read again only after the cursor moves.
+  TKey at{};
+  bool atKnown = false;
+  const auto current = [&] {
+    if (!atKnown) {
+      at = Current();
+      atKnown = true;
+    }
+    return at;
+  };
+  if (moved || (FAsked && key <= FLast)) {
     FTable.FindNearest({netId, typecode, seqNo});
-  for (int walked = 0; !FTable.Eof() && Current() < key; ++walked)
+    atKnown = false;
+  }
+  for (int walked = 0; !FTable.Eof() && current() < key; ++walked) {
     if (walked < 8)
       FTable.Next();
     else
       FTable.FindNearest({netId, typecode, seqNo});
-  const bool found = !FTable.Eof() && Current() == key;
+    atKnown = false;
+  }
+  const bool found = !FTable.Eof() && current() == key;
   if (found && pick != TPick::First) {
     const qint64 first = FTable.Bookmark();
     const auto wanted = [&] {
       return pick == TPick::FirstLive ? FRecType.AsInteger() >= RecTypeLive
                                       : FPhase.AsInteger() == 0 && FRecType.AsInteger() == RecTypeLive;
     };
-    while (!FTable.Eof() && Current() == key && !wanted())
+    while (!FTable.Eof() && current() == key && !wanted()) {
       FTable.Next();
-    if (FTable.Eof() || Current() != key)
+      atKnown = false;
+    }
+    if (FTable.Eof() || current() != key) {
       FTable.GotoBookmark(first);
+      at = key;
+      atKnown = true;
+    }
   }
   FLast = key;
   FAsked = true;

@@ -506,12 +506,28 @@ bool TChecker::CheckElementChains(int debugControl) {
   return result;
 }
 
-// The network, type code and sequence number of every graphics row, sorted: an element's
-// graphics row is looked for here instead of by reading the graphics rows after each element.
-std::vector<std::array<int, 3>> GraphicsKeys(TTable &g) {
-  std::vector<std::array<int, 3>> keys;
+// A graphics row's place and the network, type code and sequence number it belongs to.
+struct TGraphicsRowKey {
+  qint64 Bookmark;
+  std::array<int, 3> Key;
+};
+
+// Every graphics row, in the table's order, read in one pass for both the elements' search
+// for their graphics rows and the search for graphics rows without an element.
+std::vector<TGraphicsRowKey> ReadGraphicsRowKeys(TTable &g) {
+  std::vector<TGraphicsRowKey> rows;
   g.ScanIntegers({QStringLiteral("NETID"), QStringLiteral("TYPECODE"), QStringLiteral("SEQNO")},
-                 [&keys](qint64, const std::vector<int> &v) { keys.push_back({v[0], v[1], v[2]}); });
+                 [&rows](qint64 bookmark, const std::vector<int> &v) { rows.push_back({bookmark, {v[0], v[1], v[2]}}); });
+  return rows;
+}
+
+// The keys of the graphics rows, sorted: an element's graphics row is looked for here instead
+// of by reading the graphics rows after each element.
+std::vector<std::array<int, 3>> GraphicsKeys(const std::vector<TGraphicsRowKey> &rows) {
+  std::vector<std::array<int, 3>> keys;
+  keys.reserve(rows.size());
+  for (const TGraphicsRowKey &row : rows)
+    keys.push_back(row.Key);
   std::sort(keys.begin(), keys.end());
   return keys;
 }
@@ -531,8 +547,9 @@ enum TCheckedValue { cvNetId, cvTypeCode, cvSeqNo, cvParentTC, cvParentSeq, cvCh
 // Every element row's values, read by one pass over the table in the element order. A value
 // that is no whole number (or no text, for the name) is read again through its field at its
 // row, which fails there, standing on the row, as reading the fields row by row would.
-void LoadRecords(TTable &e, TTable &g, TCheckList &list, std::vector<TCheckedRow> &walked, int &lastTypeCode) {
-  const std::vector<std::array<int, 3>> graphics = GraphicsKeys(g);
+void LoadRecords(TTable &e, const std::vector<TGraphicsRowKey> &graphicsRows, TCheckList &list,
+                 std::vector<TCheckedRow> &walked, int &lastTypeCode) {
+  const std::vector<std::array<int, 3>> graphics = GraphicsKeys(graphicsRows);
   const QStringList names{QStringLiteral("NETID"),     QStringLiteral("TYPECODE"),  QStringLiteral("SEQNO"),
                           QStringLiteral("PARENTTC"),  QStringLiteral("PARENTSEQ"), QStringLiteral("CHILDTC"),
                           QStringLiteral("CHILDSEQ"),  QStringLiteral("BUSBAR1"),   QStringLiteral("BUSBAR2"),
@@ -753,20 +770,21 @@ bool RepairRows(TTable &e, const TCheckList &list, const std::vector<TCheckedRow
   return killed > 0;
 }
 
-// Graphics rows of elements the data state does not hold. Rows of switches, tap changers and
-// protection devices are never orphans.
-void CheckOrphanGraphics(const TCheckList &list, TTable &graphics) {
+// Graphics rows of elements the data state does not hold, among the rows of the graphics
+// table read at the start of the check (the check writes no graphics row before this). Rows of
+// switches, tap changers and protection devices are never orphans.
+void CheckOrphanGraphics(const TCheckList &list, TTable &graphics, const std::vector<TGraphicsRowKey> &graphicsRows) {
   graphics.SetFilter(QStringLiteral("(TYPECODE <> 6) AND (TYPECODE <> 5) AND (TYPECODE <> 11)"));
   graphics.SetFiltered(true);
   // Only the keys are read for every row; the whole row only for an orphan.
   std::vector<qint64> found;
-  graphics.ScanIntegers({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO")},
-                        [&](qint64 bookmark, const std::vector<int> &v) {
-                          if (list.count({v[0], v[1]}))
-                            return;
-                          Trace(QStringLiteral("Orphan Graphics record found for TypeCode: %1 Seq.No. %2").arg(v[0]).arg(v[1]));
-                          found.push_back(bookmark);
-                        });
+  for (const TGraphicsRowKey &row : graphicsRows) {
+    const int tc = row.Key[1], seq = row.Key[2];
+    if (tc == tcSwitch || tc == tcTapChanger || tc == tcProtectionDevice || list.count({tc, seq}))
+      continue;
+    Trace(QStringLiteral("Orphan Graphics record found for TypeCode: %1 Seq.No. %2").arg(tc).arg(seq));
+    found.push_back(row.Bookmark);
+  }
   std::vector<QVariantList> orphans;
   for (const qint64 bookmark : found) {
     graphics.GotoBookmark(bookmark);
@@ -855,7 +873,8 @@ bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb
 
     TCheckList list;
     std::vector<TCheckedRow> walked;
-    LoadRecords(e, g, list, walked, lastTypeCode);
+    const std::vector<TGraphicsRowKey> graphicsRows = ReadGraphicsRowKeys(g);
+    LoadRecords(e, graphicsRows, list, walked, lastTypeCode);
     TChecker checker(list);
     if (!checker.CheckElementChains(debugControl))
       ++FatalErrors;
@@ -864,7 +883,7 @@ bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb
     relays = std::make_unique<TProtCheck>(e);
     if (RepairRows(e, list, walked, *relays, lastTypeCode))
       result = false;
-    CheckOrphanGraphics(list, orphanGraphics);
+    CheckOrphanGraphics(list, orphanGraphics, graphicsRows);
     IncludeOrphanProtectionDevices(checker.Orphans, list, e);
     ApplyUpdates({&e, &orphanGraphics});
   } catch (const std::exception &ex) {

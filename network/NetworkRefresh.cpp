@@ -338,12 +338,13 @@ private:
   };
   void Read(TTable &graphics) {
     std::vector<TRow> rows;
-    graphics.ScanValues({QStringLiteral("NETID"), QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"),
-                         QStringLiteral("RECTYPE"), QStringLiteral("DocList")},
-                        [&rows](qint64, const std::vector<TSqlValue> &v) {
-                          rows.push_back({{int32_t(v[0].Int), int32_t(v[1].Int), int32_t(v[2].Int)},
-                                          int32_t(v[3].Int) >= RecTypeLive, v[4].Bytes});
-                        });
+    // Seen where the engine holds them: only a document list there is is copied.
+    graphics.ScanViews({QStringLiteral("NETID"), QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"),
+                        QStringLiteral("RECTYPE"), QStringLiteral("DocList")},
+                       [&rows](qint64, const TSqlValueView *v) {
+                         rows.push_back({{int32_t(v[0].Int), int32_t(v[1].Int), int32_t(v[2].Int)},
+                                         int32_t(v[3].Int) >= RecTypeLive, CopyOf(v[4]).Bytes});
+                       });
     std::stable_sort(rows.begin(), rows.end(), [](const TRow &a, const TRow &b) { return a.Key < b.Key; });
     for (TRow &row : rows) {
       if (!FRows.empty() && FRows.back().Key == row.Key) {

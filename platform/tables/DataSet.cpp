@@ -4,6 +4,8 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/SqlValue.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 TDataSet::TDataSet() = default;
@@ -37,18 +39,48 @@ TField &TDataSet::FieldByName(const QString &name) {
   return *field;
 }
 
+namespace {
+
+// The field a dataset last found for a name at an address, in a few slots by dataset and
+// address: a walk asks for the same few fields of the same datasets at every row. A slot may
+// be stale (the dataset gone and another made at its address): its field is taken only when
+// the field's name is the text asked for.
+struct TNamedSlot {
+  const TDataSet *Owner = nullptr;
+  const char *Address = nullptr;
+  int Index = -1;
+};
+
+TNamedSlot &NamedSlot(const TDataSet *owner, const char *name) {
+  thread_local std::array<TNamedSlot, 256> held;
+  const std::uintptr_t mix = reinterpret_cast<std::uintptr_t>(owner) ^ (reinterpret_cast<std::uintptr_t>(name) * 31u);
+  return held[(mix ^ (mix >> 9)) % held.size()];
+}
+
+} // namespace
+
 TField &TDataSet::FieldByName(const char *name) {
+  TNamedSlot &slot = NamedSlot(this, name);
+  if (slot.Owner == this && slot.Address == name && slot.Index < FieldCount()) {
+    const size_t i = size_t(slot.Index);
+    if (std::strcmp(name, FUpperNames[i].constData()) == 0 || QLatin1String(name) == FFieldDefs[i].Name)
+      return *FFields[i];
+  }
   // The address alone could be a buffer holding another name by now: the text is compared,
   // first as the code mostly spells it (in upper case, as the table does).
+  TField *field = nullptr;
   const auto it = FNamedAt.constFind(name);
   if (it != FNamedAt.constEnd()) {
     const char *upper = FUpperNames[size_t(*it)].constData();
     if (std::strcmp(name, upper) == 0 || qstricmp(name, upper) == 0)
-      return *FFields[size_t(*it)];
+      field = FFields[size_t(*it)].get();
   }
-  TField &field = FieldByName(QString::fromUtf8(name));
-  FNamedAt.insert(name, field.Index());
-  return field;
+  if (!field) {
+    field = &FieldByName(QString::fromUtf8(name));
+    FNamedAt.insert(name, field->Index());
+  }
+  slot = {this, name, field->Index()};
+  return *field;
 }
 
 TField *TDataSet::FindField(const QString &name) {

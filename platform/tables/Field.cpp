@@ -102,6 +102,11 @@ qint64 TField::AsLargeInt() const {
 }
 
 int TField::AsInteger() const {
+  // Most cells hold a whole number in range: read where it lies.
+  const TSqlValue &cell = FDataSet->CellValue(FIndex);
+  if (cell.Kind == TSqlValue::vkInteger && cell.Int >= std::numeric_limits<int>::min() &&
+      cell.Int <= std::numeric_limits<int>::max())
+    return int(cell.Int);
   const qint64 v = AsLargeInt();
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
     ConversionError(QStringLiteral("Value out of integer range: ") + QString::number(v));
