@@ -9,6 +9,8 @@
 #include <QFile>
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <tuple>
@@ -424,6 +426,30 @@ TEST_F(TableTest, FieldsConvertTruncateAndRequireValues) {
   EXPECT_EQ(KindOf([&] { t.FieldByName("PHASE").SetAsInteger(40000); }), TDBErrorKind::Other);
   EXPECT_EQ(KindOf([&] { t.FieldByName("NOFIELD"); }, &message), TDBErrorKind::UnknownName);
   EXPECT_TRUE(message.contains("ED000001000000.DB"));
+}
+
+// A name is found by its text wherever it lies: a buffer that held another name, a spelling
+// of another case, a table made where one of another layout was.
+TEST_F(TableTest, FieldsNamedFromTheSameAddressAreFoundByTheirText) {
+  Db().CreateTable("GR000001.DB", GraphicsSchema());
+  std::optional<TTable> t;
+  t.emplace(Db(), "ED000001000000");
+  t->Open();
+  char buffer[16] = {};
+  for (const char *name : {"SEQNO", "SEQNO", "TYPECODE", "Element_Name", "element_name", "RECDATE"}) {
+    std::strcpy(buffer, name);
+    EXPECT_EQ(t->FieldByName(buffer).FieldName().toUpper(), QString(name).toUpper());
+  }
+  static const char *const RecType = "RECTYPE";
+  static const char *const Name = "ELEMENT_NAME";
+  const int elementRecType = t->FieldByName(RecType).Index();
+  t->FieldByName(Name);
+  t.reset();
+  t.emplace(Db(), "GR000001");
+  t->Open();
+  EXPECT_NE(t->FieldByName(RecType).Index(), elementRecType);
+  EXPECT_EQ(t->FieldByName(RecType).FieldName(), "RECTYPE");
+  EXPECT_EQ(KindOf([&] { t->FieldByName(Name); }), TDBErrorKind::UnknownName);
 }
 
 TEST_F(TableTest, KeyViolationNamesTheTableAndKeepsTheRows) {
