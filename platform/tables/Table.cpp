@@ -1538,6 +1538,10 @@ void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
 const TSqlValue &TTable::CellValue(int field) {
   Synchronize();
   const size_t f = size_t(field);
+  // Mostly the cursor browses a row that holds the field: its value where it lies.
+  if (State() == TDataSetState::dsBrowse)
+    if (const TRow *cur = d->Current(); cur && (d->ReadsAll || d->HasCell(*cur, f)))
+      return cur->Cells[f];
   if (!d->ReadsAll && Active() && State() != TDataSetState::dsInsert &&
       !(State() == TDataSetState::dsEdit && d->Modified[f])) {
     if (!d->OnDemand) {
