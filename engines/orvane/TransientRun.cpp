@@ -985,10 +985,15 @@ struct TransientRun::Parts {
                 factorise(hh);
             bool converged = false;
             Timer timer{timings.iterations};
+            // The controllers are evaluated at the predicted point, then after each update: the
+            // change that update makes to their outputs decides with the update itself whether
+            // the step has converged, so a converged step ends with its controllers' outputs
+            // taken at its final point and without a further iteration to see them settle.
+            if (controllers)
+                iterateControllers(z, t + hh);
             for (int it = 0; it < maxIterations && !converged; ++it) {
                 if ((freshEveryIteration || full) && it > 0)
                     factorise(hh);
-                const double controllerChange = controllers ? iterateControllers(z, t + hh) : 0.0;
                 residual(z, hh, z0, f);
                 if (!newtonUpdate(f))
                     break;
@@ -998,8 +1003,9 @@ struct TransientRun::Parts {
                     largest = std::max(largest, std::abs(f[k]));
                 }
                 ++timings.newtonIterations;
-                if (!std::isfinite(largest))
+                if (!std::isfinite(largest) || (largest >= tolerance && it + 1 == maxIterations))
                     break;
+                const double controllerChange = controllers ? iterateControllers(z, t + hh) : 0.0;
                 converged = largest < tolerance && controllerChange < tolerance;
             }
             if (converged)
