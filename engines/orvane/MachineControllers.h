@@ -16,6 +16,8 @@
 
 namespace orvane {
 
+class ControllerArena;
+
 // A machine's quantities at the present iterate, per unit on its rating; angles (rad) in the
 // system's frame.
 struct MachineSignals {
@@ -43,6 +45,8 @@ public:
     virtual double value(int place) const = 0;
     virtual double baseMva() const = 0;
     virtual double nominalHz() const = 0;
+    // Where the run keeps its controllers' step forms side by side; null: each keeps its own.
+    virtual ControllerArena *arena() { return nullptr; }
 };
 
 class MachineController {

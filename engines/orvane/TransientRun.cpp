@@ -7,6 +7,7 @@
 #include "engines/numerics/RunFolder.h"
 #include "engines/numerics/SparseLu.h"
 #include "engines/numerics/TdfBlock.h"
+#include "engines/orvane/ControllerArena.h"
 #include "engines/orvane/LinearisedNetwork.h"
 #include "engines/orvane/MachineControllers.h"
 #include "engines/orvane/Machines.h"
@@ -399,6 +400,8 @@ struct TransientRun::Parts {
     std::map<int, int> loadedSyncMachines; // sequence number -> its record's place
     std::vector<TTSSyncMachineRec> syncRecords;
     // The machines' AVRs and governors: by sequence number as loaded, then by machine.
+    // Their step forms, side by side in the order they are initialised.
+    ControllerArena controllerArena;
     std::map<int, std::shared_ptr<MachineController>> controllerOf;
     // The wind turbine generators passed with their records (sequence number -> the record, its
     // pointers cleared) and their models' controllers.
@@ -875,7 +878,7 @@ struct TransientRun::Parts {
     // The quantities of the network the controllers sense, read as plots read them.
     class SensedQuantities : public NetworkQuantities {
     public:
-        explicit SensedQuantities(const Parts &p) : p_(p) {}
+        SensedQuantities(const Parts &p, ControllerArena &arena) : p_(p), arena_(arena) {}
         int find(int typeCode, int seqNo, const PlotQuantity &q) override
         {
             Plot plot;
@@ -889,12 +892,14 @@ struct TransientRun::Parts {
         double value(int place) const override { return p_.quantityValue(places_[size_t(place)]); }
         double baseMva() const override { return p_.block.baseMva; }
         double nominalHz() const override { return p_.omega0 / (2.0 * std::numbers::pi); }
+        ControllerArena *arena() override { return &arena_; }
 
     private:
         const Parts &p_;
+        ControllerArena &arena_;
         std::vector<Plot> places_;
     };
-    SensedQuantities sensed{*this};
+    SensedQuantities sensed{*this, controllerArena};
 
     // The controllers back at the step's start: their blocks and what they drive.
     void controllersBack()

@@ -300,7 +300,7 @@ void ControllerModel::assignLevels()
     std::stable_sort(order_.begin(), order_.end(), [](const TbMain *a, const TbMain *b) { return a->Level < b->Level; });
 }
 
-void ControllerModel::initialise()
+void ControllerModel::initialise(ControllerArena *arena)
 {
     RecordedBoxes boxes;
     const TBlockColl &all = blocks_->all;
@@ -384,7 +384,7 @@ void ControllerModel::initialise()
             levelOrder.back().flat = levelOrder.back().flat && !byClasses_;
         }
         plan_ = std::make_unique<ControllerPlan>();
-        plan_->build(levelOrder, blockCount());
+        plan_->build(levelOrder, blockCount(), arena);
         plan_->load();
         initialised_ = true;
     } catch (const ControllerPlan::Failure &f) {

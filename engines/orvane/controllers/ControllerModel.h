@@ -68,8 +68,9 @@ public:
     void setSetPoints(double value);
     // Resolves every block from the known sources and outputs: levels, forward and backward
     // passes until nothing changes, then checks that no block is unresolved and that each is in
-    // steady state within its tolerance, and sets the kinds' states.
-    void initialise();
+    // steady state within its tolerance, and sets the kinds' states. The step form is laid out
+    // in the run's arena when one is given.
+    void initialise(ControllerArena *arena = nullptr);
 
     // Every block stepped by its kind's class, as the block editor evaluates it, instead of the
     // step form: the plain way, beside which the step form is measured and checked. Takes

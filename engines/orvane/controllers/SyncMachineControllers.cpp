@@ -226,7 +226,7 @@ private:
             model.setSource(r.seqNo, ReadingValue(r, s, *network_));
         for (const ControllerModel::SignalBlock &b : m.outputs)
             model.setInitialOutput(b.seqNo, b.signal == OutputFieldVoltage ? s.efd : s.pm);
-        model.initialise();
+        model.initialise(network_->arena());
     }
 
     // What the steps of the running models read and write, laid out together once they are
