@@ -846,7 +846,7 @@ struct TransientRun::Parts {
     {
         const Complex v(zz[2 * m.node], zz[2 * m.node + 1]);
         MachineSignals signals;
-        signals.terminal = std::abs(v);
+        signals.terminal = std::sqrt(std::norm(v)); // near 1 pu: hypot's guard is not needed
         if (current) {
             const MachineOutput out = evaluateMachine(m, &zz[m.stateOffset], v);
             const Complex i = out.current / m.toSystem;
@@ -974,6 +974,11 @@ struct TransientRun::Parts {
             const bool full = attempt == 2;
             if (attempt > 0)
                 z = z0, factorStale = true;
+            // The machines' states start from Euler's prediction at their rates at the step's
+            // start: the trapezoidal corrector then has less to find.
+            for (const Machine &m : machines)
+                for (int s = 0; s < stateCount(m.model); ++s)
+                    z[m.stateOffset + s] = z0[m.stateOffset + s] + hh * rates[m.stateOffset + s];
             if (controllers) {
                 if (attempt > 0)
                     controllersBack();
@@ -1002,13 +1007,17 @@ struct TransientRun::Parts {
                 residual(z, hh, z0, f);
                 if (!newtonUpdate(f))
                     break;
-                double largest = 0.0;
+                // The sum of the corrections' sizes catches one that is not a number, which
+                // std::max passes by: such an update never counts as converged.
+                double largest = 0.0, total = 0.0;
                 for (int k = 0; k < unknowns; ++k) {
                     z[k] -= f[k];
-                    largest = std::max(largest, std::abs(f[k]));
+                    const double size = std::abs(f[k]);
+                    largest = std::max(largest, size);
+                    total += size;
                 }
                 ++timings.newtonIterations;
-                if (!std::isfinite(largest) || (largest >= tolerance && it + 1 == maxIterations))
+                if (!std::isfinite(total) || (largest >= tolerance && it + 1 == maxIterations))
                     break;
                 const double controllerChange = controllers ? iterateControllers(z, t + hh) : 0.0;
                 converged = largest < tolerance && controllerChange < tolerance;
