@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 namespace orvane {
@@ -26,6 +29,26 @@ public:
         used_ += n;
         return room;
     }
+    // An object made in the arena; its owner ends it with its destructor alone, before the
+    // arena goes.
+    template <typename T>
+    T *make()
+    {
+        static_assert(alignof(T) <= alignof(double));
+        return new (take(numbersFor(sizeof(T)))) T();
+    }
+    // A copy of records that need no destructor, in the arena.
+    template <typename T>
+    std::span<T> copy(const std::vector<T> &records)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> &&
+                      alignof(T) <= alignof(double));
+        if (records.empty())
+            return {};
+        T *room = reinterpret_cast<T *>(take(numbersFor(records.size() * sizeof(T))));
+        return {std::uninitialized_copy(records.begin(), records.end(), room) - records.size(), records.size()};
+    }
+    static size_t numbersFor(size_t bytes) { return (bytes + sizeof(double) - 1) / sizeof(double); }
 
 private:
     static constexpr size_t kChunk = size_t(1) << 16; // numbers: 512 kB

@@ -439,6 +439,7 @@ struct TransientRun::Parts {
     // The unknowns: each node's real and imaginary voltage, then the machines' states.
     std::vector<double> z, rates;
     std::vector<double> previousAngle; // each node's angle at the step before, for its frequency
+    std::vector<double> stepStart, correction; // a step's: the unknowns at its start, a Newton update
     int nodeCount = 0, unknowns = 0;
     double t = 0.0, h = 0.0, lastStep = 0.0, eventsAppliedAt = -1.0;
     long stepNumber = 0;
@@ -957,8 +958,9 @@ struct TransientRun::Parts {
     // converges; a step that does not converge on it tries once more on a fresh one.
     bool solveStep(double hh)
     {
-        const std::vector<double> z0 = z;
-        std::vector<double> f;
+        stepStart = z;
+        const std::vector<double> &z0 = stepStart;
+        std::vector<double> &f = correction;
         bool freshTried = false;
         // The controllers step with the network; at an event (hh 0) they hold.
         const bool controllers = hh > 0.0 && (!controlled.empty() || !controlledShunts.empty());
@@ -2179,17 +2181,19 @@ struct TransientRun::Parts {
     {
         Timer timer{timings.output};
         stepValues.resize(plots.size());
-        std::string row = FixedNumber(t, 6);
+        // The files at the start and at each output time the step lands on (once, not again
+        // after an event's switching there); other steps build no row.
+        const bool written = outputWanted && (time < 0.0 || (length > 0.0 && atOutputTime()));
+        std::string row = written ? FixedNumber(t, 6) : std::string();
         if (wantsFaultParts)
             computeFaultParts();
         for (size_t k = 0; k < plots.size(); ++k) {
             const double real = quantityValue(plots[k]);
             stepValues[k] = static_cast<float>((real - plots[k].legend.Offset) / plots[k].legend.Multiplier);
-            row += "," + FixedNumber(real, 6);
+            if (written)
+                row += "," + FixedNumber(real, 6);
         }
-        // The files at the start and at each output time the step lands on (once, not again
-        // after an event's switching there).
-        if (outputWanted && (time < 0.0 || (length > 0.0 && atOutputTime()))) {
+        if (written) {
             csv += row + "\n";
             if (listingWanted)
                 listResults();

@@ -5,6 +5,7 @@
 #include "blox/core/laColls.h"
 #include "blox/model/BlockKinds.h"
 #include "blox/model/bMain.h"
+#include "engines/orvane/ControllerArena.h"
 #include "engines/orvane/OrvaneRecords.h"
 #include "engines/orvane/controllers/ControllerKinds.h"
 #include "foundation/MessageBoxes.h"
@@ -172,6 +173,14 @@ ControllerModel::ControllerModel(std::string element, const TBloxRecCollection &
 }
 
 ControllerModel::~ControllerModel() = default;
+
+void ControllerPlanRelease::operator()(ControllerPlan *plan) const
+{
+    if (inArena)
+        plan->~ControllerPlan();
+    else
+        delete plan;
+}
 
 int ControllerModel::blockCount() const { return blocks_->all.Count(); }
 
@@ -383,7 +392,9 @@ void ControllerModel::initialise(ControllerArena *arena)
             levelOrder.push_back(planned_[size_t(b->SeqNo) - 1]);
             levelOrder.back().flat = levelOrder.back().flat && !byClasses_;
         }
-        plan_ = std::make_unique<ControllerPlan>();
+        plan_.reset();
+        plan_ = arena ? decltype(plan_)(arena->make<ControllerPlan>(), ControllerPlanRelease{true})
+                      : decltype(plan_)(new ControllerPlan(), ControllerPlanRelease{false});
         plan_->build(levelOrder, blockCount(), arena);
         plan_->load();
         initialised_ = true;

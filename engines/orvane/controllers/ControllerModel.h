@@ -29,6 +29,12 @@ struct ControllerBlockValue {
     double value = 0.0;
 };
 
+// Ends a model's step form: one made in the run's arena by its destructor alone.
+struct ControllerPlanRelease {
+    bool inArena = false;
+    void operator()(ControllerPlan *plan) const;
+};
+
 class ControllerModel {
 public:
     // Reads the model's records: the header, then each block's head record, its body records
@@ -127,7 +133,7 @@ private:
     std::vector<ControllerPlan::Block> planned_;
     // The step form, laid out at each initialisation (made then, so that models initialised
     // one after another keep theirs side by side).
-    std::unique_ptr<ControllerPlan> plan_;
+    std::unique_ptr<ControllerPlan, ControllerPlanRelease> plan_;
     bool initialised_ = false;
     bool byClasses_ = false;
     std::vector<SignalBlock> signals_;

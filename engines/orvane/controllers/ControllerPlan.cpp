@@ -113,7 +113,7 @@ void ControllerPlan::build(std::span<const Block> levelOrder, int blockCount, Co
         ops.push_back(op);
     }
     count_ = ops.size();
-    const size_t opNumbers = (count_ * sizeof(Op) + sizeof(double) - 1) / sizeof(double);
+    const size_t opNumbers = ControllerArena::numbersFor(count_ * sizeof(Op));
     const size_t numbers = opNumbers + 2 * count_ + data.size();
     own_.reset();
     double *room = arena ? arena->take(numbers) : (own_ = std::make_unique<double[]>(numbers)).get();
