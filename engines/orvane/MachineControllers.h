@@ -58,7 +58,8 @@ public:
     virtual void initialise(const MachineSignals &s, NetworkQuantities &network) = 0;
     virtual void beginStep(double t, double h, double maxStep) = 0;
     // Whether a step's signals must carry the angles, the current's magnitude and the busbar's
-    // frequency (else only the magnitudes, speed and powers are set).
+    // frequency (else only the magnitudes, speed and powers are set). The run asks both once,
+    // after the initialisation: the answers hold for the whole run.
     virtual bool readsAngles() const { return true; }
     // Whether they must carry the machine's current and its powers, which take a full
     // evaluation of the machine (else those stay 0).

@@ -412,6 +412,7 @@ struct TransientRun::Parts {
         MachineController *controller;
         double efd, pm; // at the step's start
         double real = 0.0, reactive = 0.0; // a converter's multipliers at the step's start
+        bool readsAngles = true, readsCurrent = true; // what its signals must carry, asked once
     };
     std::vector<Controlled> controlled;
     // The controlled shunts' controllers: by sequence number as loaded with the shunt's rating
@@ -939,10 +940,8 @@ struct TransientRun::Parts {
         double largest = 0.0;
         for (Controlled &c : controlled) {
             Machine &m = machines[c.machine];
-            largest = std::max(largest,
-                               c.controller->iterate(machineSignals(m, zz, c.controller->readsAngles(),
-                                                                    c.controller->readsCurrent()),
-                                                     time, m.efd, m.pm));
+            largest = std::max(largest, c.controller->iterate(machineSignals(m, zz, c.readsAngles, c.readsCurrent),
+                                                              time, m.efd, m.pm));
             c.controller->converter(m.realMultiplier, m.reactiveMultiplier);
         }
         for (ControlledShunt &c : controlledShunts) {
@@ -2769,7 +2768,8 @@ void TransientRun::initialiseMachines()
         if ((m.typeCode != 8 && m.typeCode != 15) || !m.connected || c == controllers.end())
             continue;
         c->second->initialise(p.machineSignals(m, p.z), p.sensed);
-        p.controlled.push_back({k, c->second.get(), m.efd, m.pm, m.realMultiplier, m.reactiveMultiplier});
+        p.controlled.push_back({k, c->second.get(), m.efd, m.pm, m.realMultiplier, m.reactiveMultiplier,
+                                c->second->readsAngles(), c->second->readsCurrent()});
     }
     p.updateRates();
     p.rememberAngles();
