@@ -454,6 +454,12 @@ struct TransientRun::Parts {
     std::vector<double> values, network;
     std::vector<std::tuple<int, int, Complex>> networkEntries; // the admittance, per network change
     std::vector<MachineFactor> machineFactors;
+    // Each machine's terminal (its real row), its states' place and count, beside its factor:
+    // what the update's passes over the machines read of them.
+    struct MachinePlace {
+        int terminal, states, count;
+    };
+    std::vector<MachinePlace> machinePlaces;
     std::vector<int> nonlinearLoads;                 // loads with constant power or current parts
     std::vector<std::array<double, 4>> loadFactors;  // their dI/dV: rows Re I, Im I; columns Vr, Vi
     std::unique_ptr<vostrel::RealLu> lu;
@@ -679,10 +685,12 @@ struct TransientRun::Parts {
     void factoriseMachines(double hh)
     {
         machineFactors.resize(machines.size());
+        machinePlaces.resize(machines.size());
         for (size_t k = 0; k < machines.size(); ++k) {
             const Machine &m = machines[k];
             const int n = stateCount(m.model);
             const MachineBlockJacobian j = machineJacobian(m, z);
+            machinePlaces[k] = {2 * m.node, m.stateOffset, n};
             MachineFactor &mf = machineFactors[k];
             mf = {};
             double d[6][12] = {};
@@ -811,29 +819,27 @@ struct TransientRun::Parts {
     bool newtonUpdate(std::vector<double> &f)
     {
         for (size_t k = 0; k < machines.size(); ++k) {
-            const Machine &m = machines[k];
+            const auto [vr, offset, n] = machinePlaces[k];
             const MachineFactor &mf = machineFactors[k];
-            const int vr = 2 * m.node;
             for (int a = 0; a < 2; ++a)
-                for (int s = 0; s < stateCount(m.model); ++s)
-                    f[vr + a] -= mf.bDinverse[a][s] * f[m.stateOffset + s];
+                for (int s = 0; s < n; ++s)
+                    f[vr + a] -= mf.bDinverse[a][s] * f[offset + s];
         }
         network.assign(f.begin(), f.begin() + 2 * nodeCount);
         if (!lu->solve(network))
             return false;
         std::copy(network.begin(), network.end(), f.begin());
         for (size_t k = 0; k < machines.size(); ++k) {
-            const Machine &m = machines[k];
+            const auto [vr, offset, n] = machinePlaces[k];
             const MachineFactor &mf = machineFactors[k];
-            const int n = stateCount(m.model), vr = 2 * m.node;
             double rest[6];
             for (int s = 0; s < n; ++s)
-                rest[s] = f[m.stateOffset + s] - mf.c[s][0] * f[vr] - mf.c[s][1] * f[vr + 1];
+                rest[s] = f[offset + s] - mf.c[s][0] * f[vr] - mf.c[s][1] * f[vr + 1];
             for (int s = 0; s < n; ++s) {
                 double dx = 0.0;
                 for (int q = 0; q < n; ++q)
                     dx += mf.dInverse[s][q] * rest[q];
-                f[m.stateOffset + s] = dx;
+                f[offset + s] = dx;
             }
         }
         return true;
