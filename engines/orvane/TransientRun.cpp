@@ -441,6 +441,10 @@ struct TransientRun::Parts {
     std::vector<double> z, rates;
     std::vector<double> previousAngle; // each node's angle at the step before, for its frequency
     std::vector<double> stepStart, correction; // a step's: the unknowns at its start, a Newton update
+    // The nodes' voltages at the start of the last step taken and its length (0 after a
+    // switching, which breaks their trend).
+    std::vector<double> lastVoltages;
+    double lastVoltageStep = 0.0;
     int nodeCount = 0, unknowns = 0;
     double t = 0.0, h = 0.0, lastStep = 0.0, eventsAppliedAt = -1.0;
     long stepNumber = 0;
@@ -982,10 +986,14 @@ struct TransientRun::Parts {
             if (attempt > 0)
                 z = z0, factorStale = true;
             // The machines' states start from Euler's prediction at their rates at the step's
-            // start: the trapezoidal corrector then has less to find.
+            // start, the voltages from their trend over the last step: the trapezoidal
+            // corrector then has less to find.
             for (const Machine &m : machines)
                 for (int s = 0; s < stateCount(m.model); ++s)
                     z[m.stateOffset + s] = z0[m.stateOffset + s] + hh * rates[m.stateOffset + s];
+            if (hh > 0.0 && lastVoltageStep > 0.0)
+                for (int k = 0; k < 2 * nodeCount; ++k)
+                    z[k] = z0[k] + (z0[k] - lastVoltages[k]) * (hh / lastVoltageStep);
             if (controllers) {
                 if (attempt > 0)
                     controllersBack();
@@ -1029,8 +1037,11 @@ struct TransientRun::Parts {
                 const double controllerChange = controllers ? iterateControllers(z, t + hh) : 0.0;
                 converged = largest < tolerance && controllerChange < tolerance;
             }
-            if (converged)
+            if (converged) {
+                lastVoltages.assign(z0.begin(), z0.begin() + 2 * nodeCount);
+                lastVoltageStep = hh;
                 return true;
+            }
         }
         z = z0;
         if (controllers)
