@@ -399,9 +399,10 @@ struct TransientRun::Parts {
     std::vector<Machine> machines;
     std::map<int, int> loadedSyncMachines; // sequence number -> its record's place
     std::vector<TTSSyncMachineRec> syncRecords;
-    // The machines' AVRs and governors: by sequence number as loaded, then by machine.
-    // Their step forms, side by side in the order they are initialised.
+    // The step forms of the run's controllers, side by side in the order they are initialised;
+    // it stands before the controllers, which end theirs in it.
     ControllerArena controllerArena;
+    // The machines' AVRs and governors: by sequence number as loaded, then by machine.
     std::map<int, std::shared_ptr<MachineController>> controllerOf;
     // The wind turbine generators passed with their records (sequence number -> the record, its
     // pointers cleared) and their models' controllers.
