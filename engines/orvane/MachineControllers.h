@@ -16,6 +16,8 @@
 
 namespace orvane {
 
+class ControllerArena;
+
 // A machine's quantities at the present iterate, per unit on its rating; angles (rad) in the
 // system's frame.
 struct MachineSignals {
@@ -43,6 +45,8 @@ public:
     virtual double value(int place) const = 0;
     virtual double baseMva() const = 0;
     virtual double nominalHz() const = 0;
+    // Where the run keeps its controllers' step forms side by side; null: each keeps its own.
+    virtual ControllerArena *arena() { return nullptr; }
 };
 
 class MachineController {
@@ -54,7 +58,8 @@ public:
     virtual void initialise(const MachineSignals &s, NetworkQuantities &network) = 0;
     virtual void beginStep(double t, double h, double maxStep) = 0;
     // Whether a step's signals must carry the angles, the current's magnitude and the busbar's
-    // frequency (else only the magnitudes, speed and powers are set).
+    // frequency (else only the magnitudes, speed and powers are set). The run asks both once,
+    // after the initialisation: the answers hold for the whole run.
     virtual bool readsAngles() const { return true; }
     // Whether they must carry the machine's current and its powers, which take a full
     // evaluation of the machine (else those stay 0).

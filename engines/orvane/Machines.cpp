@@ -27,11 +27,14 @@ struct StatorCurrents {
     double id, iq, vd, vq;
 };
 
-// The stator's currents on the rotor's axes with EMFs eq, ed behind reactances xd, xq and a
-// resistance ra.
-StatorCurrents statorCurrentsBehind(double delta, double eq, double ed, double xd, double xq, double ra, Complex v)
+// A magnitude of a per-unit quantity: near 1, so without hypot's guard against overflow.
+double magnitude(Complex c) { return std::sqrt(std::norm(c)); }
+
+// The stator's currents on the rotor's axes (turned onto the network by turn) with EMFs eq, ed
+// behind reactances xd, xq and a resistance ra.
+StatorCurrents statorCurrentsBehind(Complex turn, double eq, double ed, double xd, double xq, double ra, Complex v)
 {
-    const Complex vdq = v * std::conj(rotorTurn(delta));
+    const Complex vdq = v * std::conj(turn);
     const double a = ed - vdq.real(), b = eq - vdq.imag();
     const double det = ra * ra + xq * xd;
     return {(ra * a + xq * b) / det, (ra * b - xd * a) / det, vdq.real(), vdq.imag()};
@@ -45,13 +48,14 @@ MachineOutput subtransient(const Machine &m, const double *x, Complex v)
     // series with the stator's, the busbar's current the stator's by the ratio.
     const StarterStage &st = m.induction.starter;
     const Complex vm = st.ratio * v;
-    const StatorCurrents s = statorCurrentsBehind(x[Delta], x[Eqpp], x[Edpp], d.xdpp + st.series.imag(),
+    const Complex turn = rotorTurn(x[Delta]);
+    const StatorCurrents s = statorCurrentsBehind(turn, x[Eqpp], x[Edpp], d.xdpp + st.series.imag(),
                                                   d.xqpp + st.series.imag(), d.ra + st.series.real(), vm);
     MachineOutput out;
-    const Complex i = Complex(s.id, s.iq) * rotorTurn(x[Delta]);
+    const Complex i = Complex(s.id, s.iq) * turn;
     out.current = st.ratio * i * m.toSystem;
     out.pe = x[Eqpp] * s.iq + x[Edpp] * s.id + (d.xqpp - d.xdpp) * s.id * s.iq;
-    const double airGap = std::abs(vm + st.series * i + Complex(d.ra, d.xp) * i);
+    const double airGap = magnitude(vm + st.series * i + Complex(d.ra, d.xp) * i);
     const double xqp = xqTransient(d);
     out.rates[Delta] = m.omega0 * (x[Omega] - 1.0);
     const double pm = mechanicalPower(m, x[Omega]);
@@ -259,10 +263,11 @@ Complex currentBehind(const Machine &m, const double *x, Complex terminal, EmfLe
     const StarterStage &st = m.induction.starter;
     const double ra = d.ra + st.series.real(), xs = st.series.imag();
     const Complex vm = st.ratio * terminal;
+    const Complex turn = rotorTurn(x[Delta]);
     const StatorCurrents s = level == EmfLevel::Transient
-                                 ? statorCurrentsBehind(x[Delta], x[Eqp], x[Edp], d.xdp + xs, xqTransient(d) + xs, ra, vm)
-                                 : statorCurrentsBehind(x[Delta], m.efd, 0.0, d.xd + xs, d.xq + xs, ra, vm);
-    return st.ratio * Complex(s.id, s.iq) * rotorTurn(x[Delta]) * m.toSystem;
+                                 ? statorCurrentsBehind(turn, x[Eqp], x[Edp], d.xdp + xs, xqTransient(d) + xs, ra, vm)
+                                 : statorCurrentsBehind(turn, m.efd, 0.0, d.xd + xs, d.xq + xs, ra, vm);
+    return st.ratio * Complex(s.id, s.iq) * turn * m.toSystem;
 }
 
 void saturationFromFieldCurrents(double ifd10, double ifd12, double &a, double &b)
@@ -351,7 +356,7 @@ void initialiseMachine(Machine &m, Complex terminal, Complex outputMva, double *
         x[Edpp] = vd + d.ra * id - d.xqpp * iq;
         x[Eqpp] = vq + d.ra * iq + d.xdpp * id;
         x[Eqp] = x[Eqpp] + (d.xdp - d.xdpp) * id;
-        m.efd = x[Eqp] + (d.xd - d.xdp) * id + extraFieldCurrent(m, std::abs(terminal + Complex(d.ra, d.xp) * i));
+        m.efd = x[Eqp] + (d.xd - d.xdp) * id + extraFieldCurrent(m, magnitude(terminal + Complex(d.ra, d.xp) * i));
         m.pm = x[Eqpp] * iq + x[Edpp] * id + (d.xqpp - d.xdpp) * id * iq;
         return;
     }

@@ -7,6 +7,7 @@
 #include "engines/numerics/RunFolder.h"
 #include "engines/numerics/SparseLu.h"
 #include "engines/numerics/TdfBlock.h"
+#include "engines/orvane/ControllerArena.h"
 #include "engines/orvane/LinearisedNetwork.h"
 #include "engines/orvane/MachineControllers.h"
 #include "engines/orvane/Machines.h"
@@ -398,6 +399,9 @@ struct TransientRun::Parts {
     std::vector<Machine> machines;
     std::map<int, int> loadedSyncMachines; // sequence number -> its record's place
     std::vector<TTSSyncMachineRec> syncRecords;
+    // The step forms of the run's controllers, side by side in the order they are initialised;
+    // it stands before the controllers, which end theirs in it.
+    ControllerArena controllerArena;
     // The machines' AVRs and governors: by sequence number as loaded, then by machine.
     std::map<int, std::shared_ptr<MachineController>> controllerOf;
     // The wind turbine generators passed with their records (sequence number -> the record, its
@@ -409,6 +413,7 @@ struct TransientRun::Parts {
         MachineController *controller;
         double efd, pm; // at the step's start
         double real = 0.0, reactive = 0.0; // a converter's multipliers at the step's start
+        bool readsAngles = true, readsCurrent = true; // what its signals must carry, asked once
     };
     std::vector<Controlled> controlled;
     // The controlled shunts' controllers: by sequence number as loaded with the shunt's rating
@@ -436,6 +441,11 @@ struct TransientRun::Parts {
     // The unknowns: each node's real and imaginary voltage, then the machines' states.
     std::vector<double> z, rates;
     std::vector<double> previousAngle; // each node's angle at the step before, for its frequency
+    std::vector<double> stepStart, correction; // a step's: the unknowns at its start, a Newton update
+    // The nodes' voltages at the start of the last step taken and its length (0 after a
+    // switching, which breaks their trend).
+    std::vector<double> lastVoltages;
+    double lastVoltageStep = 0.0;
     int nodeCount = 0, unknowns = 0;
     double t = 0.0, h = 0.0, lastStep = 0.0, eventsAppliedAt = -1.0;
     long stepNumber = 0;
@@ -449,6 +459,12 @@ struct TransientRun::Parts {
     std::vector<double> values, network;
     std::vector<std::tuple<int, int, Complex>> networkEntries; // the admittance, per network change
     std::vector<MachineFactor> machineFactors;
+    // Each machine's terminal (its real row), its states' place and count, beside its factor:
+    // what the update's passes over the machines read of them.
+    struct MachinePlace {
+        int terminal, states, count;
+    };
+    std::vector<MachinePlace> machinePlaces;
     std::vector<int> nonlinearLoads;                 // loads with constant power or current parts
     std::vector<std::array<double, 4>> loadFactors;  // their dI/dV: rows Re I, Im I; columns Vr, Vi
     std::unique_ptr<vostrel::RealLu> lu;
@@ -674,10 +690,12 @@ struct TransientRun::Parts {
     void factoriseMachines(double hh)
     {
         machineFactors.resize(machines.size());
+        machinePlaces.resize(machines.size());
         for (size_t k = 0; k < machines.size(); ++k) {
             const Machine &m = machines[k];
             const int n = stateCount(m.model);
             const MachineBlockJacobian j = machineJacobian(m, z);
+            machinePlaces[k] = {2 * m.node, m.stateOffset, n};
             MachineFactor &mf = machineFactors[k];
             mf = {};
             double d[6][12] = {};
@@ -806,29 +824,27 @@ struct TransientRun::Parts {
     bool newtonUpdate(std::vector<double> &f)
     {
         for (size_t k = 0; k < machines.size(); ++k) {
-            const Machine &m = machines[k];
+            const auto [vr, offset, n] = machinePlaces[k];
             const MachineFactor &mf = machineFactors[k];
-            const int vr = 2 * m.node;
             for (int a = 0; a < 2; ++a)
-                for (int s = 0; s < stateCount(m.model); ++s)
-                    f[vr + a] -= mf.bDinverse[a][s] * f[m.stateOffset + s];
+                for (int s = 0; s < n; ++s)
+                    f[vr + a] -= mf.bDinverse[a][s] * f[offset + s];
         }
         network.assign(f.begin(), f.begin() + 2 * nodeCount);
         if (!lu->solve(network))
             return false;
         std::copy(network.begin(), network.end(), f.begin());
         for (size_t k = 0; k < machines.size(); ++k) {
-            const Machine &m = machines[k];
+            const auto [vr, offset, n] = machinePlaces[k];
             const MachineFactor &mf = machineFactors[k];
-            const int n = stateCount(m.model), vr = 2 * m.node;
             double rest[6];
             for (int s = 0; s < n; ++s)
-                rest[s] = f[m.stateOffset + s] - mf.c[s][0] * f[vr] - mf.c[s][1] * f[vr + 1];
+                rest[s] = f[offset + s] - mf.c[s][0] * f[vr] - mf.c[s][1] * f[vr + 1];
             for (int s = 0; s < n; ++s) {
                 double dx = 0.0;
                 for (int q = 0; q < n; ++q)
                     dx += mf.dInverse[s][q] * rest[q];
-                f[m.stateOffset + s] = dx;
+                f[offset + s] = dx;
             }
         }
         return true;
@@ -843,7 +859,7 @@ struct TransientRun::Parts {
     {
         const Complex v(zz[2 * m.node], zz[2 * m.node + 1]);
         MachineSignals signals;
-        signals.terminal = std::abs(v);
+        signals.terminal = std::sqrt(std::norm(v)); // near 1 pu: hypot's guard is not needed
         if (current) {
             const MachineOutput out = evaluateMachine(m, &zz[m.stateOffset], v);
             const Complex i = out.current / m.toSystem;
@@ -875,7 +891,7 @@ struct TransientRun::Parts {
     // The quantities of the network the controllers sense, read as plots read them.
     class SensedQuantities : public NetworkQuantities {
     public:
-        explicit SensedQuantities(const Parts &p) : p_(p) {}
+        SensedQuantities(const Parts &p, ControllerArena &arena) : p_(p), arena_(arena) {}
         int find(int typeCode, int seqNo, const PlotQuantity &q) override
         {
             Plot plot;
@@ -889,12 +905,14 @@ struct TransientRun::Parts {
         double value(int place) const override { return p_.quantityValue(places_[size_t(place)]); }
         double baseMva() const override { return p_.block.baseMva; }
         double nominalHz() const override { return p_.omega0 / (2.0 * std::numbers::pi); }
+        ControllerArena *arena() override { return &arena_; }
 
     private:
         const Parts &p_;
+        ControllerArena &arena_;
         std::vector<Plot> places_;
     };
-    SensedQuantities sensed{*this};
+    SensedQuantities sensed{*this, controllerArena};
 
     // The controllers back at the step's start: their blocks and what they drive.
     void controllersBack()
@@ -933,10 +951,8 @@ struct TransientRun::Parts {
         double largest = 0.0;
         for (Controlled &c : controlled) {
             Machine &m = machines[c.machine];
-            largest = std::max(largest,
-                               c.controller->iterate(machineSignals(m, zz, c.controller->readsAngles(),
-                                                                    c.controller->readsCurrent()),
-                                                     time, m.efd, m.pm));
+            largest = std::max(largest, c.controller->iterate(machineSignals(m, zz, c.readsAngles, c.readsCurrent),
+                                                              time, m.efd, m.pm));
             c.controller->converter(m.realMultiplier, m.reactiveMultiplier);
         }
         for (ControlledShunt &c : controlledShunts) {
@@ -952,8 +968,9 @@ struct TransientRun::Parts {
     // converges; a step that does not converge on it tries once more on a fresh one.
     bool solveStep(double hh)
     {
-        const std::vector<double> z0 = z;
-        std::vector<double> f;
+        stepStart = z;
+        const std::vector<double> &z0 = stepStart;
+        std::vector<double> &f = correction;
         bool freshTried = false;
         // The controllers step with the network; at an event (hh 0) they hold.
         const bool controllers = hh > 0.0 && (!controlled.empty() || !controlledShunts.empty());
@@ -969,6 +986,15 @@ struct TransientRun::Parts {
             const bool full = attempt == 2;
             if (attempt > 0)
                 z = z0, factorStale = true;
+            // The machines' states start from Euler's prediction at their rates at the step's
+            // start, the voltages from their trend over the last step: the trapezoidal
+            // corrector then has less to find.
+            for (const Machine &m : machines)
+                for (int s = 0; s < stateCount(m.model); ++s)
+                    z[m.stateOffset + s] = z0[m.stateOffset + s] + hh * rates[m.stateOffset + s];
+            if (hh > 0.0 && lastVoltageStep > 0.0)
+                for (int k = 0; k < 2 * nodeCount; ++k)
+                    z[k] = z0[k] + (z0[k] - lastVoltages[k]) * (hh / lastVoltageStep);
             if (controllers) {
                 if (attempt > 0)
                     controllersBack();
@@ -985,25 +1011,38 @@ struct TransientRun::Parts {
                 factorise(hh);
             bool converged = false;
             Timer timer{timings.iterations};
+            // The controllers are evaluated at the predicted point, then after each update: the
+            // change that update makes to their outputs decides with the update itself whether
+            // the step has converged, so a converged step ends with its controllers' outputs
+            // taken at its final point and without a further iteration to see them settle.
+            if (controllers)
+                iterateControllers(z, t + hh);
             for (int it = 0; it < maxIterations && !converged; ++it) {
                 if ((freshEveryIteration || full) && it > 0)
                     factorise(hh);
-                const double controllerChange = controllers ? iterateControllers(z, t + hh) : 0.0;
                 residual(z, hh, z0, f);
                 if (!newtonUpdate(f))
                     break;
-                double largest = 0.0;
+                // The sum of the corrections' sizes catches one that is not a number, which
+                // std::max passes by: such an update never counts as converged.
+                double largest = 0.0, total = 0.0;
                 for (int k = 0; k < unknowns; ++k) {
                     z[k] -= f[k];
-                    largest = std::max(largest, std::abs(f[k]));
+                    const double size = std::abs(f[k]);
+                    largest = std::max(largest, size);
+                    total += size;
                 }
                 ++timings.newtonIterations;
-                if (!std::isfinite(largest))
+                if (!std::isfinite(total) || (largest >= tolerance && it + 1 == maxIterations))
                     break;
+                const double controllerChange = controllers ? iterateControllers(z, t + hh) : 0.0;
                 converged = largest < tolerance && controllerChange < tolerance;
             }
-            if (converged)
+            if (converged) {
+                lastVoltages.assign(z0.begin(), z0.begin() + 2 * nodeCount);
+                lastVoltageStep = hh;
                 return true;
+            }
         }
         z = z0;
         if (controllers)
@@ -2159,17 +2198,19 @@ struct TransientRun::Parts {
     {
         Timer timer{timings.output};
         stepValues.resize(plots.size());
-        std::string row = FixedNumber(t, 6);
+        // The files at the start and at each output time the step lands on (once, not again
+        // after an event's switching there); other steps build no row.
+        const bool written = outputWanted && (time < 0.0 || (length > 0.0 && atOutputTime()));
+        std::string row = written ? FixedNumber(t, 6) : std::string();
         if (wantsFaultParts)
             computeFaultParts();
         for (size_t k = 0; k < plots.size(); ++k) {
             const double real = quantityValue(plots[k]);
             stepValues[k] = static_cast<float>((real - plots[k].legend.Offset) / plots[k].legend.Multiplier);
-            row += "," + FixedNumber(real, 6);
+            if (written)
+                row += "," + FixedNumber(real, 6);
         }
-        // The files at the start and at each output time the step lands on (once, not again
-        // after an event's switching there).
-        if (outputWanted && (time < 0.0 || (length > 0.0 && atOutputTime()))) {
+        if (written) {
             csv += row + "\n";
             if (listingWanted)
                 listResults();
@@ -2745,7 +2786,8 @@ void TransientRun::initialiseMachines()
         if ((m.typeCode != 8 && m.typeCode != 15) || !m.connected || c == controllers.end())
             continue;
         c->second->initialise(p.machineSignals(m, p.z), p.sensed);
-        p.controlled.push_back({k, c->second.get(), m.efd, m.pm, m.realMultiplier, m.reactiveMultiplier});
+        p.controlled.push_back({k, c->second.get(), m.efd, m.pm, m.realMultiplier, m.reactiveMultiplier,
+                                c->second->readsAngles(), c->second->readsCurrent()});
     }
     p.updateRates();
     p.rememberAngles();

@@ -20,11 +20,10 @@ inline std::string caseFile(const std::string &name, const std::string &file)
     return std::string(sourcepaths::LoadFlowData()) + "/" + name + "/" + file;
 }
 
-// Rows of numbers of a case's expected.csv, its heading line skipped. A file that is missing or
-// holds no row is refused, so a test that loops over the rows cannot pass on none.
-inline std::vector<std::vector<double>> expectedRows(const std::string &name)
+// Rows of numbers of a CSV file, its heading line skipped. A file that is missing or holds no
+// row is refused, so a test that loops over the rows cannot pass on none.
+inline std::vector<std::vector<double>> numberRows(const std::string &path)
 {
-    const std::string path = caseFile(name, "expected.csv");
     std::ifstream in(path);
     if (!in)
         throw std::runtime_error(path + ": cannot be opened");
@@ -42,6 +41,12 @@ inline std::vector<std::vector<double>> expectedRows(const std::string &name)
     if (rows.empty())
         throw std::runtime_error(path + ": no expected row");
     return rows;
+}
+
+// Rows of numbers of a case's expected.csv.
+inline std::vector<std::vector<double>> expectedRows(const std::string &name)
+{
+    return numberRows(caseFile(name, "expected.csv"));
 }
 
 // Runs each test with the engine's work folder in a temporary folder of its own, and frees

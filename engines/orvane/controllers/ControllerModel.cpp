@@ -5,6 +5,7 @@
 #include "blox/core/laColls.h"
 #include "blox/model/BlockKinds.h"
 #include "blox/model/bMain.h"
+#include "engines/orvane/ControllerArena.h"
 #include "engines/orvane/OrvaneRecords.h"
 #include "engines/orvane/controllers/ControllerKinds.h"
 #include "foundation/MessageBoxes.h"
@@ -173,6 +174,14 @@ ControllerModel::ControllerModel(std::string element, const TBloxRecCollection &
 
 ControllerModel::~ControllerModel() = default;
 
+void ControllerPlanRelease::operator()(ControllerPlan *plan) const
+{
+    if (inArena)
+        plan->~ControllerPlan();
+    else
+        delete plan;
+}
+
 int ControllerModel::blockCount() const { return blocks_->all.Count(); }
 
 TbMain *ControllerModel::block(int seqNo) const
@@ -300,7 +309,7 @@ void ControllerModel::assignLevels()
     std::stable_sort(order_.begin(), order_.end(), [](const TbMain *a, const TbMain *b) { return a->Level < b->Level; });
 }
 
-void ControllerModel::initialise()
+void ControllerModel::initialise(ControllerArena *arena)
 {
     RecordedBoxes boxes;
     const TBlockColl &all = blocks_->all;
@@ -383,8 +392,10 @@ void ControllerModel::initialise()
             levelOrder.push_back(planned_[size_t(b->SeqNo) - 1]);
             levelOrder.back().flat = levelOrder.back().flat && !byClasses_;
         }
-        plan_ = std::make_unique<ControllerPlan>();
-        plan_->build(levelOrder, blockCount());
+        plan_.reset();
+        plan_ = arena ? decltype(plan_)(arena->make<ControllerPlan>(), ControllerPlanRelease{true})
+                      : decltype(plan_)(new ControllerPlan(), ControllerPlanRelease{false});
+        plan_->build(levelOrder, blockCount(), arena);
         plan_->load();
         initialised_ = true;
     } catch (const ControllerPlan::Failure &f) {

@@ -29,6 +29,12 @@ struct ControllerBlockValue {
     double value = 0.0;
 };
 
+// Ends a model's step form: one made in the run's arena by its destructor alone.
+struct ControllerPlanRelease {
+    bool inArena = false;
+    void operator()(ControllerPlan *plan) const;
+};
+
 class ControllerModel {
 public:
     // Reads the model's records: the header, then each block's head record, its body records
@@ -68,8 +74,9 @@ public:
     void setSetPoints(double value);
     // Resolves every block from the known sources and outputs: levels, forward and backward
     // passes until nothing changes, then checks that no block is unresolved and that each is in
-    // steady state within its tolerance, and sets the kinds' states.
-    void initialise();
+    // steady state within its tolerance, and sets the kinds' states. The step form is laid out
+    // in the run's arena when one is given.
+    void initialise(ControllerArena *arena = nullptr);
 
     // Every block stepped by its kind's class, as the block editor evaluates it, instead of the
     // step form: the plain way, beside which the step form is measured and checked. Takes
@@ -126,7 +133,7 @@ private:
     std::vector<ControllerPlan::Block> planned_;
     // The step form, laid out at each initialisation (made then, so that models initialised
     // one after another keep theirs side by side).
-    std::unique_ptr<ControllerPlan> plan_;
+    std::unique_ptr<ControllerPlan, ControllerPlanRelease> plan_;
     bool initialised_ = false;
     bool byClasses_ = false;
     std::vector<SignalBlock> signals_;

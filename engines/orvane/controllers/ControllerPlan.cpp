@@ -1,11 +1,13 @@
 #include "engines/orvane/controllers/ControllerPlan.h"
 
 #include "blox/model/bMain.h"
+#include "engines/orvane/ControllerArena.h"
 #include "engines/orvane/controllers/ControllerKinds.h"
 #include "platform/base/Exception.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace orvane {
 
@@ -67,10 +69,10 @@ bool OneInput(uint8_t kind)
 
 } // namespace
 
-void ControllerPlan::build(std::span<const Block> levelOrder, int blockCount)
+void ControllerPlan::build(std::span<const Block> levelOrder, int blockCount, ControllerArena *arena)
 {
-    ops_.clear();
-    data_.clear();
+    std::vector<Op> ops;
+    std::vector<double> data;
     classes_.clear();
     blocks_.clear();
     index_.assign(size_t(blockCount) + 1, 0);
@@ -104,14 +106,23 @@ void ControllerPlan::build(std::span<const Block> levelOrder, int blockCount)
             classes_.push_back(std::move(byClass));
         } else {
             op.kind = kind;
-            op.data = uint32_t(data_.size());
-            data_.insert(data_.end(), b.parameters.begin(), b.parameters.end());
-            data_.resize(data_.size() + size_t(extra), 0.0);
+            op.data = uint32_t(data.size());
+            data.insert(data.end(), b.parameters.begin(), b.parameters.end());
+            data.resize(data.size() + size_t(extra), 0.0);
         }
-        ops_.push_back(op);
+        ops.push_back(op);
     }
-    y_.assign(ops_.size(), 0.0);
-    yPrev_.assign(ops_.size(), 0.0);
+    count_ = ops.size();
+    const size_t opNumbers = ControllerArena::numbersFor(count_ * sizeof(Op));
+    const size_t numbers = opNumbers + 2 * count_ + data.size();
+    own_.reset();
+    double *room = arena ? arena->take(numbers) : (own_ = std::make_unique<double[]>(numbers)).get();
+    ops_ = std::uninitialized_copy(ops.begin(), ops.end(), reinterpret_cast<Op *>(room)) - count_;
+    y_ = room + opNumbers;
+    yPrev_ = y_ + count_;
+    data_ = yPrev_ + count_;
+    std::fill(y_, data_, 0.0);
+    std::copy(data.begin(), data.end(), data_);
 }
 
 void ControllerPlan::fromClass(size_t k)
@@ -123,9 +134,9 @@ void ControllerPlan::fromClass(size_t k)
 
 void ControllerPlan::load()
 {
-    for (size_t k = 0; k < ops_.size(); ++k) {
+    for (size_t k = 0; k < count_; ++k) {
         fromClass(k);
-        double *d = data_.data() + ops_[k].data;
+        double *d = data_ + ops_[k].data;
         // The states start from the steady output.
         switch (ops_[k].kind) {
         case kPID:
@@ -166,9 +177,9 @@ void ControllerPlan::setPrevious(int seqNo, double value)
 void ControllerPlan::beginStep(double t, double h, double maxStep)
 {
     stepped_ = false;
-    for (size_t k = 0; k < ops_.size(); ++k) {
+    for (size_t k = 0; k < count_; ++k) {
         const Op &op = ops_[k];
-        double *d = data_.data() + op.data;
+        double *d = data_ + op.data;
         const double uPrev = yPrev_[op.in[0]];
         switch (op.kind) {
         case kLag: {
@@ -226,9 +237,9 @@ void ControllerPlan::beginStep(double t, double h, double maxStep)
 double ControllerPlan::iterate(double time)
 {
     double largest = 0.0;
-    for (size_t k = 0; k < ops_.size(); ++k) {
+    for (size_t k = 0; k < count_; ++k) {
         const Op &op = ops_[k];
-        double *d = data_.data() + op.data;
+        double *d = data_ + op.data;
         const double u = y_[op.in[0]];
         const double old = y_[k];
         double v = old;
@@ -310,9 +321,9 @@ void ControllerPlan::accept(double h, double hNext, double t)
     const float A = float(h), B = float(hNext), C = float(t);
     const double r = A > 1E-6 ? double(B) / A : 1;
     stepped_ = true;
-    for (size_t k = 0; k < ops_.size(); ++k) {
+    for (size_t k = 0; k < count_; ++k) {
         const Op &op = ops_[k];
-        double *d = data_.data() + op.data;
+        double *d = data_ + op.data;
         switch (op.kind) {
         case kVariableSetPoint: case kFixedSetPoint: case kExternalParameter: case kControlInput: case kRateLimiter:
             // Held, not extrapolated.
@@ -347,9 +358,9 @@ void ControllerPlan::accept(double h, double hNext, double t)
 void ControllerPlan::reject(double t)
 {
     stepped_ = false;
-    for (size_t k = 0; k < ops_.size(); ++k) {
+    for (size_t k = 0; k < count_; ++k) {
         const Op &op = ops_[k];
-        double *d = data_.data() + op.data;
+        double *d = data_ + op.data;
         switch (op.kind) {
         case kFixedSetPoint:
             continue;

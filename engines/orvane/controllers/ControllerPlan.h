@@ -7,6 +7,7 @@
 // of a kind it does not know is stepped by its own class, its values passed in and out.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@
 class TbMain;
 
 namespace orvane {
+
+class ControllerArena;
 
 class ControllerPlan {
 public:
@@ -33,12 +36,16 @@ public:
     };
 
     ControllerPlan() = default;
-    // Lays out the blocks, given in level order; seqNo's index is by sequence number.
-    void build(std::span<const Block> levelOrder, int blockCount);
+    ControllerPlan(const ControllerPlan &) = delete;
+    ControllerPlan &operator=(const ControllerPlan &) = delete;
+    // Lays out the blocks, given in level order; seqNo's index is by sequence number. The
+    // operations and numbers a step walks lie together, in the run's arena when one is given
+    // (the plans of many models then side by side), else in the plan's own allocation.
+    void build(std::span<const Block> levelOrder, int blockCount, ControllerArena *arena = nullptr);
     // Takes every block's values from its class, as they stand after initialisation.
     void load();
 
-    bool empty() const { return ops_.empty(); }
+    bool empty() const { return count_ == 0; }
     // The source's or set point's value from now on.
     void setValue(int seqNo, double value);
     void setPrevious(int seqNo, double value);
@@ -74,9 +81,13 @@ private:
 
     void fromClass(size_t k);
 
-    std::vector<Op> ops_;
-    std::vector<double> y_, yPrev_; // each block's output at the iterate and at the step's start
-    std::vector<double> data_;
+    // In one stretch of memory: the operations in level order, each block's output at the
+    // iterate and at the step's start, and the kinds' numbers.
+    Op *ops_ = nullptr;
+    size_t count_ = 0;
+    double *y_ = nullptr, *yPrev_ = nullptr;
+    double *data_ = nullptr;
+    std::unique_ptr<double[]> own_; // that stretch, without an arena
     std::vector<ByClass> classes_;
     std::vector<uint32_t> index_; // by sequence number: the place in level order
     std::vector<TbMain *> blocks_; // by place

@@ -70,7 +70,7 @@ public:
         for (const ControllerModel::SignalBlock &b : outputs_)
             if (b.signal == OutputConductance || b.signal == OutputSusceptance)
                 model_->setInitialOutput(b.seqNo, b.signal == OutputConductance ? initial.g : initial.b);
-        model_->initialise();
+        model_->initialise(network.arena());
     }
     void beginStep(double t, double h, double maxStep) override { model_->beginStep(t, h, maxStep); }
     double iterate(const TerminalSignals &s, double time, ShuntMultipliers &out) override

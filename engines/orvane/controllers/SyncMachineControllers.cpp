@@ -1,6 +1,7 @@
 #include "engines/orvane/controllers/SyncMachineControllers.h"
 
 #include "blox/core/laColls.h"
+#include "engines/orvane/ControllerArena.h"
 #include "engines/orvane/controllers/ControllerModel.h"
 #include "engines/orvane/controllers/SignalReadings.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace orvane {
@@ -226,7 +228,7 @@ private:
             model.setSource(r.seqNo, ReadingValue(r, s, *network_));
         for (const ControllerModel::SignalBlock &b : m.outputs)
             model.setInitialOutput(b.seqNo, b.signal == OutputFieldVoltage ? s.efd : s.pm);
-        model.initialise();
+        model.initialise(network_->arena());
     }
 
     // What the steps of the running models read and write, laid out together once they are
@@ -252,24 +254,41 @@ private:
     };
     void layOut()
     {
-        running_.clear();
-        readings_.clear();
-        outputs_.clear();
+        std::vector<Running> running;
+        std::vector<RunningReading> readings;
+        std::vector<RunningOutput> outputs;
         for (Model &m : models_) {
             if (m.held)
                 continue;
             ControllerModel &model = *m.model;
             for (const SignalReading &r : m.readings)
-                readings_.push_back({model.stepSlot(r.seqNo), r.isSensed() ? &r : nullptr, r.meaning->machine,
-                                     r.meaning->degrees, r.seqNo});
+                readings.push_back({model.stepSlot(r.seqNo), r.isSensed() ? &r : nullptr, r.meaning->machine,
+                                    r.meaning->degrees, r.seqNo});
             for (const ControllerModel::SignalBlock &b : m.outputs)
-                outputs_.push_back({model.stepSlot(b.seqNo), b.signal == OutputFieldVoltage, b.seqNo});
-            running_.push_back({model.stepForm(), &model, readings_.size(), outputs_.size()});
+                outputs.push_back({model.stepSlot(b.seqNo), b.signal == OutputFieldVoltage, b.seqNo});
+            running.push_back({model.stepForm(), &model, readings.size(), outputs.size()});
         }
+        // In the run's arena, right after the models' step forms.
+        ControllerArena *arena = network_ ? network_->arena() : nullptr;
+        running_ = place(arena, std::move(running), ownRunning_);
+        readings_ = place(arena, std::move(readings), ownReadings_);
+        outputs_ = place(arena, std::move(outputs), ownOutputs_);
     }
-    std::vector<Running> running_;
-    std::vector<RunningReading> readings_;
-    std::vector<RunningOutput> outputs_;
+    template <typename T>
+    static std::span<T> place(ControllerArena *arena, std::vector<T> &&records, std::vector<T> &own)
+    {
+        own.clear();
+        if (arena)
+            return arena->copy(records);
+        own = std::move(records);
+        return own;
+    }
+    std::span<Running> running_;
+    std::span<RunningReading> readings_;
+    std::span<RunningOutput> outputs_;
+    std::vector<Running> ownRunning_; // without an arena
+    std::vector<RunningReading> ownReadings_;
+    std::vector<RunningOutput> ownOutputs_;
 
     NetworkQuantities *network_ = nullptr;
     bool readsAngles_ = false, readsCurrent_ = false;

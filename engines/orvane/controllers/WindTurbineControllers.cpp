@@ -98,7 +98,7 @@ public:
 
     bool readsAngles() const override { return readsAngles_; }
 
-    void initialise(const MachineSignals &s, NetworkQuantities &) override
+    void initialise(const MachineSignals &s, NetworkQuantities &network) override
     {
         ControllerModel &m = *model_;
         setSources(s, 0.0);
@@ -110,7 +110,7 @@ public:
                                                                         : 0.0;
             m.setInitialOutput(b.seqNo, value);
         }
-        m.initialise();
+        m.initialise(network.arena());
         double pm = s.pm;
         real_ = s.realMultiplier, reactive_ = s.reactiveMultiplier;
         drive(pm, real_, reactive_);

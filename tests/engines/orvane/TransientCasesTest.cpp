@@ -6,6 +6,7 @@
 #include "bench/orvane/OrvaneCase.h"
 #include "bench/vostrel/BenchMachine.h"
 #include "engines/vostrel/PowerFlow.h"
+#include "tests/support/LoadFlowCases.h"
 #include "tests/support/SourcePaths.h"
 
 #include <gtest/gtest.h>
@@ -1154,6 +1155,35 @@ TEST_F(TransientCases, WsccNineBusbarSwingsFollowTheReducedNetwork)
     }
     EXPECT_EQ(compared, 301);
     EXPECT_LT(worst, 0.3) << "degrees, largest difference of d21 and d31 over 3 s";
+}
+
+// The same fault with the machines' two-axis data and their subtransient circuits
+// (controllers/wscc9_twoaxis_fault.dyn.json, no exciters): the swings against an integration of
+// the model's equations apart from the engine (controllers/wscc9_twoaxis_fault.py, its rows in
+// the .expected.csv beside it). The q-axis transient EMFs of machines 2 and 3 decay in the fault
+// and the system loses step, as the apart integration does.
+TEST_F(TransientCases, WsccNineBusbarTwoAxisMachinesSwingAsTheirEquationsIntegratedApart)
+{
+    const vostrel::bench::MatpowerCase mpc = vostrel::bench::readMatpowerCase(std::string(sourcepaths::LoadFlowData()) + "/wscc9/case.m");
+    const DynCase dyn = readDynCase(dataFile("controllers/wscc9_twoaxis_fault.dyn.json"));
+    const std::vector<std::vector<double>> expected =
+        loadflowcases::numberRows(dataFile("controllers/wscc9_twoaxis_fault.expected.csv"));
+    ASSERT_EQ(expected.size(), 13u);
+    CaseOutcome outcome;
+    const AngleRows ours = angles(mpc, dyn, &outcome);
+    EXPECT_EQ(outcome.error, 0);
+    double worst = 0.0;
+    for (const std::vector<double> &row : expected) {
+        ASSERT_EQ(row.size(), 3u);
+        const auto at = ours.lower_bound(row[0] - 1e-6);
+        ASSERT_NE(at, ours.end()) << row[0];
+        ASSERT_NEAR(at->first, row[0], 1e-6);
+        const double d21 = at->second.at("G2") - at->second.at("G1"), d31 = at->second.at("G3") - at->second.at("G1");
+        worst = std::max({worst, std::abs(d21 - row[1]), std::abs(d31 - row[2])});
+    }
+    EXPECT_LT(worst, 0.2) << "degrees, largest difference of d21 and d31";
+    const std::vector<double> &last = expected.back();
+    EXPECT_GT(last[1], 180.0) << "the apart integration no longer loses step";
 }
 
 // Kirchhoff at every busbar, from the result records alone: what the machines there send out
