@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-class TQuery;
+class TRowBuffer;
 class TTwoWdgTransformerLibData;
 
 // The base of the kinds whose keys keep child rows (record numbers above 0) beside their
@@ -17,14 +17,13 @@ public:
 
 protected:
   // The child rows of the data row's key, ordered by RecNumber or REALVAL1, positioned on the
-  // first. The query of each order is prepared once and re-bound for each key.
-  TDataSet &OpenChildRecords(TDataSet &dataRow, const QString &orderColumn);
+  // first: those the driver's pass over the key's run reads beside the keys.
+  TRowBuffer &OpenChildRecords(TDataSet &dataRow, const QString &orderColumn);
   void CloseChildRecords();
-  TDataSet &Children();
+  TRowBuffer &Children();
 
 private:
-  std::map<QString, std::unique_ptr<TQuery>> FChildQueries;
-  TQuery *FChildren = nullptr;
+  TRowBuffer *FChildren = nullptr;
 };
 
 // Transformer keys: the classic form (a record, then one winding record per winding) or, for a
@@ -53,7 +52,7 @@ protected:
 
 private:
   std::unique_ptr<TTwoWdgTransformerLibData> FNameplate;
-  std::unique_ptr<TQuery> FWindingRows[2];
+  std::unique_ptr<TRowBuffer> FWindingRows[2];
 };
 
 // Registers the transformer exporter.
