@@ -55,10 +55,8 @@ TLibExp_MultiRec::TLibExp_MultiRec(bool isXml) : TLibExp(isXml) {}
 TLibExp_MultiRec::~TLibExp_MultiRec() = default;
 
 TRowBuffer &TLibExp_MultiRec::OpenChildRecords(TDataSet &dataRow, const QString &orderColumn) {
-  if (!KeyRows)
-    throw std::logic_error("TLibExp_MultiRec: no rows of the key's run are given");
   CloseChildRecords();
-  FChildren = &KeyRows->ChildRows(TxInt(dataRow, "KEYID"), TxInt(dataRow, "KEYVERSION"), orderColumn);
+  FChildren = &KeyChildRows(dataRow, orderColumn);
   return *FChildren;
 }
 

@@ -17,7 +17,7 @@ public:
 
 protected:
   // The child rows of the data row's key, ordered by RecNumber or REALVAL1, positioned on the
-  // first: those the driver's pass over the key's run reads beside the keys.
+  // first, until they are closed.
   TRowBuffer &OpenChildRecords(TDataSet &dataRow, const QString &orderColumn);
   void CloseChildRecords();
   TRowBuffer &Children();

@@ -95,6 +95,13 @@ void TLibExp::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &fi
   }
 }
 
+TRowBuffer &TLibExp::KeyChildRows(TDataSet &dataRow, const QString &orderColumn) {
+  if (!KeyRows)
+    throw std::logic_error("TLibExp: no rows of the export's keys are given");
+  return KeyRows->ChildRows(dataRow.FieldByName("KEYID").AsInteger(), dataRow.FieldByName("KEYVERSION").AsInteger(),
+                            orderColumn);
+}
+
 void TLibExp::WriteTextSectionHead(TExportFile &file) {
   SectionHeadPending = false;
   const QString rule = QStringLiteral("!") + QString(35, u'=');
@@ -288,14 +295,18 @@ void TLibKeyRows::OpenRun(TRowCopyingQuery &pass) const {
 
 void TLibKeyRows::TakeRows(TRowCopyingQuery &pass, TRowBuffer &first, TRowBuffer *children) {
   const TExportLibKey &key = Key();
-  first.Reset(pass.FieldDefs());
-  if (children)
-    children->Reset(pass.FieldDefs());
+  // The buffers take the pass's fields once; the statement's columns never change.
+  for (TRowBuffer *rows : {&first, children})
+    if (rows && rows->FieldCount() != pass.FieldCount())
+      rows->Reset(pass.FieldDefs());
+    else if (rows)
+      rows->Clear();
+  TField &keyId = pass.FieldByName("KEYID");
   // The pass holds rows of the run's keys alone, in the run's order: none of an earlier key
   // is left, but the test costs nothing.
-  while (!pass.Eof() && pass.FieldByName("KEYID").AsInteger() < key.KeyId)
+  while (!pass.Eof() && keyId.AsInteger() < key.KeyId)
     pass.Next();
-  for (; !pass.Eof() && pass.FieldByName("KEYID").AsInteger() == key.KeyId; pass.Next()) {
+  for (; !pass.Eof() && keyId.AsInteger() == key.KeyId; pass.Next()) {
     if (children && pass.FieldByName("RECNUMBER").AsInteger() > 0)
       pass.AppendCurrentTo(*children);
     else
@@ -328,7 +339,8 @@ bool TLibKeyRows::Next() {
       const QString run = QStringLiteral(" FROM RunKeys g CROSS JOIN ");
       const QString bounds = QStringLiteral(" WHERE g.rowid BETWEEN :First AND :Last ORDER BY g.rowid");
       FKeyPass = MakePass(QStringLiteral("SELECT k.KeyName AS KeyName, k.Description AS Description, "
-                                         "k.KeyMemo AS KeyMemo, k.DocList AS DocList, k.KeyID AS KEYID") +
+                                         "k.KeyMemo AS KeyMemo, k.DocList AS DocList, k.Start_ID AS START_ID, "
+                                         "k.StartDate AS STARTDATE, k.KeyID AS KEYID") +
                           run + Table("_KT.DB") + QStringLiteral(" k ON k.KeyID = g.KeyID") + bounds);
       FDataPass = MakePass(QStringLiteral("SELECT d.*") + run + Table("_LD.DB") +
                            QStringLiteral(" d ON d.KeyID = g.KeyID AND d.KeyVersion = g.KeyVersion AND d.RecNumber >= 0") +
@@ -365,13 +377,17 @@ TRowBuffer &TLibKeyRows::ChildRows(int keyId, int keyVersion, const QString &ord
     throw std::invalid_argument("TLibKeyRows: unknown order column");
   // Another key's rows (those of a data row the key does not have) are none.
   if (key.KeyId != keyId || key.KeyVersion != keyVersion) {
-    FOrdered->Reset(FChildren->FieldDefs());
+    if (FOrdered->FieldCount() != FChildren->FieldCount())
+      FOrdered->Reset(FChildren->FieldDefs());
+    FOrdered->Clear();
     FOrderedIndex = -1;
     return *FOrdered;
   }
   TRowBuffer &rows = byValue ? *FOrdered : *FChildren;
   if (byValue && FOrderedIndex != FIndex) {
-    FOrdered->Reset(FChildren->FieldDefs());
+    if (FOrdered->FieldCount() != FChildren->FieldCount())
+      FOrdered->Reset(FChildren->FieldDefs());
+    FOrdered->Clear();
     for (FChildren->First(); !FChildren->Eof(); FChildren->Next())
       FOrdered->AppendCurrentOf(*FChildren);
     FOrdered->SortBy(QStringLiteral("REALVAL1"));

@@ -44,8 +44,8 @@ public:
   // On to the next key, the first at the first call; false after the last.
   bool Next();
   const TExportLibKey &Key() const;
-  // The current key's row (KeyName, Description, KeyMemo, DocList and KeyID) and first data
-  // row, each none where the library holds none.
+  // The current key's row (KeyName, Description, KeyMemo, DocList, Start_ID, StartDate and
+  // KeyID) and first data row, each none where the library holds none.
   TDataSet &KeyRow();
   TDataSet &DataRow();
   // The child rows of the key and version (the current key's, else none), ordered by
@@ -102,6 +102,9 @@ public:
   void SetKeyRows(TLibKeyRows *rows) { KeyRows = rows; }
 
 protected:
+  // The child rows (record numbers above 0) of the data row's key, ordered by RecNumber or
+  // REALVAL1, positioned on the first: those the driver's pass reads with the key.
+  TRowBuffer &KeyChildRows(TDataSet &dataRow, const QString &orderColumn);
   // The comment block ahead of the kind's first key in the text file.
   virtual void WriteTextSectionHead(TExportFile &file);
   // Sets Line to the record's common fields, which end in the two empty spare fields; the

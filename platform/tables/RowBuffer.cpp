@@ -51,6 +51,10 @@ TRowBuffer::~TRowBuffer() = default;
 
 void TRowBuffer::Reset(const std::vector<TFieldDef> &defs) {
   SetFieldLayout(defs);
+  Clear();
+}
+
+void TRowBuffer::Clear() {
   FRows.clear();
   FState = TDataSetState::dsBrowse;
   First();

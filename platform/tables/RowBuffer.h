@@ -19,6 +19,8 @@ public:
   // No rows, with the fields of the layout; the buffer is open. Fields a caller holds stay
   // valid when the layout is the one the buffer had.
   void Reset(const std::vector<TFieldDef> &defs);
+  // No rows, the fields kept.
+  void Clear();
   // A row of values, one per field, at the end; the cursor stays where it is.
   void Append(std::vector<TSqlValue> row);
   // The current row of another buffer of the same layout, at the end.
