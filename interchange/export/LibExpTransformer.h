@@ -2,7 +2,6 @@
 
 #include "interchange/export/LibExport.h"
 
-#include <map>
 #include <memory>
 
 class TRowBuffer;
