@@ -9,6 +9,7 @@
 #include "library/shared/ManufacturerList.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/RowBuffer.h"
 #include "platform/tables/Table.h"
 #include "protection/models/core/CbLibData.h"
 #include "protection/models/core/MsDevice.h"
@@ -50,11 +51,21 @@ TLibDBTables &TLibExp_Device::LocateKey(const QString &model, int keyId, int key
   if (!tables)
     throw Exception(QStringLiteral("%1.LoadFromLibraryKey: library %2 could not be opened.").arg(model, LibName));
   if (!tables->LocateKeyRecord(keyId, keyVersion, 0))
-    throw Exception(QStringLiteral("%1.LoadFromLibraryKey: library %2 holds no key %3 version %4.")
-                        .arg(model, LibName)
-                        .arg(keyId)
-                        .arg(keyVersion));
+    throw MissingKey(model, keyId, keyVersion);
   return *tables;
+}
+
+Exception TLibExp_Device::MissingKey(const QString &model, int keyId, int keyVersion) const {
+  return Exception(QStringLiteral("%1.LoadFromLibraryKey: library %2 holds no key %3 version %4.")
+                       .arg(model, LibName)
+                       .arg(keyId)
+                       .arg(keyVersion));
+}
+
+void TLibExp_Device::LoadDevice(TMsDevice &device, TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) {
+  if (keyRow.IsEmpty() || dataRow.IsEmpty())
+    throw MissingKey(QStringLiteral("TMsDevice"), keyId, keyVersion);
+  device.LoadFromRows(keyRow, dataRow, KeyChildRows(dataRow, QStringLiteral("RecNumber")), keyVersion, keyId);
 }
 
 QString TLibExp_Device::ManufacturerOf(TDataSet &dataRow, int typeCode, int subclass) {
@@ -74,7 +85,7 @@ void TLibExp_Device::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportF
     TLibExp_Device &Owner;
     ~TModelScope() { Owner.FreeModel(); }
   } scope{*this};
-  LoadModel(dataRow, dataRow.FieldByName("KEYID").AsInteger(), dataRow.FieldByName("KEYVERSION").AsInteger());
+  LoadModel(keyRow, dataRow, dataRow.FieldByName("KEYID").AsInteger(), dataRow.FieldByName("KEYVERSION").AsInteger());
   TLibExp::LoadKeyRecord(keyRow, dataRow, file, level, options);
 }
 
@@ -107,10 +118,9 @@ TLibExp_MsRelay::TLibExp_MsRelay(bool isXml)
 
 TLibExp_MsRelay::~TLibExp_MsRelay() = default;
 
-void TLibExp_MsRelay::LoadModel(TDataSet &dataRow, int keyId, int keyVersion) {
-  TLibDBTables &tables = LocateKey(QStringLiteral("TMsDevice"), keyId, keyVersion);
+void TLibExp_MsRelay::LoadModel(TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) {
   FDevice = std::make_unique<TMsDevice_Relay>();
-  FDevice->LoadFromLibrary(tables.KeyTable(), tables.DataTable(), keyVersion, keyId);
+  LoadDevice(*FDevice, keyRow, dataRow, keyId, keyVersion);
   FDevice->Manufacturer = ManufacturerOf(dataRow, tcProtectionDevice, MsRelaySubclass);
 }
 
@@ -154,10 +164,9 @@ bool TLibExp_TripUnit::HasLookupLists() const {
   return false;
 }
 
-void TLibExp_TripUnit::LoadModel(TDataSet &dataRow, int keyId, int keyVersion) {
-  TLibDBTables &tables = LocateKey(QStringLiteral("TMsDevice"), keyId, keyVersion);
+void TLibExp_TripUnit::LoadModel(TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) {
   FDevice = std::make_unique<TMsDevice_TripUnit>();
-  FDevice->LoadFromLibrary(tables.KeyTable(), tables.DataTable(), keyVersion, keyId);
+  LoadDevice(*FDevice, keyRow, dataRow, keyId, keyVersion);
   // The trip unit's list is the one its model keeps, whatever its release type.
   FDevice->Manufacturer = ManufacturerOf(dataRow, tcProtectionDevice, 0);
 }
@@ -195,7 +204,7 @@ QString TLibExp_SW::GetTableTag() const {
   return QStringLiteral("prot_switch");
 }
 
-void TLibExp_SW::LoadModel(TDataSet &dataRow, int keyId, int keyVersion) {
+void TLibExp_SW::LoadModel(TDataSet &, TDataSet &dataRow, int keyId, int keyVersion) {
   TLibDBTables &tables = LocateKey(QStringLiteral("TCbLibData"), keyId, keyVersion);
   FBreaker = std::make_unique<TCbLibData>();
   FBreaker->LoadFromLibrary(tables.KeyTable(), tables.DataTable(), keyId, keyVersion, Library->Folder());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interchange/export/LibExport.h"
+#include "platform/base/Exception.h"
 
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@ class QTextStream;
 class TCbLibData;
 class TLibDBTables;
 class TManufacturerList;
+class TMsDevice;
 class TMsDevice_Relay;
 class TMsDevice_TripUnit;
 
@@ -27,10 +29,14 @@ protected:
   void WriteTextRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file) override;
   void WriteXmlRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level) override;
   // Loads the key into the kind's model; the model lives until the key is written.
-  virtual void LoadModel(TDataSet &dataRow, int keyId, int keyVersion) = 0;
+  virtual void LoadModel(TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) = 0;
   // The library's tables, opened at the first key and kept for the export, positioned on the
   // key's device row; a key the library does not hold raises, naming the model.
   TLibDBTables &LocateKey(const QString &model, int keyId, int keyVersion);
+  // Loads a multi-stage device from the rows the export read of its key; a key the library
+  // does not hold raises, naming the model.
+  void LoadDevice(TMsDevice &device, TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion);
+  Exception MissingKey(const QString &model, int keyId, int keyVersion) const;
   // The manufacturer the data row names, from the list of the type code and subclass (loaded
   // once for each).
   QString ManufacturerOf(TDataSet &dataRow, int typeCode, int subclass);
@@ -51,7 +57,7 @@ public:
   void WriteColumnCaptions(TExportFile &file, int level) override;
 
 protected:
-  void LoadModel(TDataSet &dataRow, int keyId, int keyVersion) override;
+  void LoadModel(TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) override;
   void FreeModel() override;
   QString ModelText() override;
   void WriteModelXml(QTextStream &stream, int level) override;
@@ -67,7 +73,7 @@ public:
   bool HasLookupLists() const override;
 
 protected:
-  void LoadModel(TDataSet &dataRow, int keyId, int keyVersion) override;
+  void LoadModel(TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) override;
   void FreeModel() override;
   QString ModelText() override;
   void WriteModelXml(QTextStream &stream, int level) override;
@@ -88,7 +94,7 @@ public:
   void WriteColumnCaptions(TExportFile &file, int level) override;
 
 protected:
-  void LoadModel(TDataSet &dataRow, int keyId, int keyVersion) override;
+  void LoadModel(TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) override;
   void FreeModel() override;
   QString ModelText() override;
   void WriteModelXml(QTextStream &stream, int level) override;

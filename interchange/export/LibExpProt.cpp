@@ -13,6 +13,7 @@
 #include "library/shared/ManufacturerList.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/RowBuffer.h"
 #include "protection/models/core/RelayEquation.h"
 
 namespace {
@@ -473,6 +474,7 @@ void TLibExp_MultiTM::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExport
     FSingle->SetLibrary(Library, LibName);
   }
   const qsizetype before = FSingle->Notices().size();
+  FSingle->SetKeyRows(KeyRows);
   FSingle->LoadKeyRecord(keyRow, dataRow, file, level, options);
   FNotices << FSingle->Notices().mid(before);
 }

@@ -8,8 +8,7 @@
 #include "interchange/export/LibExpKinds.h"
 #include "library/shared/TwoWdgTransformerLibData.h"
 #include "platform/tables/Field.h"
-#include "platform/tables/Query.h"
-#include "platform/tables/TableNames.h"
+#include "platform/tables/RowBuffer.h"
 
 #include <stdexcept>
 
@@ -21,10 +20,6 @@ const QString Classic = QStringLiteral("Transformer");
 const QString ClassicTag = QStringLiteral("transformer");
 const QString ClassicTitle = QStringLiteral("Transformers");
 constexpr int TwoWindings = 2;
-
-QString LibDataTable(const QString &libName) {
-  return libName + QStringLiteral("_LD.DB");
-}
 
 const TKeyColumn WindingColumns[] = {{"WindingNum", "RECNUMBER", F::T, "windingnum"}, {"kV", "REALVAL2", F::R7, "kv"},
                                      {"MVA", "REALVAL1", F::R7, "mva"},              {"wType", "INTVAL1", F::T, "wtype"},
@@ -59,35 +54,17 @@ TLibExp_MultiRec::TLibExp_MultiRec(bool isXml) : TLibExp(isXml) {}
 
 TLibExp_MultiRec::~TLibExp_MultiRec() = default;
 
-TDataSet &TLibExp_MultiRec::OpenChildRecords(TDataSet &dataRow, const QString &orderColumn) {
-  // The order column goes into the text of the query: only these names are taken.
-  if (orderColumn != QLatin1String("RecNumber") && orderColumn != QLatin1String("REALVAL1"))
-    throw std::invalid_argument("TLibExp_MultiRec: unknown order column");
-  auto &query = FChildQueries[orderColumn];
-  if (!query) {
-    query = std::make_unique<TQuery>(*Library);
-    query->SetSQL(QStringList{QStringLiteral("SELECT *"),
-                              QStringLiteral("FROM ") + SqlIdentifier(*Library, LibDataTable(LibName)),
-                              QStringLiteral("WHERE (KeyID = :KI)"), QStringLiteral("  AND (KeyVersion = :KV)"),
-                              QStringLiteral("  AND (RecNumber > 0)"), QStringLiteral("ORDER BY ") + orderColumn});
-    query->Prepare();
-  }
+TRowBuffer &TLibExp_MultiRec::OpenChildRecords(TDataSet &dataRow, const QString &orderColumn) {
   CloseChildRecords();
-  query->ParamByName(QStringLiteral("KI")).SetAsInteger(TxInt(dataRow, "KEYID"));
-  query->ParamByName(QStringLiteral("KV")).SetAsInteger(TxInt(dataRow, "KEYVERSION"));
-  query->Open();
-  query->First();
-  FChildren = query.get();
+  FChildren = &KeyChildRows(dataRow, orderColumn);
   return *FChildren;
 }
 
 void TLibExp_MultiRec::CloseChildRecords() {
-  if (FChildren)
-    FChildren->Close();
   FChildren = nullptr;
 }
 
-TDataSet &TLibExp_MultiRec::Children() {
+TRowBuffer &TLibExp_MultiRec::Children() {
   if (!FChildren)
     throw std::logic_error("TLibExp_MultiRec: the child rows are not open");
   return *FChildren;
@@ -119,19 +96,18 @@ TLibExp_Tx::~TLibExp_Tx() = default;
 void TLibExp_Tx::LoadNameplateData(TDataSet &keyRow, TDataSet &dataRow) {
   FNameplate.reset();
   if (IsNameplateTransformerRecord(dataRow)) {
+    // The two windings' rows, each on its own, out of the key's child rows.
+    TRowBuffer &children = Children();
     TDataSet *windings[2];
     for (int n = 0; n < 2; ++n) {
-      if (!FWindingRows[n]) {
-        FWindingRows[n] = std::make_unique<TQuery>(*Library);
-        FWindingRows[n]->SetSQL(QStringLiteral("SELECT * FROM %1 WHERE KeyID = :KI AND KeyVersion = :KV AND RecNumber = %2")
-                                    .arg(SqlIdentifier(*Library, LibDataTable(LibName)))
-                                    .arg(n + 1));
-        FWindingRows[n]->Prepare();
-      }
-      FWindingRows[n]->Close();
-      FWindingRows[n]->ParamByName(QStringLiteral("KI")).SetAsInteger(TxInt(dataRow, "KEYID"));
-      FWindingRows[n]->ParamByName(QStringLiteral("KV")).SetAsInteger(TxInt(dataRow, "KEYVERSION"));
-      FWindingRows[n]->Open();
+      if (!FWindingRows[n])
+        FWindingRows[n] = std::make_unique<TRowBuffer>(QStringLiteral("winding %1").arg(n + 1));
+      FWindingRows[n]->Reset(children.FieldDefs());
+      for (children.First(); !children.Eof(); children.Next())
+        if (TxInt(children, "RECNUMBER") == n + 1) {
+          FWindingRows[n]->AppendCurrentOf(children);
+          break;
+        }
       windings[n] = FWindingRows[n].get();
     }
     FNameplate = TTwoWdgTransformerLibData::CreateFromRecords(keyRow, windings, dataRow);

@@ -2,10 +2,9 @@
 
 #include "interchange/export/LibExport.h"
 
-#include <map>
 #include <memory>
 
-class TQuery;
+class TRowBuffer;
 class TTwoWdgTransformerLibData;
 
 // The base of the kinds whose keys keep child rows (record numbers above 0) beside their
@@ -17,14 +16,13 @@ public:
 
 protected:
   // The child rows of the data row's key, ordered by RecNumber or REALVAL1, positioned on the
-  // first. The query of each order is prepared once and re-bound for each key.
-  TDataSet &OpenChildRecords(TDataSet &dataRow, const QString &orderColumn);
+  // first, until they are closed.
+  TRowBuffer &OpenChildRecords(TDataSet &dataRow, const QString &orderColumn);
   void CloseChildRecords();
-  TDataSet &Children();
+  TRowBuffer &Children();
 
 private:
-  std::map<QString, std::unique_ptr<TQuery>> FChildQueries;
-  TQuery *FChildren = nullptr;
+  TRowBuffer *FChildren = nullptr;
 };
 
 // Transformer keys: the classic form (a record, then one winding record per winding) or, for a
@@ -53,7 +51,7 @@ protected:
 
 private:
   std::unique_ptr<TTwoWdgTransformerLibData> FNameplate;
-  std::unique_ptr<TQuery> FWindingRows[2];
+  std::unique_ptr<TRowBuffer> FWindingRows[2];
 };
 
 // Registers the transformer exporter.

@@ -12,12 +12,15 @@
 #include "office/foundation/DelimitedString.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/RowBuffer.h"
 #include "platform/tables/TableNames.h"
 
 #include <QDate>
 #include <QRegularExpression>
 #include <QLocale>
 #include <QTextStream>
+
+#include <stdexcept>
 
 namespace {
 
@@ -90,6 +93,13 @@ void TLibExp::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &fi
   } else {
     WriteTextRecord(keyRow, dataRow, file);
   }
+}
+
+TRowBuffer &TLibExp::KeyChildRows(TDataSet &dataRow, const QString &orderColumn) {
+  if (!KeyRows)
+    throw std::logic_error("TLibExp: no rows of the export's keys are given");
+  return KeyRows->ChildRows(dataRow.FieldByName("KEYID").AsInteger(), dataRow.FieldByName("KEYVERSION").AsInteger(),
+                            orderColumn);
 }
 
 void TLibExp::WriteTextSectionHead(TExportFile &file) {
@@ -248,6 +258,145 @@ TLibExp *TLibExport::ExporterFor(int typeCode, TDataSet &dataRow) {
   return nullptr;
 }
 
+// --- the rows of the export's keys ---
+
+TLibKeyRows::TLibKeyRows(const TDatabase &library, const QString &libName, const TExport_LibKeyList &keys)
+    : FLibrary(library), FLibName(libName), FKeys(keys), FKeyRow(std::make_unique<TRowBuffer>(QStringLiteral("key row"))),
+      FDataRow(std::make_unique<TRowBuffer>(QStringLiteral("data row"))),
+      FChildren(std::make_unique<TRowBuffer>(QStringLiteral("child rows"))),
+      FOrdered(std::make_unique<TRowBuffer>(QStringLiteral("child rows"))) {}
+
+TLibKeyRows::~TLibKeyRows() = default;
+
+QString TLibKeyRows::Table(const char *suffix) const {
+  return SqlIdentifier(FLibrary, FLibName + QLatin1String(suffix));
+}
+
+std::unique_ptr<TRowCopyingQuery> TLibKeyRows::MakePass(const QString &sql) const {
+  auto pass = std::make_unique<TRowCopyingQuery>(FLibrary);
+  // The keys in the list's order, which their row ids keep (1 for the first).
+  std::vector<std::vector<QVariant>> keys;
+  keys.reserve(size_t(FKeys.Count()));
+  for (int index = 0; index < FKeys.Count(); ++index)
+    keys.push_back({FKeys.GetItem(index)->KeyId, FKeys.GetItem(index)->KeyVersion});
+  pass->AddTempTable(QStringLiteral("RunKeys"), {QStringLiteral("KeyID"), QStringLiteral("KeyVersion")}, std::move(keys));
+  pass->SetSQL(sql);
+  // One row at a time: a run can be the whole library.
+  pass->SetUnidirectional(true);
+  return pass;
+}
+
+void TLibKeyRows::OpenRun(TRowCopyingQuery &pass) const {
+  pass.Close();
+  pass.ParamByName(QStringLiteral("First")).SetAsInteger(FRunStart + 1);
+  pass.ParamByName(QStringLiteral("Last")).SetAsInteger(FRunEnd);
+  pass.Open();
+}
+
+void TLibKeyRows::TakeRows(TRowCopyingQuery &pass, TRowBuffer &first, TRowBuffer *children) {
+  const TExportLibKey &key = Key();
+  // The buffers take the pass's fields once; the statement's columns never change.
+  for (TRowBuffer *rows : {&first, children})
+    if (rows && rows->FieldCount() != pass.FieldCount())
+      rows->Reset(pass.FieldDefs());
+    else if (rows)
+      rows->Clear();
+  TField &keyId = pass.FieldByName("KEYID");
+  // The pass holds rows of the run's keys alone, in the run's order: none of an earlier key
+  // is left, but the test costs nothing.
+  while (!pass.Eof() && keyId.AsInteger() < key.KeyId)
+    pass.Next();
+  for (; !pass.Eof() && keyId.AsInteger() == key.KeyId; pass.Next()) {
+    if (children && pass.FieldByName("RECNUMBER").AsInteger() > 0)
+      pass.AppendCurrentTo(*children);
+    else
+      pass.AppendCurrentTo(first);
+  }
+}
+
+bool TLibKeyRows::Next() {
+  if (FIndex + 1 >= FKeys.Count()) {
+    FIndex = FKeys.Count();
+    return false;
+  }
+  ++FIndex;
+  if (FIndex >= FRunEnd) {
+    // A new run: the keys of the kind that follow.
+    const TExportLibKey &head = Key();
+    FRunStart = FIndex;
+    FRunEnd = FIndex + 1;
+    for (int prior = FIndex; FRunEnd < FKeys.Count(); prior = FRunEnd++) {
+      const TExportLibKey &key = *FKeys.GetItem(FRunEnd);
+      if (key.TypeCode != head.TypeCode || key.Subclass != head.Subclass)
+        break;
+      // The passes are merged with the keys by key id.
+      if (key.KeyId <= FKeys.GetItem(prior)->KeyId)
+        throw std::invalid_argument("TLibKeyRows: the keys of a kind go by ascending key id");
+    }
+    if (!FKeyPass) {
+      // The run's keys go first (CROSS JOIN keeps the order of the tables): each key's rows
+      // are found by its key, in the order the result is wanted in.
+      const QString run = QStringLiteral(" FROM RunKeys g CROSS JOIN ");
+      const QString bounds = QStringLiteral(" WHERE g.rowid BETWEEN :First AND :Last ORDER BY g.rowid");
+      FKeyPass = MakePass(QStringLiteral("SELECT k.KeyName AS KeyName, k.Description AS Description, "
+                                         "k.KeyMemo AS KeyMemo, k.DocList AS DocList, k.Start_ID AS START_ID, "
+                                         "k.StartDate AS STARTDATE, k.KeyID AS KEYID") +
+                          run + Table("_KT.DB") + QStringLiteral(" k ON k.KeyID = g.KeyID") + bounds);
+      FDataPass = MakePass(QStringLiteral("SELECT d.*") + run + Table("_LD.DB") +
+                           QStringLiteral(" d ON d.KeyID = g.KeyID AND d.KeyVersion = g.KeyVersion AND d.RecNumber >= 0") +
+                           bounds + QStringLiteral(", d.RecNumber"));
+    }
+    OpenRun(*FKeyPass);
+    OpenRun(*FDataPass);
+  }
+  TakeRows(*FKeyPass, *FKeyRow, nullptr);
+  TakeRows(*FDataPass, *FDataRow, FChildren.get());
+  return true;
+}
+
+const TExportLibKey &TLibKeyRows::Key() const {
+  if (FIndex < 0 || FIndex >= FKeys.Count())
+    throw std::logic_error("TLibKeyRows: no key is current");
+  return *FKeys.GetItem(FIndex);
+}
+
+TDataSet &TLibKeyRows::KeyRow() {
+  Key();
+  return *FKeyRow;
+}
+
+TDataSet &TLibKeyRows::DataRow() {
+  Key();
+  return *FDataRow;
+}
+
+TRowBuffer &TLibKeyRows::ChildRows(int keyId, int keyVersion, const QString &orderColumn) {
+  const TExportLibKey &key = Key();
+  const bool byValue = orderColumn == QLatin1String("REALVAL1");
+  if (!byValue && orderColumn != QLatin1String("RecNumber"))
+    throw std::invalid_argument("TLibKeyRows: unknown order column");
+  // Another key's rows (those of a data row the key does not have) are none.
+  if (key.KeyId != keyId || key.KeyVersion != keyVersion) {
+    if (FOrdered->FieldCount() != FChildren->FieldCount())
+      FOrdered->Reset(FChildren->FieldDefs());
+    FOrdered->Clear();
+    FOrderedIndex = -1;
+    return *FOrdered;
+  }
+  TRowBuffer &rows = byValue ? *FOrdered : *FChildren;
+  if (byValue && FOrderedIndex != FIndex) {
+    if (FOrdered->FieldCount() != FChildren->FieldCount())
+      FOrdered->Reset(FChildren->FieldDefs());
+    FOrdered->Clear();
+    for (FChildren->First(); !FChildren->Eof(); FChildren->Next())
+      FOrdered->AppendCurrentOf(*FChildren);
+    FOrdered->SortBy(QStringLiteral("REALVAL1"));
+    FOrderedIndex = FIndex;
+  }
+  rows.First();
+  return rows;
+}
+
 void TLibExport::WriteKeys(TExportFile &file, const TExport_LibKeyList &keys, TExportProgress *progress,
                            const TLibExportOptions &options) {
   if (FExporters.empty() || FIsXml != file.IsXml())
@@ -255,30 +404,22 @@ void TLibExport::WriteKeys(TExportFile &file, const TExport_LibKeyList &keys, TE
   // A network whose elements use no key of a library may not name one.
   if (keys.Count() == 0)
     return;
-  TQuery keyQuery(FLibrary);
-  keyQuery.SetSQL(QStringLiteral("SELECT KeyName, Description, KeyMemo, DocList FROM %1 WHERE KeyID = :KI")
-                      .arg(SqlIdentifier(FLibrary, FLibName + QStringLiteral("_KT.DB"))));
-  keyQuery.Prepare();
-  TQuery dataQuery(FLibrary);
-  dataQuery.SetSQL(QStringLiteral("SELECT * FROM %1 WHERE RecNumber = 0 AND KeyVersion = :KV AND KeyID = :KI")
-                       .arg(SqlIdentifier(FLibrary, FLibName + QStringLiteral("_LD.DB"))));
-  dataQuery.Prepare();
   if (progress)
     progress->SetMax(keys.Count());
   // The export only reads: its queries take the library's files once for all the keys.
   const TQuery::TReadHold hold;
-  for (int index = 0; index < keys.Count(); ++index) {
-    const TExportLibKey &key = *keys.GetItem(index);
-    keyQuery.Close();
-    keyQuery.ParamByName(QStringLiteral("KI")).SetAsInteger(key.KeyId);
-    keyQuery.Open();
-    dataQuery.Close();
-    dataQuery.ParamByName(QStringLiteral("KV")).SetAsInteger(key.KeyVersion);
-    dataQuery.ParamByName(QStringLiteral("KI")).SetAsInteger(key.KeyId);
-    dataQuery.Open();
-    if (TLibExp *exporter = ExporterFor(key.TypeCode, dataQuery))
-      exporter->LoadKeyRecord(keyQuery, dataQuery, file, KeyLevel, options);
+  TLibKeyRows rows(FLibrary, FLibName, keys);
+  for (int done = 1; rows.Next(); ++done) {
+    if (TLibExp *exporter = ExporterFor(rows.Key().TypeCode, rows.DataRow())) {
+      // The rows are the export's: the exporter lets go of them also when a key fails.
+      struct TRowsScope {
+        TLibExp &Exporter;
+        ~TRowsScope() { Exporter.SetKeyRows(nullptr); }
+      } scope{*exporter};
+      exporter->SetKeyRows(&rows);
+      exporter->LoadKeyRecord(rows.KeyRow(), rows.DataRow(), file, KeyLevel, options);
+    }
     if (progress)
-      progress->SetPosition(index + 1);
+      progress->SetPosition(done);
   }
 }

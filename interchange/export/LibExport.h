@@ -11,11 +11,15 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class TDataSet;
 class TExportFile;
 class TExportProgress;
 class TExport_LibKeyList;
+class TRowBuffer;
+class TRowCopyingQuery;
+struct TExportLibKey;
 
 // What one library export writes besides each key's record.
 struct TLibExportOptions {
@@ -23,6 +27,57 @@ struct TLibExportOptions {
   bool IncMemo = false;
   bool IncDocList = false;
   bool IncludeTableInfo = false;
+};
+
+// The rows of the keys of an export, in the list's order. Each run of keys of one kind (type
+// code and subclass, key ids ascending) is read in one ordered pass of the key table and one of
+// the data table beside the keys: each key's row, then its data rows (its first, record number
+// 0, and its child rows, record numbers above 0). Each pass is one statement, prepared once and
+// run again for each run. The keys are gone through one step at a time, each once.
+class TLibKeyRows {
+public:
+  TLibKeyRows(const TDatabase &library, const QString &libName, const TExport_LibKeyList &keys);
+  ~TLibKeyRows();
+  TLibKeyRows(const TLibKeyRows &) = delete;
+  TLibKeyRows &operator=(const TLibKeyRows &) = delete;
+
+  // On to the next key, the first at the first call; false after the last.
+  bool Next();
+  const TExportLibKey &Key() const;
+  // The current key's row (KeyName, Description, KeyMemo, DocList, Start_ID, StartDate and
+  // KeyID) and first data row, each none where the library holds none.
+  TDataSet &KeyRow();
+  TDataSet &DataRow();
+  // The child rows of the key and version (the current key's, else none), ordered by
+  // RecNumber or REALVAL1 (equal values by RecNumber), positioned on the first; they stay
+  // until the next key.
+  TRowBuffer &ChildRows(int keyId, int keyVersion, const QString &orderColumn);
+
+private:
+  // A pass of the SQL over the run's keys, which it reads from the table RunKeys as "g",
+  // bounded by the :First and :Last of their row ids.
+  std::unique_ptr<TRowCopyingQuery> MakePass(const QString &sql) const;
+  // Runs the pass over the current run's keys.
+  void OpenRun(TRowCopyingQuery &pass) const;
+  // The rows of the pass that are the current key's, at the ends of the buffers: those of
+  // record number 0 (the key table's rows have none) and those after them.
+  void TakeRows(TRowCopyingQuery &pass, TRowBuffer &first, TRowBuffer *children);
+  // The library's table of the suffix ("_KT.DB", "_LD.DB") as the SQL names it.
+  QString Table(const char *suffix) const;
+
+  TDatabase FLibrary;
+  QString FLibName;
+  const TExport_LibKeyList &FKeys;
+  int FIndex = -1;
+  int FRunStart = -1; // the index of the current run's first key
+  int FRunEnd = 0;    // and of the key after its last
+  std::unique_ptr<TRowCopyingQuery> FKeyPass;
+  std::unique_ptr<TRowCopyingQuery> FDataPass;
+  std::unique_ptr<TRowBuffer> FKeyRow;
+  std::unique_ptr<TRowBuffer> FDataRow;
+  std::unique_ptr<TRowBuffer> FChildren;
+  std::unique_ptr<TRowBuffer> FOrdered; // the child rows by REALVAL1
+  int FOrderedIndex = -1;               // the key they were ordered for
 };
 
 // A writer of the keys of one kind: it reads the key row and the key's first data row and
@@ -43,8 +98,13 @@ public:
     Library = library;
     LibName = libName;
   }
+  // The rows of the run of keys the next key belongs to; the driver sets them before each key.
+  void SetKeyRows(TLibKeyRows *rows) { KeyRows = rows; }
 
 protected:
+  // The child rows (record numbers above 0) of the data row's key, ordered by RecNumber or
+  // REALVAL1, positioned on the first: those the driver's pass reads with the key.
+  TRowBuffer &KeyChildRows(TDataSet &dataRow, const QString &orderColumn);
   // The comment block ahead of the kind's first key in the text file.
   virtual void WriteTextSectionHead(TExportFile &file);
   // Sets Line to the record's common fields, which end in the two empty spare fields; the
@@ -60,6 +120,7 @@ protected:
   QStringList FNotices;
   const TDatabase *Library = nullptr;
   QString LibName;
+  TLibKeyRows *KeyRows = nullptr;
 };
 
 // Writes keys of one library to a library import file, or to the library XML when the file's

@@ -110,6 +110,9 @@ struct TQuery::TPrivate {
       Conn->Exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table, columns.join(QLatin1Char(','))).toStdString());
       sqlite3_stmt *insert =
           Conn->Prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(QLatin1Char(','))).toStdString());
+      // One transaction for the rows, not one each: a list of thousands is made at once. A
+      // failure closes the connection, which drops them.
+      Conn->Begin(TSqliteConnection::TBegin::Deferred);
       for (const auto &row : t.Rows) {
         std::vector<TSqlValue> values;
         for (const QVariant &v : row)
@@ -118,6 +121,7 @@ struct TQuery::TPrivate {
         TSqliteConnection::BindAll(insert, values);
         Conn->Run(insert);
       }
+      Conn->CommitWork();
     }
   }
 

@@ -459,6 +459,15 @@ void TMsDevice::LoadFromLibraryKey(const QString &libraryName, const QString &li
 }
 
 void TMsDevice::LoadFromLibrary(TDataSet &keyRow, TTable &dataRow, int keyVersion, int keyId) {
+  // A cursor of its own on the same table, so the caller's row stays where it is; a pass over
+  // many keys keeps one open.
+  const TSecondCursor cursor(dataRow, "device stages");
+  TTable &rows = *cursor;
+  rows.SetRange({keyId, keyVersion, 1}, {keyId, keyVersion, MsLastRecNumber});
+  LoadFromRows(keyRow, dataRow, rows, keyVersion, keyId);
+}
+
+void TMsDevice::LoadFromRows(TDataSet &keyRow, TDataSet &dataRow, TDataSet &stageRows, int keyVersion, int keyId) {
   KeyId = keyId;
   KeyVersion = keyVersion;
   DeviceName = MsField(keyRow, "KEYNAME").AsString();
@@ -472,22 +481,19 @@ void TMsDevice::LoadFromLibrary(TDataSet &keyRow, TTable &dataRow, int keyVersio
   InterlockingCanBeChanged = MsField(dataRow, "REALVAL4").AsFloat() == 1;
   if (FManufacturerList)
     FManufacturerList->GetNameFromRecord(dataRow, Manufacturer);
-  LoadStagesAndCurves(dataRow);
+  LoadStagesAndCurves(stageRows);
   FixStageFlags();
   LoadSubclassFields(dataRow);
 }
 
-void TMsDevice::LoadStagesAndCurves(TTable &dataRow) {
+void TMsDevice::LoadStagesAndCurves(TDataSet &rows) {
   FStages.Clear();
-  // A cursor of its own on the same table, so the caller's row stays where it is; a pass over
-  // many keys keeps one open.
-  const TSecondCursor cursor(dataRow, "device stages");
-  TTable &rows = *cursor;
-  rows.SetRange({KeyId, KeyVersion, 1}, {KeyId, KeyVersion, MsLastRecNumber});
   for (rows.First(); !rows.Eof(); rows.Next()) {
     if (MsInt(rows, "TYPECODE") != MsDeviceTypeCode || MsInt(rows, "SUBCLASS") != FSubclass)
       continue;
     const int recNumber = MsInt(rows, "RECNUMBER");
+    if (recNumber < 1 || recNumber > MsLastRecNumber)
+      continue;
     if (recNumber < MsCurveRowsPerStage) {
       FStages.AddNew()->LoadFromRecord(rows);
       continue;
@@ -745,9 +751,10 @@ void TMsDevice_TripUnit::SetSubclass(int subclass) {
     BaseCurrentMultipliers.Reset();
 }
 
-void TMsDevice_TripUnit::LoadFromLibrary(TDataSet &keyRow, TTable &dataRow, int keyVersion, int keyId) {
+void TMsDevice_TripUnit::LoadFromRows(TDataSet &keyRow, TDataSet &dataRow, TDataSet &stageRows, int keyVersion,
+                                      int keyId) {
   FSubclass = MsInt(dataRow, "SUBCLASS");
-  TMsDevice::LoadFromLibrary(keyRow, dataRow, keyVersion, keyId);
+  TMsDevice::LoadFromRows(keyRow, dataRow, stageRows, keyVersion, keyId);
 }
 
 int TMsDevice_TripUnit::GetReleaseType() const {

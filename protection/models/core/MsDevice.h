@@ -171,7 +171,10 @@ public:
   // Opens the library, finds the key and its device row and loads them; the library is
   // closed in every case.
   void LoadFromLibraryKey(const QString &libraryName, const QString &libraryFolder, int keyId, int keyVersion);
-  virtual void LoadFromLibrary(TDataSet &keyRow, TTable &dataRow, int keyVersion, int keyId);
+  void LoadFromLibrary(TDataSet &keyRow, TTable &dataRow, int keyVersion, int keyId);
+  // The same from rows a reader holds: the key's row, its device row and its other data
+  // rows (stages and curves) in record number order.
+  virtual void LoadFromRows(TDataSet &keyRow, TDataSet &dataRow, TDataSet &stageRows, int keyVersion, int keyId);
   void WriteToLibKeyTable(const QString &startId, TTable &keys, const QDate &startDate,
                           const TLibraryWriter &writer);
   void WriteToLibDataTable(TTable &data, const TLibraryWriter &writer);
@@ -214,7 +217,7 @@ protected:
   virtual QStringList WriteSubclassText() const = 0;
   virtual QStringList WriteSubclassLines() const { return {}; }
   virtual void WriteSubclassXml(QTextStream &file, int level) const = 0;
-  void LoadStagesAndCurves(TTable &dataRow);
+  void LoadStagesAndCurves(TDataSet &rows);
   void WriteRowKey(TTable &data, int recNumber, const TLibraryWriter &writer) const;
 
   TMsBaseColl FStages;
@@ -245,7 +248,7 @@ class TMsDevice_TripUnit : public TMsDevice {
 public:
   explicit TMsDevice_TripUnit(bool withManufacturerList = false);
   void SetSubclass(int subclass) override;
-  void LoadFromLibrary(TDataSet &keyRow, TTable &dataRow, int keyVersion, int keyId) override;
+  void LoadFromRows(TDataSet &keyRow, TDataSet &dataRow, TDataSet &stageRows, int keyVersion, int keyId) override;
   // 0 electronic, 1 thermal-magnetic, 2 magnetic.
   int GetReleaseType() const;
   QString GetReleaseTypeText() const;

@@ -382,6 +382,57 @@ TEST_F(LibExpDeviceKindsTest, LongCurvesAndQuotedNames) {
   EXPECT_EQ(xml.count("<point>"), 60);
 }
 
+// Members go by rating as SQL orders them: a member without one first, equal ratings in the
+// order of their record numbers.
+TEST_F(LibExpDeviceKindsTest, MembersInRatingOrder) {
+  Rows->Key(FirstKey, tcProtectionDevice, 11, "TIES", {{"REALVAL2", 0.4}});
+  const std::pair<int, QVariant> members[] = {{1, 100.0}, {2, QVariant()}, {3, 40.0}, {4, 100.0}};
+  for (const auto &[recNumber, rating] : members)
+    Rows->Row(FirstKey, recNumber, tcProtectionDevice, 11,
+              {{"REALVAL1", rating}, {"EXTRADATA1", FixedPointBlob({{double(recNumber), 1}})}});
+  const QStringList record = RecordOf(Export("ties.txt"), "Fuse", "TIES");
+  const QString line = "\"MP_GeneralProt\",\"TIES\",%1,1,%2.000000,1.000000";
+  EXPECT_EQ(record.mid(1), QStringList({line.arg(0).arg(2), line.arg(40).arg(3), line.arg(100).arg(1),
+                                        line.arg(100).arg(4), "!"}));
+}
+
+// A list holding some keys of each kind, with keys the library lacks and a key without data
+// rows among them: each key's lines are those it has when exported alone.
+TEST_F(LibExpDeviceKindsTest, KeysOfAListWriteWhatTheyWriteAlone) {
+  const int second = AddEveryKeyKind(*Rows, "", FirstKey);
+  const int end = AddEveryKeyKind(*Rows, "-2", second);
+  Rows->Key(end, tcTransformer, 2, "BARE", {});
+  {
+    TTable data(TDatabase(LibFolder), "Lib_LD.DB");
+    data.Open();
+    ASSERT_TRUE(data.FindKey({end, 1, 0}));
+    data.Delete();
+  }
+  const TExport_LibKeyList every = Rows->Keys;
+  TExport_LibKeyList some;
+  for (int index = 0; index < every.Count(); index += 3)
+    some.AddKey(*every.GetItem(index));
+  some.AddKey({tcTransformer, 2, end, 1, {}});
+  some.AddKey({tcMechanicalLoad, 0, end + 1, 1, {}});
+  some.AddKey({tcTransformer, 3, end + 2, 1, {}});
+  ASSERT_GT(some.Count(), 15);
+  for (const char *extension : {"txt", "xml"}) {
+    Rows->Keys = some;
+    const QString whole = Export(QString("some.") + extension);
+    for (int index = 0; index < some.Count(); ++index) {
+      Rows->Keys = TExport_LibKeyList();
+      Rows->Keys.AddKey(*some.GetItem(index));
+      const QString alone = Export(QString("one.") + extension);
+      // The record: after the section head (text) or inside the records' element (XML).
+      const QString record = QString(extension) == "txt"
+                                 ? alone.mid(alone.lastIndexOf("!=====") + alone.mid(alone.lastIndexOf("!=====")).indexOf("\r\n"))
+                                 : alone.section("<library_data_record>", 1).section("</library_data_record>", 0, 0);
+      ASSERT_GT(record.size(), 10) << index;
+      EXPECT_TRUE(whole.contains(record)) << extension << " key " << some.GetItem(index)->KeyId << qPrintable(record);
+    }
+  }
+}
+
 // The header's version, date and folder change from run to run.
 QString WithoutRunDetails(QString text) {
   static const QRegularExpression details[] = {

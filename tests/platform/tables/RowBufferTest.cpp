@@ -1,0 +1,82 @@
+#include "platform/tables/Query.h"
+#include "platform/tables/RowBuffer.h"
+#include "tests/platform/tables/TablesFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RowBufferTest : public TablesTest {
+protected:
+  // A forward-only query of the values, numbered in the order given.
+  std::unique_ptr<TRowCopyingQuery> Values(std::vector<QVariant> values, const QString &order = "rowid") {
+    std::vector<std::vector<QVariant>> rows;
+    for (size_t i = 0; i < values.size(); ++i)
+      rows.push_back({int(i), values[i]});
+    auto query = std::make_unique<TRowCopyingQuery>(Db());
+    query->AddTempTable("Vals", {"N", "V"}, std::move(rows));
+    query->SetSQL("SELECT N, V FROM Vals ORDER BY " + order);
+    query->SetUnidirectional(true);
+    query->Open();
+    return query;
+  }
+  static std::vector<int> Numbers(TDataSet &rows) {
+    std::vector<int> numbers;
+    for (rows.First(); !rows.Eof(); rows.Next())
+      numbers.push_back(rows.FieldByName("N").AsInteger());
+    return numbers;
+  }
+};
+
+// Sorted by a field, the rows come in the order SQL's ORDER BY gives them: nulls, numbers by
+// value whether whole or not, texts, blobs; equal values keep the order they had.
+TEST_F(RowBufferTest, SortsAsSqlOrdersAndKeepsEqualValuesInTheirOrder) {
+  const std::vector<QVariant> values{2.5, QVariant(), 3, QString("b"), QByteArray("\x01", 1), -1.0, QString("a"), 2.5,
+                                     QVariant(), 3.0, QString("ab"), QByteArray("\x00\x02", 2)};
+  auto query = Values(values);
+  TRowBuffer rows;
+  rows.Reset(query->FieldDefs());
+  for (; !query->Eof(); query->Next())
+    query->AppendCurrentTo(rows);
+  ASSERT_EQ(rows.RecordCount(), int(values.size()));
+  rows.SortBy("V");
+  auto reference = Values(values, "V, rowid");
+  std::vector<int> expected;
+  for (; !reference->Eof(); reference->Next())
+    expected.push_back(reference->FieldByName("N").AsInteger());
+  EXPECT_EQ(Numbers(rows), expected);
+  // Values as the query read them, kind for kind.
+  rows.First();
+  EXPECT_TRUE(rows.FieldByName("V").IsNull());
+  rows.Last();
+  EXPECT_EQ(rows.FieldByName("V").AsBytes(), QByteArray("\x01", 1));
+}
+
+// An empty buffer is at both ends; a step past an end stays on the row; a row of the wrong
+// width and edits are refused; another buffer's current row is copied as it is.
+TEST_F(RowBufferTest, MovesAsAQueryAndRefusesWhatItCannotHold) {
+  auto query = Values({10, 20});
+  TRowBuffer rows;
+  rows.Reset(query->FieldDefs());
+  EXPECT_TRUE(rows.Eof() && rows.Bof());
+  EXPECT_TRUE(rows.FieldByName("V").IsNull());
+  EXPECT_THROW(rows.Append({TSqlValue::FromInt(1)}), EDBEngineError);
+  for (; !query->Eof(); query->Next())
+    query->AppendCurrentTo(rows);
+  rows.First();
+  rows.Next();
+  rows.Next();
+  EXPECT_TRUE(rows.Eof());
+  EXPECT_EQ(rows.FieldByName("V").AsInteger(), 20);
+  EXPECT_THROW(rows.FieldByName("V").SetAsInteger(5), EDBEngineError);
+
+  TRowBuffer copy;
+  copy.Reset(rows.FieldDefs());
+  copy.AppendCurrentOf(rows);
+  EXPECT_EQ(Numbers(copy), std::vector<int>{1});
+  copy.Clear();
+  EXPECT_EQ(copy.RecordCount(), 0);
+  EXPECT_EQ(copy.FieldCount(), 2);
+}
+
+} // namespace
