@@ -134,8 +134,7 @@ void TqvTableGridCells::SetField(int ACol, int ARow, int AField, QStringView AVa
     qsizetype size = TableGridCellFields - 1;
     for (int i = 0; i < TableGridCellFields; ++i)
       size += i == AField ? AValue.size() : i < count ? plain[i].size() : 0;
-    joined.reserve(size);
-    joined.resize(size);
+    joined = QString(size, Qt::Uninitialized);
     QChar *out = joined.data();
     for (int i = 0; i < TableGridCellFields; ++i) {
       if (i > 0)
