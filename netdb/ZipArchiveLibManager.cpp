@@ -242,21 +242,20 @@ void TZipArchiveLibManager::CopyDataRows(TLibDBTables &library, int keyId, int k
   TTable &source = library.DataTable();
   TTable &archiveData = FArchiveLibrary->DataTable();
   const QDate today = QDate::currentDate();
-  source.SetRange({keyId, keyVersion}, {keyId, keyVersion});
-  try {
-    for (source.First(); !source.Eof(); source.Next()) {
-      archiveData.Append();
-      archiveData.CopyFieldsFrom(source);
-      archiveData.FieldByName(QStringLiteral("KEYID")).SetAsInteger(archiveKeyId);
-      archiveData.FieldByName(QStringLiteral("RECDATE")).SetAsDate(today);
-      archiveData.FieldByName(QStringLiteral("CHANGE_ID")).SetAsString(ProgramSettings.UserName);
-      archiveData.Post();
-    }
-  } catch (...) {
-    source.CancelRange();
-    throw;
+  // The key's rows follow one another in the table's order: they are read in passing from the
+  // first of them, rather than by narrowing the table to them and widening it again, which
+  // reads the table's first rows anew for every key copied.
+  TField &id = source.FieldByName(QStringLiteral("KEYID"));
+  TField &version = source.FieldByName(QStringLiteral("KEYVERSION"));
+  for (source.FindNearest({keyId, keyVersion}); !source.Eof() && id.AsInteger() == keyId && version.AsInteger() == keyVersion;
+       source.Next()) {
+    archiveData.Append();
+    archiveData.CopyFieldsFrom(source);
+    archiveData.FieldByName(QStringLiteral("KEYID")).SetAsInteger(archiveKeyId);
+    archiveData.FieldByName(QStringLiteral("RECDATE")).SetAsDate(today);
+    archiveData.FieldByName(QStringLiteral("CHANGE_ID")).SetAsString(ProgramSettings.UserName);
+    archiveData.Post();
   }
-  source.CancelRange();
 }
 
 const TZipArchiveLibKeyItem &TZipArchiveLibManager::RepointKey(const TArchiveSourceLibraries &libraries,

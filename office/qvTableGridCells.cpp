@@ -130,18 +130,17 @@ void TqvTableGridCells::SetField(int ACol, int ARow, int AField, QStringView AVa
   QStringView plain[TableGridCellFields];
   const int count = std::min(TableGridPlainFields(cell, plain, TableGridCellFields), TableGridCellFields);
   if (count >= 0) {
-    // Sized exactly: a large table holds many cells.
+    // Sized exactly, and written in place: a large table holds many cells.
     qsizetype size = TableGridCellFields - 1;
     for (int i = 0; i < TableGridCellFields; ++i)
       size += i == AField ? AValue.size() : i < count ? plain[i].size() : 0;
-    joined.reserve(size);
+    joined = QString(size, Qt::Uninitialized);
+    QChar *out = joined.data();
     for (int i = 0; i < TableGridCellFields; ++i) {
       if (i > 0)
-        joined += QLatin1Char(',');
-      if (i == AField)
-        joined += AValue;
-      else if (i < count)
-        joined += plain[i];
+        *out++ = QLatin1Char(',');
+      const QStringView field = i == AField ? AValue : i < count ? plain[i] : QStringView();
+      out = std::copy(field.begin(), field.end(), out);
     }
   } else {
     FTextFilter.SetText(cell);

@@ -3,7 +3,8 @@
 // from one network database into another, in one transaction (ms); then the same into an
 // archive database, whose library receives the 500 library keys the elements use. Beside it,
 // plain_ms is SQLite alone copying the same rows with one INSERT ... SELECT per table, the
-// network id replaced, and into the archive the keys' rows of the library as well.
+// network id replaced, and into the archive the keys' rows of the library as well. cpu_ms and
+// plain_cpu_ms are the process's CPU time of each (the plain way's with its files' opening).
 #include "bench/netdb/PlainSql.h"
 #include "foundation/ProgramSettings.h"
 #include "netdb/NetworkDBCopy.h"
@@ -118,15 +119,19 @@ void CopyNetwork(benchmark::State &state, bool archive) {
     state.ResumeTiming();
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = ProcessCpuMilliseconds();
     const int id = TNetworkDBCopyBetween().CopyNetwork("Src", root.path() + "/src", archive ? &manager : nullptr,
                                                        CopiedNet, root.path() + "/tgt", "Tgt");
     state.counters["ms"] = double(timer.nsecsElapsed()) / 1e6;
+    state.counters["cpu_ms"] = ProcessCpuMilliseconds() - cpuBefore;
     state.PauseTiming();
     if (id != 1)
       state.SkipWithError("the network was not copied");
     if (archive)
       state.counters["archive_keys"] = double(manager.KeyItems().size());
+    const double plainCpuBefore = ProcessCpuMilliseconds();
     state.counters["plain_ms"] = PlainCopyMs(root.path(), archive);
+    state.counters["plain_cpu_ms"] = ProcessCpuMilliseconds() - plainCpuBefore;
     state.ResumeTiming();
   }
   state.counters["elements"] = elements;

@@ -25,8 +25,10 @@ struct TRowCopyList {
   const std::vector<TRowCopy> *Rows = nullptr;
   // By assignment, by assigned field: the value, null where the assignment leaves it.
   std::vector<std::vector<const TSqlValue *>> Values;
-  // The other connection's statement that reads a source row by its id, or null.
+  // The other connection's statement that reads a source row by its id, or null, and the
+  // number of its columns.
   sqlite3_stmt *SourceRow = nullptr;
+  int SourceColumns = 0;
 };
 
 struct TListCursor : sqlite3_vtab_cursor {
@@ -136,11 +138,22 @@ int ListColumn(sqlite3_vtab_cursor *cursor, sqlite3_context *ctx, int column) {
     return SQLITE_OK;
   }
   if (column >= ColSource) {
+    // Numbers and NULLs, most of a row's columns, pass without a copy of the engine's value.
     sqlite3_stmt *source = c->List->SourceRow;
-    if (source && column - ColSource < sqlite3_column_count(source))
-      sqlite3_result_value(ctx, sqlite3_column_value(source, column - ColSource));
-    else
+    const int at = column - ColSource;
+    switch (source && at < c->List->SourceColumns ? sqlite3_column_type(source, at) : SQLITE_NULL) {
+    case SQLITE_NULL:
       sqlite3_result_null(ctx);
+      break;
+    case SQLITE_INTEGER:
+      sqlite3_result_int64(ctx, sqlite3_column_int64(source, at));
+      break;
+    case SQLITE_FLOAT:
+      sqlite3_result_double(ctx, sqlite3_column_double(source, at));
+      break;
+    default:
+      sqlite3_result_value(ctx, sqlite3_column_value(source, at));
+    }
     return SQLITE_OK;
   }
   const int field = column < ColAssigned ? column - ColValue : column - ColAssigned;
@@ -201,6 +214,7 @@ bool InsertCopies(TSqliteConnection &conn, const std::string &destination, const
   TRowCopyList list;
   list.Rows = &rows;
   list.SourceRow = sourceRow;
+  list.SourceColumns = sourceRow ? sqlite3_column_count(sourceRow) : 0;
   for (const TStoredValues *values : assignments) {
     std::vector<const TSqlValue *> byPlace(assigned.size(), nullptr);
     for (const auto &[field, value] : *values)

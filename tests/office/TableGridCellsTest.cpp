@@ -120,22 +120,35 @@ TEST(TableGridCells, FloatsFollowTheTrimmedRealRule) {
   EXPECT_TRUE(grid.GetCellAsBoolean(0, 1));
 }
 
-// Where the decimal separator is a comma, a number's text is kept whole beside the cell's
-// other fields.
-TEST(TableGridCells, AFloatWithADecimalCommaKeepsTheCellsOtherFields) {
+// A number's text takes the first field of a cell and keeps the others; where the decimal
+// separator is a comma, the text is kept whole beside them.
+TEST(TableGridCells, AFloatKeepsTheCellsOtherFields) {
+  struct TCase {
+    QLocale Locale;
+    const char *Text;
+    const char *Stored;
+  };
+  const TCase cases[] = {{QLocale(QLocale::English, QLocale::UnitedKingdom), "21.25", "21.25,255,kA,,1"},
+                         {QLocale(QLocale::German, QLocale::Germany), "21,25", "21&comqv;25,255,kA,,1"}};
   const QLocale before;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  TqvTableGridCells grid = GridOfWidths({60});
-  grid.SetCellColour(0, 1, clRed);
-  grid.SetCellAsFloat(0, 1, 1.5);
-  grid.SetCellHint(0, 1, QStringLiteral("kA"));
-  const QString text = grid.GetCellAsString(0, 1);
-  const double value = grid.GetCellAsFloat(0, 1);
-  QLocale::setDefault(before);
-  EXPECT_EQ(text, "1,5");
-  EXPECT_EQ(value, 1.5);
-  EXPECT_EQ(grid.GetCellColour(0, 1), clRed);
-  EXPECT_EQ(grid.GetCellHint(0, 1), "kA");
+  for (const TCase &c : cases) {
+    QLocale::setDefault(c.Locale);
+    TqvTableGridCells grid = GridOfWidths({60});
+    grid.SetCellColour(0, 1, clRed);
+    grid.SetCellHasBorder(0, 1, true);
+    grid.SetCellAsFloat(0, 1, 1.5);
+    grid.SetCellHint(0, 1, QStringLiteral("kA"));
+    grid.SetCellAsFloat(0, 1, 21.25);
+    const QString text = grid.GetCellAsString(0, 1);
+    const double value = grid.GetCellAsFloat(0, 1);
+    QLocale::setDefault(before);
+    EXPECT_EQ(text, c.Text);
+    EXPECT_EQ(value, 21.25);
+    EXPECT_EQ(grid.Cells(0, 1), c.Stored);
+    EXPECT_EQ(grid.GetCellColour(0, 1), clRed);
+    EXPECT_EQ(grid.GetCellHint(0, 1), "kA");
+    EXPECT_TRUE(grid.GetCellHasBorder(0, 1));
+  }
 }
 
 TEST(TableGridCells, SpanCoversAFollowingHiddenColumn) {

@@ -1386,6 +1386,7 @@ QStringList ElementRows(const TDatabase &db, const QString &table) {
 // goes as it is, and the source's rows move to their new keys.
 // Read alongside, rows pass by one statement: where the copy's cached updates are applied once
 // (counted, not kept), without cached updates, and through the rows where they keep each row.
+// Not read alongside, the source's own connection reads each row for that statement.
 TEST_F(TableTest, CopiedRowsLandAsEditedAndPostedRowsWould) {
   struct TCase {
     bool Alike;
@@ -1396,7 +1397,7 @@ TEST_F(TableTest, CopiedRowsLandAsEditedAndPostedRowsWould) {
   };
   for (const TCase c : {TCase{true, false, true}, TCase{true, true, true}, TCase{false, true, true},
                         TCase{true, true, false}, TCase{false, false, false}, TCase{true, false, false, true},
-                        TCase{true, true, false, true}, TCase{true, true, false, true, true}}) {
+                        TCase{true, true, false, true}, TCase{true, true, false, true, true}, TCase{true, false, false}}) {
     SCOPED_TRACE(QStringLiteral("alike %1 cached %2 write source %3 alongside %4 apply once %5")
                      .arg(c.Alike).arg(c.Cached).arg(c.WriteSource).arg(c.Alongside).arg(c.ApplyOnce).toStdString());
     const QString folder = Root() + QStringLiteral("/copy%1%2%3%4%5").arg(c.Alike).arg(c.Cached).arg(c.WriteSource)
