@@ -290,8 +290,7 @@ QString XmlIntegerElement(int ALevel, const QString &AName, int AValue, const QS
 }
 
 QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue) {
-  return MarkupOpenTag(ALevel, AName, AAttributes) + QLocale::c().toString(AValue, 'G', 15) +
-         MarkupCloseTag(0, AName);
+  return ElementLine(ALevel, AName, AAttributes, QLocale::c().toString(AValue, 'G', 15));
 }
 
 QString XmlTextElementUnlessEqual(int ALevel, const QString &AName, const QString &AText,
@@ -380,6 +379,24 @@ namespace {
 
 constexpr qsizetype MarkupFileChunk = 1 << 16;
 
+// The line in UTF-8 at the end of the bytes. Its ASCII start goes in as it is, byte for
+// character, without a converted copy; the rest, from the first other character, is
+// converted.
+void AppendUtf8(QByteArray &ABytes, QStringView AText) {
+  const qsizetype at = ABytes.size();
+  ABytes.resize(at + AText.size());
+  char *out = ABytes.data() + at;
+  for (qsizetype i = 0; i < AText.size(); ++i) {
+    const char16_t code = AText[i].unicode();
+    if (code >= 0x80) {
+      ABytes.truncate(at + i);
+      ABytes += AText.sliced(i).toUtf8();
+      return;
+    }
+    out[i] = char(code);
+  }
+}
+
 } // namespace
 
 TMarkupLineFile::TMarkupLineFile(const QString &AFileName, bool AUtf8)
@@ -394,7 +411,7 @@ TMarkupLineFile::~TMarkupLineFile() = default;
 
 void TMarkupLineFile::Add(const QString &ALine) {
   if (FUtf8)
-    FBuffer += ALine.toUtf8();
+    AppendUtf8(FBuffer, ALine);
   else
     AppendWindows1252(FBuffer, ALine);
   FBuffer += "\r\n";
@@ -406,7 +423,8 @@ void TMarkupLineFile::WriteBuffer() {
   if (FShortWrite.isEmpty())
     if (const qint64 written = FFile->write(FBuffer); written != FBuffer.size())
       FShortWrite = written < 0 ? FFile->errorString() : ShortWriteReason(written, FBuffer.size());
-  FBuffer.clear();
+  // Emptied, its room kept for the next chunk.
+  FBuffer.resize(0);
 }
 
 void TMarkupLineFile::Commit() {

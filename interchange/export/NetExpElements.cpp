@@ -102,8 +102,8 @@ void TNetExp_Busbar::WriteTextSectionHead(TDataSet &row) {
   for (const char *column : {"XCOORD", "YCOORD", "WIDTH", "HEIGHT", "IDXCOORD", "IDYCOORD"})
     Line += IntegerField(gr, column);
   Line += Sep + TrueFalse(gr.FieldByName("ID_SHOWN").AsBoolean());
+  // The text file has no canvas: the busbar's extent, which measures its name, is not needed.
   File().Add(Line);
-  GrowExtent(row);
 }
 
 void TNetExp_Busbar::WriteXmlFields(TDataSet &row, int level) {

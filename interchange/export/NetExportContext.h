@@ -35,7 +35,6 @@ public:
   QString Find(int typeCode, int seqNo) const;
 
 private:
-  bool Taken(int typeCode, const QString &id) const;
   QHash<qint64, QString> FById;
   QSet<std::pair<int, QString>> FTaken;
 };
