@@ -533,12 +533,13 @@ void TNetExport::WriteVoltageLevelTable(int level) {
                   record);
 }
 
-// The key is placed as the network keeps it and lists the levels of the state's live busbars.
+// The key is placed as the network keeps it and lists the levels of the state's live busbars;
+// the text file gives only its place, so its levels are read for XML alone.
 void TNetExport::WriteVoltageLevelKey(int level) {
   TNetworkKey_VoltageLevel key(*FVoltageLevels, FContext.NtTempTable, FContext.Work.Folder());
-  key.Rebuild(FContext.EdTempTable, FContext.Work.Folder());
   TExportFile &file = *FContext.File;
   if (FContext.IsXml) {
+    key.Rebuild(FContext.EdTempTable, FContext.Work.Folder());
     file.Add(MarkupOpenTag(level, QStringLiteral("voltage_level_key")));
     file.Add(XmlBooleanElement(level + 1, QStringLiteral("visible"), key.Visible()));
     file.Add(XmlIntegerElement(level + 1, QStringLiteral("x"), key.GetLeft()));
