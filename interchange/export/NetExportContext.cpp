@@ -4,10 +4,6 @@
 
 namespace {
 
-qint64 ElementKey(int typeCode, int seqNo) {
-  return (qint64(typeCode) << 32) | quint32(seqNo);
-}
-
 std::pair<int, QString> TakenKey(int typeCode, const QString &id) {
   return {typeCode, id.toUpper()};
 }
@@ -51,10 +47,10 @@ QString TExportIdCollection::Add(int typeCode, int seqNo, const QString &name) {
       throw ENetExport(QStringLiteral("Unable to create a unique ID for %1 element").arg(ElementTypeName(typeCode, 0)));
   }
   FTaken.insert(std::move(key));
-  FById.insert(ElementKey(typeCode, seqNo), id);
+  FById.insert(ExportElementKey(typeCode, seqNo), id);
   return id;
 }
 
 QString TExportIdCollection::Find(int typeCode, int seqNo) const {
-  return FById.value(ElementKey(OwnerTypeCode(typeCode), seqNo), QStringLiteral("Not Found"));
+  return FById.value(ExportElementKey(OwnerTypeCode(typeCode), seqNo), QStringLiteral("Not Found"));
 }
