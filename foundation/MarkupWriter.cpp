@@ -14,7 +14,9 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 
 namespace {
 
@@ -87,12 +89,27 @@ template <std::size_t N> const char *FindEscape(const std::array<TEscape, N> &AT
   return nullptr;
 }
 
-template <std::size_t N>
-QString Escape(const QString &AText, const std::array<TEscape, N> &ATable, bool ACrLfAsReferences) {
-  // Most texts need nothing: they are returned as they are, without a copy.
+// The printable ASCII characters that a table escapes.
+template <std::size_t N> constexpr std::array<bool, 128> EscapedAscii(const std::array<TEscape, N> &ATable) {
+  std::array<bool, 128> escaped{};
+  for (const TEscape &escape : ATable)
+    if (escape.Code < 128)
+      escaped[escape.Code] = true;
+  return escaped;
+}
+
+template <const auto &ATable> QString Escape(const QString &AText, bool ACrLfAsReferences) {
+  // Most texts need nothing: they are returned as they are, without a copy. A printable ASCII
+  // character that the table leaves needs no further test.
+  static constexpr std::array<bool, 128> escapedAscii = EscapedAscii(ATable);
+  const auto plain = [&](qsizetype AIndex) {
+    const char16_t code = AText.at(AIndex).unicode();
+    if (code >= 0x20 && code < 0x80)
+      return !escapedAscii[code];
+    return !IsXmlForbidden(AText, AIndex) && !(ACrLfAsReferences && code == u'\r') && !FindEscape(ATable, AText.at(AIndex));
+  };
   qsizetype first = 0;
-  while (first < AText.size() && !IsXmlForbidden(AText, first) &&
-         !(ACrLfAsReferences && AText.at(first) == u'\r') && !FindEscape(ATable, AText.at(first)))
+  while (first < AText.size() && plain(first))
     ++first;
   if (first == AText.size())
     return AText;
@@ -187,34 +204,30 @@ QString MarkupIndent(int ALevel) { return ALevel > 0 ? QString(2 * ALevel, u' ')
 
 namespace {
 
-// A tag's line is made in one string of its final size: the indent, "<", the opening
-// (a name, "/" and a name, or a name and "/"), the attributes, ">".
-QString TagLine(int ALevel, QStringView ABefore, QStringView AName, QStringView AAfter, QStringView AAttributes,
-                qsizetype AMore = 0) {
+// A line is made in one string of its final size: the indent, then its parts copied one
+// after the other.
+QString JoinedLine(int ALevel, std::initializer_list<QStringView> AParts) {
   const qsizetype indent = ALevel > 0 ? 2 * qsizetype(ALevel) : 0;
-  QString tag;
-  tag.reserve(indent + ABefore.size() + AName.size() + AAfter.size() + AAttributes.size() + 3 + AMore);
-  tag.resize(indent, u' ');
-  tag += u'<';
-  tag += ABefore;
-  tag += AName;
-  tag += AAfter;
-  if (!AAttributes.isEmpty()) {
-    tag += u' ';
-    tag += AAttributes;
-  }
-  tag += u'>';
-  return tag;
+  qsizetype size = indent;
+  for (const QStringView part : AParts)
+    size += part.size();
+  QString line(size, Qt::Uninitialized);
+  QChar *at = std::fill_n(line.data(), indent, QChar(u' '));
+  for (const QStringView part : AParts)
+    at = std::copy_n(part.data(), part.size(), at);
+  return line;
+}
+
+// A tag's line: "<", the opening (a name, "/" and a name, or a name and "/"), the
+// attributes after a blank, ">".
+QString TagLine(int ALevel, QStringView ABefore, QStringView AName, QStringView AAfter, QStringView AAttributes) {
+  return JoinedLine(ALevel, {u"<", ABefore, AName, AAfter, AAttributes.isEmpty() ? QStringView() : u" ", AAttributes, u">"});
 }
 
 // An element on one line: its opening tag, the content as it stands, its closing tag.
 QString ElementLine(int ALevel, const QString &AName, const QString &AAttributes, QStringView AContent) {
-  QString line = TagLine(ALevel, {}, AName, {}, AAttributes, AContent.size() + AName.size() + 3);
-  line += AContent;
-  line += QLatin1String("</");
-  line += AName;
-  line += u'>';
-  return line;
+  return JoinedLine(ALevel, {u"<", AName, AAttributes.isEmpty() ? QStringView() : u" ", AAttributes, u">", AContent,
+                             u"</", AName, u">"});
 }
 
 } // namespace
@@ -261,7 +274,7 @@ QString XmlTagName(const QString &AText) { return SanitizeTagName(AText); }
 QString MakeJsonName(const QString &AText) { return SanitizeTagName(AText); }
 
 QString HtmlEscape(const QString &AText) {
-  const QString escaped = Escape(AText, HtmlEscapes, false);
+  const QString escaped = Escape<HtmlEscapes>(AText, false);
   return escaped.isEmpty() ? QStringLiteral("&nbsp;") : escaped;
 }
 
@@ -269,7 +282,7 @@ QString HtmlTextElement(int ALevel, const QString &AName, const QString &AText, 
   return MarkupOpenTag(ALevel, AName, AAttributes) + HtmlEscape(AText) + MarkupCloseTag(0, AName);
 }
 
-QString XmlEscape(const QString &AText) { return Escape(AText, XmlEscapes, true); }
+QString XmlEscape(const QString &AText) { return Escape<XmlEscapes>(AText, true); }
 
 QString XmlEscapeKeepingBlanks(const QString &AText) {
   return XmlEscape(AText).replace(u' ', QStringLiteral("&#160;"));
@@ -290,8 +303,7 @@ QString XmlIntegerElement(int ALevel, const QString &AName, int AValue, const QS
 }
 
 QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue) {
-  return MarkupOpenTag(ALevel, AName, AAttributes) + QLocale::c().toString(AValue, 'G', 15) +
-         MarkupCloseTag(0, AName);
+  return ElementLine(ALevel, AName, AAttributes, QLocale::c().toString(AValue, 'G', 15));
 }
 
 QString XmlTextElementUnlessEqual(int ALevel, const QString &AName, const QString &AText,
@@ -380,6 +392,24 @@ namespace {
 
 constexpr qsizetype MarkupFileChunk = 1 << 16;
 
+// The line in UTF-8 at the end of the bytes. Its ASCII start goes in as it is, byte for
+// character, without a converted copy; the rest, from the first other character, is
+// converted.
+void AppendUtf8(QByteArray &ABytes, QStringView AText) {
+  const qsizetype at = ABytes.size();
+  ABytes.resize(at + AText.size());
+  char *out = ABytes.data() + at;
+  for (qsizetype i = 0; i < AText.size(); ++i) {
+    const char16_t code = AText[i].unicode();
+    if (code >= 0x80) {
+      ABytes.truncate(at + i);
+      ABytes += AText.sliced(i).toUtf8();
+      return;
+    }
+    out[i] = char(code);
+  }
+}
+
 } // namespace
 
 TMarkupLineFile::TMarkupLineFile(const QString &AFileName, bool AUtf8)
@@ -394,7 +424,7 @@ TMarkupLineFile::~TMarkupLineFile() = default;
 
 void TMarkupLineFile::Add(const QString &ALine) {
   if (FUtf8)
-    FBuffer += ALine.toUtf8();
+    AppendUtf8(FBuffer, ALine);
   else
     AppendWindows1252(FBuffer, ALine);
   FBuffer += "\r\n";
@@ -406,7 +436,8 @@ void TMarkupLineFile::WriteBuffer() {
   if (FShortWrite.isEmpty())
     if (const qint64 written = FFile->write(FBuffer); written != FBuffer.size())
       FShortWrite = written < 0 ? FFile->errorString() : ShortWriteReason(written, FBuffer.size());
-  FBuffer.clear();
+  // Emptied, its room kept for the next chunk.
+  FBuffer.resize(0);
 }
 
 void TMarkupLineFile::Commit() {

@@ -153,7 +153,8 @@ double PlainJsonMs(const QString &xmlFile, const QString &jsonFile) {
 // file by the export's one entry, with the real exporters. Timed apart: each whole export, and
 // the step after the network XML (the style sheet's transformation, the JSON and DXF
 // conversions) on an XML made beforehand. Beside them the plain ways: one formatted query into
-// a file (plain_ms) and a QJsonDocument of the XML (plain_json_ms).
+// a file (plain_ms) and a QJsonDocument of the XML (plain_json_ms). The processor times of the
+// CSV export and the plain way (*_cpu_ms) leave out the waits for the disk.
 void BM_NetworkExportToFile(benchmark::State &state) {
   const int count = int(state.range(0));
   const TBenchNetwork &network = Network(count);
@@ -161,13 +162,16 @@ void BM_NetworkExportToFile(benchmark::State &state) {
   const QString out = network.Work() + "/out";
   QDir().mkpath(out);
   std::map<QString, double> ms;
-  double plainMs = 0, plainJsonMs = 0, transformMs = 0, jsonMs = 0, dxfMs = 0;
+  double plainMs = 0, plainJsonMs = 0, transformMs = 0, jsonMs = 0, dxfMs = 0, csvCpuMs = 0, plainCpuMs = 0;
   for (auto _ : state) {
     for (const char *ext : {"csv", "xml", "svg", "json", "dxf"}) {
       QElapsedTimer timer;
       timer.start();
+      const double cpu = ProcessCpuMs();
       ExportNetworkToFile(Net, 0, "Gen", network.Nets(), out + "/net." + ext, nullptr, nullptr, {});
       ms[QString::fromLatin1(ext)] += double(timer.nsecsElapsed()) / 1e6;
+      if (QLatin1String(ext) == QLatin1String("csv"))
+        csvCpuMs += ProcessCpuMs() - cpu;
     }
     state.PauseTiming();
     const QString xml = out + "/net.xml";
@@ -183,7 +187,9 @@ void BM_NetworkExportToFile(benchmark::State &state) {
     timer.restart();
     ConvertXmlToDxf(out + "/d.xml", out + "/d.dxf");
     dxfMs += double(timer.nsecsElapsed()) / 1e6;
+    const double cpu = ProcessCpuMs();
     plainMs += PlainMs(network, out + "/plain.txt");
+    plainCpuMs += ProcessCpuMs() - cpu;
     plainJsonMs += PlainJsonMs(xml, out + "/plain.json");
     state.ResumeTiming();
   }
@@ -196,6 +202,9 @@ void BM_NetworkExportToFile(benchmark::State &state) {
   state.counters["plain_ms"] = plainMs / runs;
   state.counters["plain_json_ms"] = plainJsonMs / runs;
   state.counters["csv_vs_plain"] = ms["csv"] / plainMs;
+  state.counters["csv_cpu_ms"] = csvCpuMs / runs;
+  state.counters["plain_cpu_ms"] = plainCpuMs / runs;
+  state.counters["csv_cpu_vs_plain"] = csvCpuMs / plainCpuMs;
   state.counters["json_convert_vs_plain"] = jsonMs / plainJsonMs;
   state.SetItemsProcessed(int64_t(state.iterations()) * 2 * count);
 }

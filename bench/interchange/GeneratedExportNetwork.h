@@ -1,9 +1,11 @@
 #pragma once
 
 // A generated network of N busbars and N lines with their graphics in a network database of its
-// own, with the templates and style sheets the export reads, made once per size for a bench
-// program's run.
+// own, with the templates, style sheets and message catalogue the export reads, made once per
+// size for a bench program's run.
 
+#include "foundation/KavroFolders.h"
+#include "foundation/MessageTable.h"
 #include "foundation/ProgramSettings.h"
 #include "platform/tables/Session.h"
 #include "tests/support/ExportNetworkDatabase.h"
@@ -27,6 +29,10 @@ struct TBenchNetwork {
     for (const QString &sheet : {"network_svg_direct.xsl", "network_data_file.xsl"})
       QFile::copy(QString(sourcepaths::ExportStyleSheets()) + "/" + sheet, Dir.path() + "/templates/" + sheet);
     ProgramSettings.TemplateFolder = Dir.path() + "/templates";
+    // The key export reads the manufacturer lists of the catalogue in an installation folder
+    // of the run's own, never a catalogue an earlier installation left.
+    qputenv(KavroFolderNames().DataVariable, (Dir.path() + "/kavro").toLocal8Bit());
+    InstallMessageCatalogue();
     QDir().mkpath(Dir.path() + "/work");
     // The export's temporary tables are scratch copies in the private folder, as the program
     // makes them.

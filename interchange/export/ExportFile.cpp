@@ -4,13 +4,19 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 TExportFile::TExportFile(const QString &fileName, bool isXml)
     : FFile(std::make_unique<TMarkupLineFile>(fileName, isXml)), FIsXml(isXml) {}
 
 TExportFile::~TExportFile() = default;
 
 void TExportFile::Add(const QString &line) {
-  FFile->Add(!FIsXml && line.trimmed().isEmpty() ? QStringLiteral("!") : line);
+  // Blank as trimming tells it, without making the trimmed copy.
+  if (!FIsXml && std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.isSpace(); }))
+    FFile->Add(QStringLiteral("!"));
+  else
+    FFile->Add(line);
 }
 
 void TExportFile::AddLines(const QString &block) {

@@ -92,18 +92,23 @@ void TNetExp_Busbar::WriteTextSectionHead(TDataSet &row) {
   TNetExp::WriteTextSectionHead(row);
   TDataSet &gr = Graphics();
   const TArcFlashFields arc = GetArcFlashFields(row);
-  Line += FormatRealField(row, "REALVAL2") + FormatRealField(row, "REALVAL1") + FormatRealField(row, "REALVAL3") +
-          FormatRealField(row, "REALVAL4");
-  Line += row.FieldByName("LIBKEY1").AsString().isEmpty()
-              ? QString(Sep)
-              : KeyNameField(Integer(row, "KEY1LIB"), tcHarmonicData, Integer(row, "KEY1CODE"));
-  Line += Sep + QString::number(arc.EquipType) + Sep + arc.WorkDist + Sep + arc.CondGap + Sep +
-          QString::number(arc.LimAppSel);
+  // Each field is appended to the line in place.
+  for (const char *column : {"REALVAL2", "REALVAL1", "REALVAL3", "REALVAL4"})
+    Line += FormatRealField(row, column);
+  if (row.FieldByName("LIBKEY1").AsString().isEmpty())
+    Line += Sep;
+  else
+    Line += KeyNameField(Integer(row, "KEY1LIB"), tcHarmonicData, Integer(row, "KEY1CODE"));
+  for (const QString &field : {QString::number(arc.EquipType), arc.WorkDist, arc.CondGap, QString::number(arc.LimAppSel)}) {
+    Line += Sep;
+    Line += field;
+  }
   for (const char *column : {"XCOORD", "YCOORD", "WIDTH", "HEIGHT", "IDXCOORD", "IDYCOORD"})
     Line += IntegerField(gr, column);
-  Line += Sep + TrueFalse(gr.FieldByName("ID_SHOWN").AsBoolean());
+  Line += Sep;
+  Line += TrueFalse(gr.FieldByName("ID_SHOWN").AsBoolean());
+  // The text file has no canvas: the busbar's extent, which measures its name, is not needed.
   File().Add(Line);
-  GrowExtent(row);
 }
 
 void TNetExp_Busbar::WriteXmlFields(TDataSet &row, int level) {
@@ -188,10 +193,14 @@ void TNetExp_1::RegisterLibraryKeys(TDataSet &row) {
 void TNetExp_1::WriteTextSectionHead(TDataSet &row) {
   TNetExp::WriteTextSectionHead(row);
   TDataSet &gr = Graphics();
-  Line += IntegerField(gr, "RES2XCOORD") + IntegerField(gr, "RES2YCOORD") +
-          KeyNameField(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE")) + IntegerField(row, CircuitColumn) +
-          ElementIdField(tcBusbar, Integer(row, "BUSBAR1")) + ElementIdField(tcBusbar, Integer(row, "BUSBAR2")) +
-          KindFields(row);
+  // Each field is appended to the line in place.
+  Line += IntegerField(gr, "RES2XCOORD");
+  Line += IntegerField(gr, "RES2YCOORD");
+  Line += KeyNameField(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE"));
+  Line += IntegerField(row, CircuitColumn);
+  for (const char *busbar : {"BUSBAR1", "BUSBAR2"})
+    Line += ElementIdField(tcBusbar, Integer(row, busbar));
+  Line += KindFields(row);
   File().Add(Line);
 }
 

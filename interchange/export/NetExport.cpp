@@ -208,6 +208,7 @@ void TNetExport::Export(const QString &fileName, const QString &libFileName, TEx
   FContext.Ids = TExportIdCollection();
   FContext.ProtDevLabels.reset();
   ReadTypeCodes();
+  ReadGraphicsKeys();
   // Whatever ends the export, the setting texts go and the working tables made for them too.
   struct TCleanUp {
     TNetExport &Export;
@@ -258,6 +259,17 @@ void TNetExport::Export(const QString &fileName, const QString &libFileName, TEx
   file.Commit();
   FContext.File = nullptr;
   FExporters.clear();
+}
+
+// Every row of the graphics copy is the state's network's, of record type 0: its key index
+// alone gives the elements that have one.
+void TNetExport::ReadGraphicsKeys() {
+  FGraphicsKeys.clear();
+  TTable graphics(FContext.Work, FContext.GrTempTable);
+  graphics.SetReadOnly(true);
+  graphics.Open();
+  graphics.ScanIntegers({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO")},
+                        [&](qint64, const std::vector<int> &key) { FGraphicsKeys.insert(ExportElementKey(key[0], key[1])); });
 }
 
 void TNetExport::ReadTypeCodes() {
@@ -533,12 +545,13 @@ void TNetExport::WriteVoltageLevelTable(int level) {
                   record);
 }
 
-// The key is placed as the network keeps it and lists the levels of the state's live busbars.
+// The key is placed as the network keeps it and lists the levels of the state's live busbars;
+// the text file gives only its place, so its levels are read for XML alone.
 void TNetExport::WriteVoltageLevelKey(int level) {
   TNetworkKey_VoltageLevel key(*FVoltageLevels, FContext.NtTempTable, FContext.Work.Folder());
-  key.Rebuild(FContext.EdTempTable, FContext.Work.Folder());
   TExportFile &file = *FContext.File;
   if (FContext.IsXml) {
+    key.Rebuild(FContext.EdTempTable, FContext.Work.Folder());
     file.Add(MarkupOpenTag(level, QStringLiteral("voltage_level_key")));
     file.Add(XmlBooleanElement(level + 1, QStringLiteral("visible"), key.Visible()));
     file.Add(XmlIntegerElement(level + 1, QStringLiteral("x"), key.GetLeft()));
@@ -695,22 +708,24 @@ void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &p
   if (!FTypeCodes.count(pass.TypeCode))
     return;
   const QString order = *pass.Order ? QStringLiteral(" ORDER BY e.") + QString::fromLatin1(pass.Order) : QString();
-  auto query = Query(FContext.Work,
-                     QStringLiteral("SELECT e.* FROM %1 e WHERE e.TYPECODE = :TC AND e.RECTYPE = 0 %2 AND EXISTS "
-                                    "(SELECT 1 FROM %3 g WHERE g.NETID = e.NETID AND g.TYPECODE = e.TYPECODE AND g.SEQNO = e.SEQNO)%4")
-                         .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable),
-                              QString::fromLatin1(pass.Condition).replace(QStringLiteral("INTVAL"), QStringLiteral("e.INTVAL")),
-                              SqlIdentifier(FContext.Work, FContext.GrTempTable), order));
+  auto query = Query(FContext.Work, QStringLiteral("SELECT e.* FROM %1 e WHERE e.TYPECODE = :TC AND e.RECTYPE = 0 %2%3")
+                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable),
+                                             QString::fromLatin1(pass.Condition)
+                                                 .replace(QStringLiteral("INTVAL"), QStringLiteral("e.INTVAL")),
+                                             order));
   query->ParamByName(QStringLiteral("TC")).SetAsInteger(pass.TypeCode);
   // One walk over the kind's rows: a row at a time, not the whole kind held in memory.
   query->SetUnidirectional(true);
   query->Open();
   for (auto &entry : FExporters)
     entry.second->StartPass();
-  if (*pass.PassMessage && !query->Eof())
-    ShowOnce(QString::fromLatin1(pass.PassMessage));
   for (; !query->Eof(); query->Next()) {
     const std::pair<int, int> element{query->FieldByName("TYPECODE").AsInteger(), query->FieldByName("SEQNO").AsInteger()};
+    // An element without a graphics row is not on the diagram: it is neither exported nor listed.
+    if (!FGraphicsKeys.count(ExportElementKey(element.first, element.second)))
+      continue;
+    if (*pass.PassMessage)
+      ShowOnce(QString::fromLatin1(pass.PassMessage));
     if (progress)
       progress->SetPosition(++position);
     if (pass.ParentCheck &&

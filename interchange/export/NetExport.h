@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 class TDataSet;
@@ -68,6 +69,7 @@ private:
   void FillElementTable();
   // The type codes of the state's elements.
   void ReadTypeCodes();
+  void ReadGraphicsKeys();
   void BuildIdCollection();
   void BuildCableWithstandCollection();
   void WriteTextDataRecords(int level);
@@ -107,6 +109,8 @@ private:
   std::set<std::pair<int, int>> FNotExported;
   // The type codes of the state's elements.
   std::set<int> FTypeCodes;
+  // The elements (ExportElementKey) that have a graphics row.
+  std::unordered_set<qint64> FGraphicsKeys;
   QStringList FNotices;
   QSet<QString> FShown;
   int FMaxX = 0;

@@ -4,10 +4,6 @@
 
 namespace {
 
-qint64 ElementKey(int typeCode, int seqNo) {
-  return (qint64(typeCode) << 32) | quint32(seqNo);
-}
-
 std::pair<int, QString> TakenKey(int typeCode, const QString &id) {
   return {typeCode, id.toUpper()};
 }
@@ -34,28 +30,27 @@ int OwnerTypeCode(int typeCode) {
 
 } // namespace
 
-bool TExportIdCollection::Taken(int typeCode, const QString &id) const {
-  return FTaken.contains(TakenKey(typeCode, id));
-}
-
 QString TExportIdCollection::Add(int typeCode, int seqNo, const QString &name) {
   const QString cut = name.left(IdWidth);
   QString id = cut;
-  if (id.isEmpty() || Taken(typeCode, id)) {
+  // The key of the identifier taken is made once, for the look-up and the insertion alike.
+  std::pair<int, QString> key = TakenKey(typeCode, id);
+  if (id.isEmpty() || FTaken.contains(key)) {
     id.clear();
     for (int suffix = 0; suffix < 100000 && id.isEmpty(); ++suffix) {
       const QString candidate = cut.left(PrefixWidth(suffix)) + u'_' + QString::number(suffix);
-      if (!Taken(typeCode, candidate))
+      key = TakenKey(typeCode, candidate);
+      if (!FTaken.contains(key))
         id = candidate;
     }
     if (id.isEmpty())
       throw ENetExport(QStringLiteral("Unable to create a unique ID for %1 element").arg(ElementTypeName(typeCode, 0)));
   }
-  FTaken.insert(TakenKey(typeCode, id));
-  FById.insert(ElementKey(typeCode, seqNo), id);
+  FTaken.insert(std::move(key));
+  FById.insert(ExportElementKey(typeCode, seqNo), id);
   return id;
 }
 
 QString TExportIdCollection::Find(int typeCode, int seqNo) const {
-  return FById.value(ElementKey(OwnerTypeCode(typeCode), seqNo), QStringLiteral("Not Found"));
+  return FById.value(ExportElementKey(OwnerTypeCode(typeCode), seqNo), QStringLiteral("Not Found"));
 }

@@ -22,6 +22,11 @@ class TViewingOptions;
 
 KAVRO_EXCEPTION(ENetExport, Exception)
 
+// One number for an element's type code and sequence number, by which the export finds it.
+inline qint64 ExportElementKey(int typeCode, int seqNo) {
+  return (qint64(typeCode) << 32) | quint32(seqNo);
+}
+
 // The export identifiers of the elements: the element's name cut to 12 characters, made
 // unique within its type code without regard to case by a numbered suffix.
 class TExportIdCollection {
@@ -35,7 +40,6 @@ public:
   QString Find(int typeCode, int seqNo) const;
 
 private:
-  bool Taken(int typeCode, const QString &id) const;
   QHash<qint64, QString> FById;
   QSet<std::pair<int, QString>> FTaken;
 };

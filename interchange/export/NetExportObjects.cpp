@@ -223,9 +223,15 @@ int TNetExp::GetMaxY() const {
 
 void TNetExp::WriteTextSectionHead(TDataSet &row) {
   TNetExpObj::WriteTextSectionHead(File());
-  Line = DoubleQuoteStr(Keyword) + ElementIdField(TypeCode, SeqNo) +
-         QuotedField(row.FieldByName("DESCRIPTION").AsString()) + Sep + QString::number(ResultX) + Sep +
-         QString::number(ResultY);
+  // The line is made in place, in the room the last record's line left.
+  Line.resize(0);
+  Line += DoubleQuoteStr(Keyword);
+  Line += ElementIdField(TypeCode, SeqNo);
+  Line += QuotedField(row.FieldByName("DESCRIPTION").AsString());
+  for (const int position : {ResultX, ResultY}) {
+    Line += Sep;
+    Line += QString::number(position);
+  }
 }
 
 void TNetExp::WriteXmlFields(TDataSet &row, int level) {

@@ -55,6 +55,9 @@ std::vector<qint64> RowsOutsideChainState(TTable &target, const std::vector<int>
   std::vector<TScannedRow> rows;
   std::vector<qint64> outside;
   chainRows = 0;
+  // Once the other states' rows are out, a chain of one state leaves no older row that a
+  // newer one could hide.
+  const bool oneState = otherStates && chain.size() == 1;
   // In key order the cursor reads the key index alone, which holds every field asked for.
   target.SetIndexName(QString());
   target.ScanIntegers({QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"), QStringLiteral("PHASE"), QStringLiteral("STATEID")},
@@ -65,6 +68,8 @@ std::vector<qint64> RowsOutsideChainState(TTable &target, const std::vector<int>
                           return;
                         }
                         chainRows += inChain ? 1 : 0;
+                        if (oneState)
+                          return;
                         const TElementKey key{v[0], v[1], v[2]};
                         int &newest = latest.try_emplace(key, v[3]).first->second;
                         newest = std::max(newest, v[3]);

@@ -249,6 +249,28 @@ TEST_F(MarkupWriterFileTest, ExportedTextReadsBackAsWrittenWhateverItHolds) {
             QStringList({QString::fromUtf8("Łódź \"A\" & <B> 20° ✓ 😀\r\nnextend"), "1234567.25", "0.1"}));
 }
 
+// Lines pass into the file in chunks: a line that turns from ASCII to other characters part
+// way, one outside the basic plane, a blank one and enough lines to fill several chunks all
+// come out as their UTF-8 (or Windows-1252) bytes, each ended by CR LF.
+TEST_F(MarkupWriterFileTest, LineFilesHoldEachLineInTheirEncoding) {
+  QStringList lines{QString::fromUtf8("plain"), QString::fromUtf8("  <t>20° µ</t>"), QString::fromUtf8("é at the start"),
+                    QString::fromUtf8("ends in 😀"), QString()};
+  for (int k = 0; k < 5000; ++k)
+    lines << QStringLiteral("  <row>%1 %2</row>").arg(k).arg(k % 7 ? QString::fromUtf8("x") : QString::fromUtf8("°"));
+  for (bool utf8 : {true, false}) {
+    const QString path = FilePath(utf8 ? "lines.xml" : "lines.txt");
+    WriteMarkupLines(path, lines, utf8);
+    QByteArray expected;
+    for (const QString &line : lines) {
+      QString kept = line;
+      if (!utf8)
+        kept.replace(QString::fromUtf8("😀"), QStringLiteral("?"));
+      expected += (utf8 ? kept.toUtf8() : kept.toLatin1()) + "\r\n";
+    }
+    EXPECT_EQ(ReadAll(path), expected) << (utf8 ? "UTF-8" : "Windows-1252");
+  }
+}
+
 TEST_F(MarkupWriterFileTest, XmlFilesSwitchToAFullStop) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   const struct {

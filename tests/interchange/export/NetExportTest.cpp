@@ -103,6 +103,17 @@ TEST_F(NetExportTest, LeftOutElementsAreListedOnceEach) {
   EXPECT_FALSE(text.contains("NOGRAPHICS"));
 }
 
+// An element off the diagram is passed over before anything is said of it: a wind turbine
+// without a graphics row brings no box and no listing.
+TEST_F(NetExportTest, AnElementWithoutAGraphicsRowIsNotMentioned) {
+  Element(0, 15, 1, "WTG1");
+  Busbar(1, "B1", 10, 10);
+  const QString text = Export("net.txt");
+  EXPECT_TRUE(Boxes.Texts().empty());
+  EXPECT_FALSE(text.contains("NOT EXPORTED") || text.contains("WTG1")) << qPrintable(text);
+  EXPECT_TRUE(text.contains("\"B1\""));
+}
+
 // The graphics rows of a kind are read once and walked with the pass: each element still
 // meets its own row, past one without a row and past rows of elements the state removed.
 TEST_F(NetExportTest, EachElementMeetsItsOwnGraphicsRow) {
