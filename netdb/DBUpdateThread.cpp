@@ -116,18 +116,18 @@ void TDBUpdateThread::FindOriginalState() {
     FKeptState = IntOf(elements, "STATEID");
 }
 
-void TDBUpdateThread::SelectRows(K kind, TTable &working) const {
-  const int net = FJob.SourceNetwork;
-  working.SetIndexName(QString());
+// Whether a working row is one of the phase's: a row of the saved network and, for study results
+// saved as a new network or data state, of the saved state; an element row saved as a new data
+// state or in place only when it is marked.
+bool TDBUpdateThread::Selected(K kind, const TRowFacts &row, int net) const {
+  if (net != FJob.SourceNetwork)
+    return false;
   const bool byState = (kind == K::SR || kind == K::ER) && (FJob.Mode == smNewNetwork || FJob.Mode == smNewDataState);
-  if (byState)
-    working.SetRange({net, FJob.SourceState}, {net, FJob.SourceState});
-  else
-    working.SetRange({net}, {net});
-  if (kind == K::ED && (FJob.Mode == smNewDataState || FJob.Mode == smInPlace)) {
-    working.SetFilter(QStringLiteral("NetID = %1 and CONTROL <> 0").arg(net));
-    working.SetFiltered(true);
-  }
+  if (byState && row.StateId != FJob.SourceState)
+    return false;
+  if (kind == K::ED && (FJob.Mode == smNewDataState || FJob.Mode == smInPlace))
+    return row.Control != 0;
+  return true;
 }
 
 TDBUpdateThread::TRowAction TDBUpdateThread::Decide(K kind, const TRowFacts &row) const {
@@ -209,25 +209,31 @@ bool TDBUpdateThread::RunPhase(K kind) {
   if (FJob.Mode == smOtherDatabase && (kind == K::SR || kind == K::ER))
     return true;
   try {
-    target.SetIndexName(QString());
-    SelectRows(kind, working);
+    // Both tables stay in key order, without a range or a filter, as the form opened them:
+    // target rows are found by their keys, and the phase's working rows are picked from one
+    // scan in key order, instead of the cursor being moved to a selection and back again.
+    if (!target.IndexName().isEmpty())
+      target.SetIndexName(QString());
+    if (!working.IndexName().isEmpty() || working.Filtered()) {
+      working.SetFiltered(false);
+      working.SetIndexName(QString());
+    }
     // A written row may change its key or leave the selection, so the rows are taken
-    // first and each is visited exactly once; rows with nothing to do are not visited.
+    // first and each is visited exactly once, by bookmark; rows with nothing to do are not
+    // visited.
     struct TPlannedRow {
       qint64 Bookmark;
       TRowFacts Facts;
     };
     FMarkers = TMarkerFields(working);
     std::vector<TPlannedRow> rows;
-    working.ScanIntegers({QStringLiteral("CONTROL"), QStringLiteral("RECTYPE"), QStringLiteral("STATEID")},
-                         [&rows](qint64 bookmark, const std::vector<int> &v) {
-                           rows.push_back({bookmark, {v[0], v[1], v[2]}});
-                         });
-    // Rows are visited by bookmark: without the selection, a written row that leaves it
-    // is not looked for again.
-    working.SetFiltered(false);
-    working.SetFilter(QString());
-    working.CancelRange();
+    working.ScanIntegers(
+        {QStringLiteral("CONTROL"), QStringLiteral("RECTYPE"), QStringLiteral("STATEID"), QStringLiteral("NETID")},
+        [&](qint64 bookmark, const std::vector<int> &v) {
+          const TRowFacts facts{v[0], v[1], v[2]};
+          if (Selected(kind, facts, v[3]))
+            rows.push_back({bookmark, facts});
+        });
     ShowPhase(PhaseText(kind), int(rows.size()), kind == K::VO);
     // Appended rows are gathered and copied together between the other actions, which keep
     // their order among them; each row is told once it has been dealt with.

@@ -135,7 +135,7 @@ private:
   bool TargetHoldsSave();
   bool MarkWorkingCopy();
   void ReleaseTargets();
-  void SelectRows(TNetworkTableKind kind, TTable &working) const;
+  bool Selected(TNetworkTableKind kind, const TRowFacts &row, int net) const;
   TRowAction Decide(TNetworkTableKind kind, const TRowFacts &row) const;
   void Perform(TNetworkTableKind kind, TRowAction action, const TRowFacts &facts, TTable &working, TTable &target);
   TFieldAssignment Preparation(TNetworkTableKind kind, const TRowFacts &row) const;

@@ -141,6 +141,13 @@ std::vector<TSqlValue> Owned(std::vector<TSqlValue> cells) {
   return cells;
 }
 
+// A table file's path with its links and dots resolved: how the files of a commit or a copy
+// are told apart, whatever path each table was opened by; a file not found keeps its path.
+QString CanonicalTablePath(const QString &path) {
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  return canonical.isEmpty() ? path : canonical;
+}
+
 } // namespace
 
 // Tables whose cached updates are written through one connection with all their files
@@ -158,6 +165,14 @@ struct TTable::TPrivate {
   QString DatabaseName;
   QString Name;
   QString Path;
+  // The open file's canonical path, resolved once for each open (CanonicalPath): a save
+  // tells its files apart by it several times over.
+  mutable QString Canonical;
+  QString CanonicalPath() const {
+    if (Canonical.isEmpty())
+      Canonical = CanonicalTablePath(Path);
+    return Canonical;
+  }
   QString Display;
   bool ReadOnly = false;
   bool Exclusive = false;
@@ -304,6 +319,7 @@ struct TTable::TPrivate {
   TTableLock FindFile() {
     const TDatabase db = Owner->Database();
     Path = db.TablePath(Name);
+    Canonical.clear();
     Display = QFileInfo(Path).fileName();
     if (!QFileInfo(Path).isFile())
       throw EDBEngineError(TDBErrorKind::Missing, Display, QStringLiteral("Table does not exist"));
@@ -2054,11 +2070,6 @@ namespace {
 // SQLite attaches at most ten files to the main one.
 constexpr size_t FilesPerApply = 11;
 
-QString CanonicalTablePath(const QString &path) {
-  const QString canonical = QFileInfo(path).canonicalFilePath();
-  return canonical.isEmpty() ? path : canonical;
-}
-
 // Writes one table's cached changes into the schema of the apply's connection that holds its
 // file. A row the cursor found in the file is looked for by its row id and the primary key it
 // had, so that a row another user changed or deleted since fails the apply instead of being
@@ -2176,7 +2187,7 @@ struct TTable::TApplySet {
   size_t Files() const {
     std::set<QString> files;
     for (TTable *t : Pending)
-      files.insert(CanonicalTablePath(t->d->Path));
+      files.insert(t->d->CanonicalPath());
     return files.size();
   }
 
@@ -2188,9 +2199,9 @@ struct TTable::TApplySet {
   static bool CommitsAtomically(const std::vector<TTable *> &tables) {
     std::set<QString> files, durable;
     for (TTable *t : tables) {
-      files.insert(CanonicalTablePath(t->d->Path));
+      files.insert(t->d->CanonicalPath());
       if (t->d->Durable)
-        durable.insert(CanonicalTablePath(t->d->Path));
+        durable.insert(t->d->CanonicalPath());
     }
     return files.size() <= 1 || durable.size() >= 2;
   }
@@ -2226,7 +2237,7 @@ struct TTable::TApplySet {
     std::map<QString, std::string> schemaOf;
     schemas.clear();
     for (TTable *t : tables) {
-      const QString canonical = CanonicalTablePath(t->d->Path);
+      const QString canonical = t->d->CanonicalPath();
       auto it = schemaOf.find(canonical);
       if (it == schemaOf.end()) {
         const std::string name = schemaOf.empty() ? std::string("main") : "a" + std::to_string(schemaOf.size());
@@ -2457,7 +2468,7 @@ std::shared_ptr<TTable::TUpdateShare> TTable::TUpdateShare::Make(std::vector<TTa
                                                                  std::vector<std::string> &schemas) {
   std::set<QString> files;
   for (TTable *t : members)
-    files.insert(CanonicalTablePath(t->d->Path));
+    files.insert(t->d->CanonicalPath());
   if (files.size() > FilesPerApply)
     throw EDBEngineError(TDBErrorKind::Other, members.front()->DisplayName(),
                          QStringLiteral("At most %1 table files can share their updates").arg(FilesPerApply));
@@ -2600,7 +2611,7 @@ bool ReadAlongside(TTable &destination, TTable &source) {
     return true;
   if (from.HoldsUncommitted())
     return false;
-  return !to.Conn->AttachForReading(CanonicalTablePath(from.Path)).empty();
+  return !to.Conn->AttachForReading(from.CanonicalPath()).empty();
 }
 
 void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &rows,
@@ -2657,7 +2668,7 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
   // otherwise has the source's own connection read each row for it.
   const std::string readSchema = from.Conn == to.Conn ? from.SchemaName()
                                    : from.HoldsUncommitted() ? std::string()
-                                                             : to.Conn->ReadingSchema(CanonicalTablePath(from.Path));
+                                                             : to.Conn->ReadingSchema(from.CanonicalPath());
   if (!writeSource && (!to.Cached || !to.Changes.KeepsRows())) {
     std::vector<TTable::TPrivate::TStoredAssignment> stored;
     for (const TFieldAssignment &assignment : assignments)

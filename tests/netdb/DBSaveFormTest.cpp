@@ -443,6 +443,34 @@ void PutBack(const std::map<QString, std::map<QString, QByteArray>> &folders) {
 
 } // namespace
 
+// A save takes only its own rows of the working tables: a marked element row of another
+// network is never written, nor, saved as a new network or data state, a marked result row of
+// another state.
+TEST_F(SaveTest, RowsOfAnotherNetworkOrStateInTheWorkingTablesAreNotSaved) {
+  const std::map<QString, std::map<QString, QByteArray>> fixture = {
+      {WorkingFolder(), Snapshot(WorkingFolder())}, {NetDBFolder(), Snapshot(NetDBFolder())}};
+  for (const int mode : {smInPlace, smNewDataState, smNewNetwork}) {
+    SCOPED_TRACE(mode);
+    PutBack(fixture);
+    AppendTableRow(Working(), WorkingTable(K::ED, Net, State), Element(State, 9, 0, "stray", 1, 20));
+    AppendTableRow(Working(), WorkingTable(K::ER, Net, State),
+                   {{"NETID", Net}, {"STATEID", 7}, {"STUDYTYPE", 1}, {"STUDYSEQ", 1}, {"STUDYSTAGE", 1},
+                    {"TYPECODE", 1}, {"SEQNO", 9}, {"CONTROL", 1}});
+    TFakeWindow window("w", Net, State, nullptr);
+    ASSERT_TRUE(SaveAs(&window, mode));
+    const QStringList elements = Signatures(Target(), TargetTable(K::ED), K::ED);
+    ASSERT_FALSE(elements.isEmpty());
+    for (const QString &row : elements)
+      EXPECT_FALSE(row.endsWith(QLatin1String(",stray"))) << row.toStdString();
+    if (mode == smInPlace)
+      continue;
+    const QStringList results = Signatures(Target(), TargetTable(K::ER), K::ER);
+    ASSERT_FALSE(results.isEmpty());
+    for (const QString &row : results)
+      EXPECT_NE(row.section(QLatin1Char(','), 5, 5), QLatin1String("9")) << row.toStdString();
+  }
+}
+
 // The network database and the working copy of a save, before it and after it ran clean.
 struct TSaveSides {
   std::map<QString, QStringList> Target, Working;

@@ -8,6 +8,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SourcePaths.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/WebServiceSettings.h"
 
 #include <QCheckBox>
@@ -48,9 +49,10 @@ public:
 
 QJsonObject BodyOf(const THttpsRequestSeen &request) { return QJsonDocument::fromJson(request.Body).object(); }
 
-class ShareNetworkWizardTest : public ::testing::Test {
+class ShareNetworkWizardTest : public TempEnvTest {
 protected:
   void SetUp() override {
+    TempEnvTest::SetUp();
     ASSERT_TRUE(Server.Listening());
     Settings.Primary = QStringLiteral("127.0.0.1:1");
     Settings.ShareServer = Server.Address();

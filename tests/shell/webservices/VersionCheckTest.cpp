@@ -8,6 +8,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SourcePaths.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/WebServiceSettings.h"
 
 #include <QCheckBox>
@@ -24,13 +25,21 @@ QByteArray VersionAnswer(const char *version) {
          version + "</string></value></member></struct></value></param></params></methodResponse>";
 }
 
-class VersionCheckTest : public ::testing::Test {
+class VersionCheckTest : public TempEnvTest {
 protected:
   void SetUp() override {
+    TempEnvTest::SetUp();
     ASSERT_TRUE(Server.Listening());
     Settings.Primary = Server.Address();
     Settings.Write();
+    // The messages the check shows come from the catalogue of the test's installation.
+    FreeMessageTable();
+    InstallMessageCatalogue();
     Answer("9.1.0");
+  }
+  void TearDown() override {
+    FreeMessageTable();
+    TempEnvTest::TearDown();
   }
   void Answer(const char *version) {
     Server.Answer("POST /web_services/rpcserver.php", {200, VersionAnswer(version)});

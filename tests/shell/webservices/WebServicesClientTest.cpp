@@ -2,6 +2,7 @@
 
 #include "tests/support/LocalHttpsServer.h"
 #include "tests/support/RecordedTrace.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/WebServiceSettings.h"
 
 #include <QElapsedTimer>
@@ -11,9 +12,10 @@
 
 namespace {
 
-class WebServicesClientTest : public ::testing::Test {
+class WebServicesClientTest : public TempEnvTest {
 protected:
   void SetUp() override {
+    TempEnvTest::SetUp();
     ASSERT_TRUE(Server.Listening());
     Settings.Primary = Server.Address();
     Settings.Write();
