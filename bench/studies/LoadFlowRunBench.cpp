@@ -22,6 +22,7 @@
 #include "bench/studies/MatpowerNetwork.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchRows.h"
+#include "bench/support/ProcessCpu.h"
 #include "bench/support/ResultRowInsert.h"
 #include "bench/support/StudyStore.h"
 #include "bench/support/TableFileFill.h"
@@ -238,13 +239,19 @@ double PlainResultStoreMs(int rows) {
   return LfBenchMs(start, std::chrono::steady_clock::now());
 }
 
-// A run's phase hook: each phase's time since the one before is added to its entry.
-std::function<void(const char *)> PhaseClock(std::map<std::string, double> &phaseMs) {
-  auto last = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-  return [&phaseMs, last](const char *phase) {
+// A run's phase hook: each phase's time since the one before is added to its entry, and its
+// processor time to the entry of cpuMs when given.
+std::function<void(const char *)> PhaseClock(std::map<std::string, double> &phaseMs,
+                                             std::map<std::string, double> *cpuMs = nullptr) {
+  auto last = std::make_shared<std::pair<std::chrono::steady_clock::time_point, double>>(std::chrono::steady_clock::now(),
+                                                                                         ProcessCpuMs());
+  return [&phaseMs, cpuMs, last](const char *phase) {
     const auto now = std::chrono::steady_clock::now();
-    phaseMs[phase] += LfBenchMs(*last, now);
-    *last = now;
+    const double cpu = ProcessCpuMs();
+    phaseMs[phase] += LfBenchMs(last->first, now);
+    if (cpuMs)
+      (*cpuMs)[phase] += cpu - last->second;
+    *last = {now, cpu};
   };
 }
 
@@ -292,13 +299,14 @@ BENCHMARK(BM_LoadFlowRunThroughTheForm)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The phases of a load flow of its own, for the figures of the surveys beside it.
-std::map<std::string, double> LoadflowRunPhases() {
+// The phases of a load flow of its own, for the figures of the surveys beside it (with their
+// processor times in cpuMs when given).
+std::map<std::string, double> LoadflowRunPhases(std::map<std::string, double> *cpuMs = nullptr) {
   auto *form = new TLoadFlowForm(nullptr);
   form->SetNetwork(LfBenchNet);
   form->LoadStudySetup(0, 0);
   std::map<std::string, double> phaseMs;
-  form->RunPhaseEnded = PhaseClock(phaseMs);
+  form->RunPhaseEnded = PhaseClock(phaseMs, cpuMs);
   form->But_RunClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return phaseMs;
@@ -431,12 +439,18 @@ std::shared_ptr<TRecordedInjectionRun> InjectionBenchRun() {
   return run;
 }
 
-// The run stored into the result tables: the time to the last row (the discard, the summary row
-// and the element rows, as the load flow's storing phase) and the time of the commit.
-std::pair<double, double> StoreInjectionRun() {
+// How long a store took: to the last row (the discard, the summary row and the element rows,
+// as the load flow's storing phase) and its commit, and the processor time to the last row.
+struct TInjectionStoreMs {
+  double Storing, Commit, StoringCpu;
+};
+
+TInjectionStoreMs StoreInjectionRun() {
   InjectionBenchRun()->Calls.clear();
   const auto start = std::chrono::steady_clock::now();
+  const double startCpu = ProcessCpuMs();
   auto stored = start;
+  double storedCpu = startCpu;
   StoreStudyResults(LfBenchWorking(), {InjectionBenchNet, 0, stHarmonicInjection, 1, 0, 1},
                     [&](TStudyMessageSink &sink, TStudyResultWriter &writer, TTable &sr, TTable &er) {
                       // A fresh engine per run: it hands its records out once.
@@ -449,8 +463,9 @@ std::pair<double, double> StoreInjectionRun() {
                         std::exit(1);
                       }
                       stored = std::chrono::steady_clock::now();
+                      storedCpu = ProcessCpuMs();
                     });
-  return {LfBenchMs(start, stored), LfBenchMs(stored, std::chrono::steady_clock::now())};
+  return {LfBenchMs(start, stored), LfBenchMs(stored, std::chrono::steady_clock::now()), storedCpu - startCpu};
 }
 
 // The same rows, each with its values and its block (a busbar's 49 items of 16 bytes, a line's
@@ -483,24 +498,27 @@ double PlainInjectionStoreMs() {
 // measured), each followed by its plain way, so that all four are timed in turns under the same
 // load of the machine; each figure is the median of its runs, per row stored. The load flow's
 // storing phase ends before its commit, which its summary phase holds (with the summary row):
-// store_us_per_row beside lfrun_store_us_per_row is the like for like, and the ones with the
-// commit follow.
+// store_us_per_row beside lfrun_store_us_per_row is the like for like, in wall and in processor
+// time, and the ones with the commit follow.
 void BM_InjectionStoreBesideLoadFlow(benchmark::State &state) {
-  std::vector<double> storing, storingCommitted, plain, lfStoring, lfStoringCommitted, lfPlain;
+  std::vector<double> storing, storingCpu, storingCommitted, plain, lfStoring, lfStoringCpu, lfStoringCommitted, lfPlain;
   int lfRows = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::map<std::string, double> loadflow = LoadflowRunPhases();
-    lfRows = StoredResultRows();
-    lfStoring.push_back(loadflow["storing"] / std::max(1, lfRows));
-    lfStoringCommitted.push_back((loadflow["storing"] + loadflow["summary"]) / std::max(1, lfRows));
-    lfPlain.push_back(PlainResultStoreMs(lfRows) / std::max(1, lfRows));
+    std::map<std::string, double> loadflowCpu;
+    std::map<std::string, double> loadflow = LoadflowRunPhases(&loadflowCpu);
+    lfRows = std::max(1, StoredResultRows());
+    lfStoring.push_back(loadflow["storing"] / lfRows);
+    lfStoringCpu.push_back(loadflowCpu["storing"] / lfRows);
+    lfStoringCommitted.push_back((loadflow["storing"] + loadflow["summary"]) / lfRows);
+    lfPlain.push_back(PlainResultStoreMs(lfRows) / lfRows);
     FreshStudyResultTables(LfBenchWorking(), InjectionBenchNet);
     state.ResumeTiming();
-    const auto [store, commit] = StoreInjectionRun();
+    const TInjectionStoreMs stored = StoreInjectionRun();
     state.PauseTiming();
-    storing.push_back(store / InjectionBenchRows);
-    storingCommitted.push_back((store + commit) / InjectionBenchRows);
+    storing.push_back(stored.Storing / InjectionBenchRows);
+    storingCpu.push_back(stored.StoringCpu / InjectionBenchRows);
+    storingCommitted.push_back((stored.Storing + stored.Commit) / InjectionBenchRows);
     plain.push_back(PlainInjectionStoreMs() / InjectionBenchRows);
     state.ResumeTiming();
   }
@@ -512,6 +530,8 @@ void BM_InjectionStoreBesideLoadFlow(benchmark::State &state) {
   state.counters["lfrun_rows"] = lfRows;
   state.counters["store_us_per_row"] = 1000 * median(storing);
   state.counters["lfrun_store_us_per_row"] = 1000 * median(lfStoring);
+  state.counters["store_cpu_us_per_row"] = 1000 * median(storingCpu);
+  state.counters["lfrun_store_cpu_us_per_row"] = 1000 * median(lfStoringCpu);
   state.counters["store_commit_us_per_row"] = 1000 * median(storingCommitted);
   state.counters["lfrun_store_summary_us_per_row"] = 1000 * median(lfStoringCommitted);
   state.counters["plain_us_per_row"] = 1000 * median(plain);
