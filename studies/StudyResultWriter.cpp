@@ -113,13 +113,31 @@ struct TStudyResultWriter::TResultRowPlaces {
   std::unordered_set<qint64> Unmarked;
 };
 
-// The element result table's key fields by index: a run stores thousands of rows into one table.
+// The element result table's key and value fields by index: a run stores thousands of rows
+// into one table.
 struct TStudyResultWriter::TElementKeyFields {
   enum : int { NetId, StateId, StudyType, StudySeq, StudyStage, TypeCode, SeqNo, Phase, RecType, Control, RecDate, Version, Count };
+  // INTVAL1 to INTVAL10 and REALVAL1 to REALVAL36, CONNECTION and EXTRADATA (-1 where the table
+  // has none).
+  static constexpr int IntValues = 10, RealValues = 36;
   const TTable *Table = nullptr;
   QString TableName;
   std::array<int, Count> Index{};
+  std::array<int, IntValues + 1> IntVal{};
+  std::array<int, RealValues + 1> RealVal{};
+  int Connection = -1, ExtraData = -1;
   TField &Field(TTable &er, int which) const { return er.Fields(Index[size_t(which)]); }
+  // A field of those found, or searched by its name: a field the table lacks raises.
+  static TField &Found(TTable &er, int index, const QString &name) {
+    return index >= 0 ? er.Fields(index) : er.FieldByName(name);
+  }
+  TField &Value(TTable &er, TResultKind kind, int n) const {
+    const bool real = kind == rkFloat;
+    const int index = n < 1 ? -1 : real ? (n <= RealValues ? RealVal[size_t(n)] : -1) : (n <= IntValues ? IntVal[size_t(n)] : -1);
+    return index >= 0 ? er.Fields(index) : er.FieldByName(ResultValueColumn(real ? "REALVAL" : "INTVAL", n));
+  }
+  TField &ConnectionField(TTable &er) const { return Found(er, Connection, QStringLiteral("CONNECTION")); }
+  TField &ExtraDataField(TTable &er) const { return Found(er, ExtraData, QStringLiteral("EXTRADATA")); }
 };
 
 TStudyResultWriter::TElementKeyFields &TStudyResultWriter::KeyFieldsOf(TTable &er) {
@@ -132,6 +150,16 @@ TStudyResultWriter::TElementKeyFields &TStudyResultWriter::KeyFieldsOf(TTable &e
         "SEQNO", "PHASE", "RECTYPE", "CONTROL", "RECDATE", "VERSION"};
     for (int i = 0; i < TElementKeyFields::Count; ++i)
       keys.Index[size_t(i)] = er.FieldByName(QLatin1String(Names[i])).Index();
+    const auto indexOf = [&er](const QString &name) {
+      const TField *field = er.FindField(name);
+      return field ? field->Index() : -1;
+    };
+    for (int n = 1; n <= TElementKeyFields::IntValues; ++n)
+      keys.IntVal[size_t(n)] = indexOf(ResultValueColumn("INTVAL", n));
+    for (int n = 1; n <= TElementKeyFields::RealValues; ++n)
+      keys.RealVal[size_t(n)] = indexOf(ResultValueColumn("REALVAL", n));
+    keys.Connection = indexOf(QStringLiteral("CONNECTION"));
+    keys.ExtraData = indexOf(QStringLiteral("EXTRADATA"));
     keys.Table = &er;
     keys.TableName = er.TableName();
   }
@@ -180,22 +208,27 @@ void TStudyResultWriter::EditSummaryRow(TTable &sr, int statusCode) {
   SetSummaryResultKeys(sr, statusCode);
 }
 
-bool TStudyResultWriter::StoreElementRow(TTable &ATable, int ATypecode, int ASeqNo,
-                                     const std::function<void()> &AWriteValues) {
+template <class TWriteValues>
+bool TStudyResultWriter::StoreElementRow(TTable &ATable, int ATypecode, int ASeqNo, const TWriteValues &AWriteValues) {
   try {
+    const TElementKeyFields &keys = KeyFieldsOf(ATable);
+    // An appended row has its CONTROL and RECTYPE from its keys.
+    bool keyed = false;
     if (ATable.State() == TDataSetState::dsBrowse) {
       if (FindElementResultRow(ATable, ATypecode, ASeqNo)) {
         ATable.Edit();
       } else {
         ATable.Append();
         SetElementResultKeys(ATable, ATypecode, ASeqNo);
+        keyed = true;
       }
     }
-    const TElementKeyFields &keys = KeyFieldsOf(ATable);
     keys.Field(ATable, TElementKeyFields::Version).SetAsInteger(ResultRowVersion);
-    keys.Field(ATable, TElementKeyFields::Control).SetAsInteger(Key.Control);
-    keys.Field(ATable, TElementKeyFields::RecType).SetAsInteger(0);
-    AWriteValues();
+    if (!keyed) {
+      keys.Field(ATable, TElementKeyFields::Control).SetAsInteger(Key.Control);
+      keys.Field(ATable, TElementKeyFields::RecType).SetAsInteger(0);
+    }
+    AWriteValues(keys);
     return true;
   } catch (const std::exception &e) {
     FSink.Tell(StudyMessageText(0, 8) + MessageOf(e));
@@ -246,19 +279,23 @@ bool TStudyResultWriter::FindElementResultRow(TTable &ATable, int ATypecode, int
 }
 
 bool TStudyResultWriter::StoreElementBlob(TTable &ATable, int ATypecode, int ASeqNo, const QByteArray &ABytes) {
-  return StoreElementRow(ATable, ATypecode, ASeqNo,
-                         [&] { ATable.FieldByName(QStringLiteral("EXTRADATA")).SetAsBytes(ABytes); });
+  return StoreElementRow(ATable, ATypecode, ASeqNo, [&](const TElementKeyFields &keys) {
+    keys.ExtraDataField(ATable).SetAsBytes(ABytes);
+  });
 }
 
 bool TStudyResultWriter::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
                                         std::span<const TLfResultSlot> ASlots) {
-  return StoreElementRow(ATable, ATypecode, ASeqNo, [&] { StoreResultSlots(ATable, AResult, ASlots); });
+  return StoreElementRow(ATable, ATypecode, ASeqNo,
+                         [&](const TElementKeyFields &) { StoreResultSlots(ATable, AResult, ASlots); });
 }
 
 bool TStudyResultWriter::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
                                         std::span<const TResultDescriptor> ADescriptors) {
-  return StoreElementRow(ATable, ATypecode, ASeqNo, [&] {
-    TSimulationColl models;
+  return StoreElementRow(ATable, ATypecode, ASeqNo, [&](const TElementKeyFields &keys) {
+    // The models' collection is made only for a record that points to models: without them
+    // the blob is cleared, as saving an empty collection does.
+    std::optional<TSimulationColl> models;
     const auto *record = static_cast<const unsigned char *>(AResult);
     size_t offset = 0;
     for (const TResultDescriptor &d : ADescriptors) {
@@ -266,7 +303,9 @@ bool TStudyResultWriter::StoreElementResult(TTable &ATable, const void *AResult,
         offset = (offset + alignof(const TqvBaseColl *) - 1) / alignof(const TqvBaseColl *) * alignof(const TqvBaseColl *);
         const TqvBaseColl *records;
         std::memcpy(&records, record + offset, sizeof records);
-        models.AddFromRecords(records);
+        if (!models)
+          models.emplace();
+        models->AddFromRecords(records);
         offset += sizeof records;
         continue;
       }
@@ -274,23 +313,23 @@ bool TStudyResultWriter::StoreElementResult(TTable &ATable, const void *AResult,
       offset += sizeof value;
       switch (d.Kind) {
       case rkInteger:
-        ATable.FieldByName(ResultValueColumn("INTVAL", d.Column)).SetAsInteger(value);
+        keys.Value(ATable, rkInteger, d.Column).SetAsInteger(value);
         break;
       case rkFloat: {
         float real;
         std::memcpy(&real, &value, sizeof real);
-        ATable.FieldByName(ResultValueColumn("REALVAL", d.Column)).SetAsFloat(real);
+        keys.Value(ATable, rkFloat, d.Column).SetAsFloat(real);
         break;
       }
       case rkSeqNo:
-        ATable.FieldByName(QStringLiteral("SEQNO")).SetAsInteger(value);
+        keys.Field(ATable, TElementKeyFields::SeqNo).SetAsInteger(value);
         break;
       case rkConnection:
-        ATable.FieldByName(QStringLiteral("CONNECTION")).SetAsInteger(value);
+        keys.ConnectionField(ATable).SetAsInteger(value);
         break;
       case rkConnectionFlag:
         if (value == 1) {
-          TField &connection = ATable.FieldByName(QStringLiteral("CONNECTION"));
+          TField &connection = keys.ConnectionField(ATable);
           connection.SetAsInteger(connection.AsInteger() | 2);
         }
         break;
@@ -298,7 +337,11 @@ bool TStudyResultWriter::StoreElementResult(TTable &ATable, const void *AResult,
         break;
       }
     }
-    models.Save(ATable.FieldByName(QStringLiteral("EXTRADATA")));
+    TField &extraData = keys.ExtraDataField(ATable);
+    if (models)
+      models->Save(extraData);
+    else
+      extraData.Clear();
   });
 }
 

@@ -94,8 +94,10 @@ public:
 
 private:
   // Positions the table on the element's result row of the study, appended with its key when
-  // missing, and writes the values; the row is left being edited. False after the message.
-  bool StoreElementRow(TTable &er, int typeCode, int seqNo, const std::function<void()> &writeValues);
+  // missing, and writes the values (writeValues given the table's fields); the row is left
+  // being edited. False after the message.
+  template <class TWriteValues>
+  bool StoreElementRow(TTable &er, int typeCode, int seqNo, const TWriteValues &writeValues);
   // Stands the table on the row of the element's result that a key search on the study key,
   // stage, type code and sequence number finds: false, the cursor where it was, when none.
   bool FindElementResultRow(TTable &er, int typeCode, int seqNo);

@@ -11,6 +11,9 @@
 // prepared INSERT per stored row (plain_sql_store_ms) and the load flow's storing per row from
 // the run above; then its IEC 60909 survey through the IEC 60909 form on the real engine, its
 // passing per element beside the load flow's.
+// Last, a harmonic injection run of 49 harmonics on a generated 20,000-element data state
+// stored as the study stores it (the recording engine handing out the records), its storing per
+// row beside the load flow's, each beside its plain way, in turns in one run.
 //   bench_lfrun [benchmark options]              the runs above
 //   bench_lfrun --case FILE.m --solution OUT.csv a MATPOWER case written as a network database,
 //                                                solved through the form, the adapters, the
@@ -19,11 +22,15 @@
 #include "bench/studies/MatpowerNetwork.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchRows.h"
+#include "bench/support/ProcessCpu.h"
 #include "bench/support/ResultRowInsert.h"
+#include "bench/support/StudyStore.h"
+#include "bench/support/TableFileFill.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/KavroFolders.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
+#include "harmonics/studies/InjectionStudyRun.h"
 #include "library/core/LibraryTables.h"
 #include "netdb/core/NetworkTableSet.h"
 #include "platform/base/Folders.h"
@@ -35,6 +42,7 @@
 #include "studies/IEC909Study.h"
 #include "studies/LoadFlowStudy.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/RecordingInjectionEngine.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -231,13 +239,19 @@ double PlainResultStoreMs(int rows) {
   return LfBenchMs(start, std::chrono::steady_clock::now());
 }
 
-// A run's phase hook: each phase's time since the one before is added to its entry.
-std::function<void(const char *)> PhaseClock(std::map<std::string, double> &phaseMs) {
-  auto last = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-  return [&phaseMs, last](const char *phase) {
+// A run's phase hook: each phase's time since the one before is added to its entry, and its
+// processor time to the entry of cpuMs when given.
+std::function<void(const char *)> PhaseClock(std::map<std::string, double> &phaseMs,
+                                             std::map<std::string, double> *cpuMs = nullptr) {
+  auto last = std::make_shared<std::pair<std::chrono::steady_clock::time_point, double>>(std::chrono::steady_clock::now(),
+                                                                                         ProcessCpuMs());
+  return [&phaseMs, cpuMs, last](const char *phase) {
     const auto now = std::chrono::steady_clock::now();
-    phaseMs[phase] += LfBenchMs(*last, now);
-    *last = now;
+    const double cpu = ProcessCpuMs();
+    phaseMs[phase] += LfBenchMs(last->first, now);
+    if (cpuMs)
+      (*cpuMs)[phase] += cpu - last->second;
+    *last = {now, cpu};
   };
 }
 
@@ -285,13 +299,14 @@ BENCHMARK(BM_LoadFlowRunThroughTheForm)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The phases of a load flow of its own, for the figures of the surveys beside it.
-std::map<std::string, double> LoadflowRunPhases() {
+// The phases of a load flow of its own, for the figures of the surveys beside it (with their
+// processor times in cpuMs when given).
+std::map<std::string, double> LoadflowRunPhases(std::map<std::string, double> *cpuMs = nullptr) {
   auto *form = new TLoadFlowForm(nullptr);
   form->SetNetwork(LfBenchNet);
   form->LoadStudySetup(0, 0);
   std::map<std::string, double> phaseMs;
-  form->RunPhaseEnded = PhaseClock(phaseMs);
+  form->RunPhaseEnded = PhaseClock(phaseMs, cpuMs);
   form->But_RunClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return phaseMs;
@@ -397,6 +412,132 @@ void BM_IEC909SurveyThroughTheForm(benchmark::State &state) {
   state.counters["plain_sql_store_ms"] = PlainResultStoreMs(stored);
 }
 BENCHMARK(BM_IEC909SurveyThroughTheForm)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A harmonic injection run of 49 harmonics on a generated data state of 20,000 elements
+// (5,000 each of busbars, lines, shunts and induction machines), a network of its own in the
+// same folder: the summary row with the harmonic numbers, one element-result row per result
+// record by the result writer, in one transaction of the two result tables.
+constexpr int InjectionBenchNet = 4;
+constexpr int InjectionBenchPerKind = 5000;
+constexpr int InjectionBenchHarmonics = 49;
+constexpr int InjectionBenchKinds[] = {tcBusbar, tcLine, tcShunt, tcInductionMachine};
+constexpr int InjectionBenchRows = InjectionBenchPerKind * 4;
+
+std::shared_ptr<TRecordedInjectionRun> InjectionBenchRun() {
+  static const auto run = [] {
+    auto r = std::make_shared<TRecordedInjectionRun>();
+    for (int h = 2; h <= InjectionBenchHarmonics + 1; ++h)
+      r->Harmonics.push_back(float(h));
+    for (const int kind : InjectionBenchKinds) {
+      std::vector<int32_t> numbers(InjectionBenchPerKind);
+      for (int i = 0; i < InjectionBenchPerKind; ++i)
+        numbers[size_t(i)] = i + 1;
+      r->Results[kind] = std::move(numbers);
+    }
+    return r;
+  }();
+  return run;
+}
+
+// How long a store took: to the last row (the discard, the summary row and the element rows,
+// as the load flow's storing phase) and its commit, and the processor time to the last row.
+struct TInjectionStoreMs {
+  double Storing, Commit, StoringCpu;
+};
+
+TInjectionStoreMs StoreInjectionRun() {
+  InjectionBenchRun()->Calls.clear();
+  const auto start = std::chrono::steady_clock::now();
+  const double startCpu = ProcessCpuMs();
+  auto stored = start;
+  double storedCpu = startCpu;
+  StoreStudyResults(LfBenchWorking(), {InjectionBenchNet, 0, stHarmonicInjection, 1, 0, 1},
+                    [&](TStudyMessageSink &sink, TStudyResultWriter &writer, TTable &sr, TTable &er) {
+                      // A fresh engine per run: it hands its records out once.
+                      TRecordingInjectionEngine engine(InjectionBenchRun());
+                      TInjectionStudyRun run(sink, engine, writer);
+                      run.Run(sr, TInjectionRunInput{}, sr, er);
+                      if (run.RowsStored != InjectionBenchRows || run.HarmonicCount != InjectionBenchHarmonics) {
+                        std::fprintf(stderr, "The injection run stored %d rows of %d harmonics.\n", run.RowsStored,
+                                     run.HarmonicCount);
+                        std::exit(1);
+                      }
+                      stored = std::chrono::steady_clock::now();
+                      storedCpu = ProcessCpuMs();
+                    });
+  return {LfBenchMs(start, stored), LfBenchMs(stored, std::chrono::steady_clock::now()), storedCpu - startCpu};
+}
+
+// The same rows, each with its values and its block (a busbar's 49 items of 16 bytes, a line's
+// two ends of 49 pairs, 8 bytes each pair), by one prepared INSERT in one transaction.
+double PlainInjectionStoreMs() {
+  const QString path = LfBenchRoot().path() + "/plain_injection_er.db";
+  QFile::remove(path);
+  TDatabase(LfBenchRoot().path())
+      .CreateTable(QStringLiteral("plain_injection_er.db"), WorkingTableSchema(TNetworkTableKind::ER), true);
+  const QByteArray pairs(InjectionBenchHarmonics * 8, '\1');
+  const QByteArray items(InjectionBenchHarmonics * 16, '\1');
+  const auto start = std::chrono::steady_clock::now();
+  FillTableFile(path,
+                "INSERT INTO t(NETID, STATEID, STUDYTYPE, STUDYSEQ, STUDYSTAGE, TYPECODE, SEQNO, PHASE, RECTYPE, "
+                "CONTROL, VERSION, REALVAL1, REALVAL2, REALVAL3, REALVAL4, EXTRADATA) "
+                "VALUES (?1, 0, 3, 1, 0, ?2, ?3, 0, 0, 1, 13, 1.5, 2.5, 3.5, 4.5, ?4)",
+                [&](sqlite3_stmt *insert, int row) {
+                  const int kind = InjectionBenchKinds[(row - 1) / InjectionBenchPerKind];
+                  const QByteArray &blob = kind == tcBusbar || kind == tcLine ? items : pairs;
+                  sqlite3_bind_int(insert, 1, InjectionBenchNet);
+                  sqlite3_bind_int(insert, 2, kind);
+                  sqlite3_bind_int(insert, 3, (row - 1) % InjectionBenchPerKind + 1);
+                  sqlite3_bind_blob(insert, 4, blob.constData(), int(blob.size()), SQLITE_STATIC);
+                },
+                InjectionBenchRows);
+  return LfBenchMs(start, std::chrono::steady_clock::now());
+}
+
+// Each iteration runs a load flow through its form and then stores the injection run (the time
+// measured), each followed by its plain way, so that all four are timed in turns under the same
+// load of the machine; each figure is the median of its runs, per row stored. The load flow's
+// storing phase ends before its commit, which its summary phase holds (with the summary row):
+// store_us_per_row beside lfrun_store_us_per_row is the like for like, in wall and in processor
+// time, and the ones with the commit follow.
+void BM_InjectionStoreBesideLoadFlow(benchmark::State &state) {
+  std::vector<double> storing, storingCpu, storingCommitted, plain, lfStoring, lfStoringCpu, lfStoringCommitted, lfPlain;
+  int lfRows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::map<std::string, double> loadflowCpu;
+    std::map<std::string, double> loadflow = LoadflowRunPhases(&loadflowCpu);
+    lfRows = std::max(1, StoredResultRows());
+    lfStoring.push_back(loadflow["storing"] / lfRows);
+    lfStoringCpu.push_back(loadflowCpu["storing"] / lfRows);
+    lfStoringCommitted.push_back((loadflow["storing"] + loadflow["summary"]) / lfRows);
+    lfPlain.push_back(PlainResultStoreMs(lfRows) / lfRows);
+    FreshStudyResultTables(LfBenchWorking(), InjectionBenchNet);
+    state.ResumeTiming();
+    const TInjectionStoreMs stored = StoreInjectionRun();
+    state.PauseTiming();
+    storing.push_back(stored.Storing / InjectionBenchRows);
+    storingCpu.push_back(stored.StoringCpu / InjectionBenchRows);
+    storingCommitted.push_back((stored.Storing + stored.Commit) / InjectionBenchRows);
+    plain.push_back(PlainInjectionStoreMs() / InjectionBenchRows);
+    state.ResumeTiming();
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["rows"] = InjectionBenchRows;
+  state.counters["lfrun_rows"] = lfRows;
+  state.counters["store_us_per_row"] = 1000 * median(storing);
+  state.counters["lfrun_store_us_per_row"] = 1000 * median(lfStoring);
+  state.counters["store_cpu_us_per_row"] = 1000 * median(storingCpu);
+  state.counters["lfrun_store_cpu_us_per_row"] = 1000 * median(lfStoringCpu);
+  state.counters["store_commit_us_per_row"] = 1000 * median(storingCommitted);
+  state.counters["lfrun_store_summary_us_per_row"] = 1000 * median(lfStoringCommitted);
+  state.counters["plain_us_per_row"] = 1000 * median(plain);
+  state.counters["lfrun_plain_us_per_row"] = 1000 * median(lfPlain);
+}
+BENCHMARK(BM_InjectionStoreBesideLoadFlow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The case through the whole path, timed by phase, with its largest deviation from the
 // engine's own reading of the case beside it.

@@ -1657,7 +1657,13 @@ void AssignFields(TTable &table, const TFieldAssignment &assignment) {
 }
 
 std::int64_t InsertRow(TSqliteConnection &conn, sqlite3_stmt *stmt, const std::vector<TSqlValue> &cells) {
-  conn.BindAll(stmt, cells);
+  // Every parameter starts as NULL and only the values the row has are bound: a row of a wide
+  // table leaves most of its fields empty. The cells outlive the step, so they are bound where
+  // they lie rather than copied.
+  sqlite3_clear_bindings(stmt);
+  for (size_t i = 0; i < cells.size(); ++i)
+    if (!cells[i].IsNull())
+      BindView(stmt, int(i) + 1, ViewOf(cells[i]));
   conn.Run(stmt);
   return sqlite3_last_insert_rowid(conn.Handle());
 }

@@ -195,6 +195,45 @@ TEST_F(StudyMainTest, ModelRecordsOfAResultAreGatheredIntoItsModelsBlob) {
   EXPECT_EQ(stored.GetItem(0)->GetSimType(), 3);
 }
 
+// A value for a column the result table lacks is refused with a message naming it, and the
+// row is not posted.
+TEST_F(StudyMainTest, AValueForAColumnTheTableLacksIsRefused) {
+  TTable &er = Form->ElementTabulon();
+  const int32_t value = 3;
+  for (const TResultDescriptor d : {TResultDescriptor{rkInteger, 11}, {rkInteger, 0}, {rkFloat, 37}}) {
+    Boxes.Clear();
+    const TResultDescriptor descriptors[] = {d};
+    EXPECT_FALSE(Form->StoreElementResult(er, &value, tcBusbar, 4, descriptors)) << d.Column;
+    ASSERT_EQ(Boxes.Texts().size(), 1u) << d.Column;
+    EXPECT_TRUE(Boxes.Texts().front().contains(QString::number(d.Column))) << Boxes.Texts().front().toStdString();
+    er.Cancel();
+  }
+  EXPECT_FALSE(er.FindKey({Net, State, 2, 0, 0, tcBusbar, 4}));
+}
+
+// A result without models takes over an element's row and clears the models an earlier
+// result left in its blob.
+TEST_F(StudyMainTest, AResultWithoutModelsClearsTheModelsOfTheRowItTakesOver) {
+  TqvBaseColl model(4, NoMaximumItems);
+  model.AddItem(std::make_unique<TRecObj>());
+  struct TRecord {
+    float Value;
+    const TqvBaseColl *Models;
+  };
+  const TRecord withModels{1.5f, &model};
+  const TResultDescriptor described[] = {{rkFloat, 1}, {rkModels, 0}};
+  TTable &er = Form->ElementTabulon();
+  ASSERT_TRUE(Form->StoreElementResult(er, &withModels, tcSynchronousMachine, 2, described));
+  er.Post();
+  ASSERT_FALSE(er.FieldByName("EXTRADATA").AsBytes().isEmpty());
+  const float value = 2.5f;
+  ASSERT_TRUE(Form->StoreElementResult(er, &value, tcSynchronousMachine, 2, std::span(described, 1)));
+  er.Post();
+  EXPECT_EQ(er.RecordCount(), 1);
+  EXPECT_FLOAT_EQ(er.FieldByName("REALVAL1").AsFloat(), 2.5f);
+  EXPECT_TRUE(er.FieldByName("EXTRADATA").IsNull());
+}
+
 TEST_F(StudyMainTest, TheStudyNeedsMoreThanEightTimesTheElementFileFree) {
   const qint64 size = QFileInfo(Folder() + "/" + WorkingTableName(TNetworkTableKind::ED, Net, State)).size();
   ASSERT_GT(size, 0);

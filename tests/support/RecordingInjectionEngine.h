@@ -145,16 +145,18 @@ private:
     size_t &next = FNext[kind];
     return next < numbers.size() ? &numbers[next++] : nullptr;
   }
-  // A block of the run's harmonics: magnitude base + i, angle -i; kept until the engine goes.
+  // A block of the run's harmonics: magnitude base + i, angle -i; made once for each base and
+  // kept until the engine goes, as an engine keeps the blocks it hands out.
   TInjectionPair *Pairs(float base) {
-    auto &pairs = FPairs.emplace_back();
-    for (size_t i = 0; i < FRun->Harmonics.size(); ++i)
-      pairs.push_back({base + float(i), -float(i)});
+    auto &pairs = FPairs[base];
+    if (pairs.empty())
+      for (size_t i = 0; i < FRun->Harmonics.size(); ++i)
+        pairs.push_back({base + float(i), -float(i)});
     return pairs.data();
   }
 
   std::shared_ptr<TRecordedInjectionRun> FRun;
-  std::vector<std::vector<TInjectionPair>> FPairs;
+  std::map<float, std::vector<TInjectionPair>> FPairs;
   std::vector<TInjectionBusbarItem> FItems;
   std::vector<TInjectionWinding> FWindings;
   std::map<int32_t, size_t> FNext;

@@ -475,6 +475,43 @@ TEST_F(TableTest, KeyViolationNamesTheTableAndKeepsTheRows) {
   EXPECT_EQ(Walk(t, "SEQNO"), (std::vector<int>{1, 2}));
 }
 
+// Each appended row holds its own values: a field one row leaves empty stays empty after a row
+// that filled it, and a row's text and blob are stored as they were when it was posted.
+TEST_F(TableTest, AppendedRowsHoldTheirOwnValuesAndTheirOwnEmptyFields) {
+  TTable t(Db(), "ED000001000000");
+  t.Open();
+  struct TRow {
+    int Seq;
+    QVariant Name, Real, Int, Blob;
+  };
+  const TRow rows[] = {{2, "FULL", 1.5, 7, QByteArray("\x00\x01\x02", 3)},
+                       {3, {}, {}, {}, {}},
+                       {4, "Z", 0.0, 0, {}},
+                       {5, "LAST", -2.25, -1, QByteArray(784, '\x7f')}};
+  for (const TRow &r : rows) {
+    t.Append();
+    SetKey(t, ElementKey, 1);
+    t.FieldByName("SEQNO").SetAsInteger(r.Seq);
+    t.FieldByName("ELEMENT_NAME").SetValue(r.Name);
+    t.FieldByName("REALVAL1").SetValue(r.Real);
+    t.FieldByName("INTVAL1").SetValue(r.Int);
+    t.FieldByName("EXTRADATA").SetValue(r.Blob);
+    t.Post();
+  }
+  TTable read(Db(), "ED000001000000");
+  read.Open();
+  for (const TRow &r : rows) {
+    ASSERT_TRUE(read.FindKey({1, 1, 1, r.Seq})) << r.Seq;
+    EXPECT_EQ(read.FieldByName("ELEMENT_NAME").IsNull(), r.Name.isNull()) << r.Seq;
+    EXPECT_EQ(read.FieldByName("ELEMENT_NAME").AsString(), r.Name.toString()) << r.Seq;
+    EXPECT_EQ(read.FieldByName("REALVAL1").IsNull(), r.Real.isNull()) << r.Seq;
+    EXPECT_EQ(read.FieldByName("REALVAL1").AsFloat(), r.Real.toDouble()) << r.Seq;
+    EXPECT_EQ(read.FieldByName("INTVAL1").IsNull(), r.Int.isNull()) << r.Seq;
+    EXPECT_EQ(read.FieldByName("INTVAL1").AsInteger(), r.Int.toInt()) << r.Seq;
+    EXPECT_EQ(read.FieldByName("EXTRADATA").AsBytes(), r.Blob.toByteArray()) << r.Seq;
+  }
+}
+
 TEST_F(TableTest, BlobsAreReadAndWrittenAtOffsets) {
   AddElements("ED000001000000", {{1, 0, 1, 1}});
   TTable t(Db(), "ED000001000000");
