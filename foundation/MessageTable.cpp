@@ -107,7 +107,9 @@ QString TMessageTable::Message(int AType, int AContext, int ANumber) {
 }
 
 void TMessageTable::MessageHelp(int AType, int AContext, int ANumber, QString &AText, int &AHelp) {
-  AText = UndefinedMessageText(AType, AContext, ANumber);
+  // The text of an undefined message is made only for one: every caption of a long report
+  // comes through here.
+  AText.clear();
   AHelp = 0;
   int slot = 0;
   for (auto it = FUsage.begin(); it != FUsage.end(); ++it)
@@ -124,12 +126,15 @@ void TMessageTable::MessageHelp(int AType, int AContext, int ANumber, QString &A
     if (const TCacheRecord *r = FindInSlot(slot, ANumber); r && !r->Message.isEmpty()) {
       AText = r->Message;
       AHelp = r->HelpContext;
+    } else {
+      AText = UndefinedMessageText(AType, AContext, ANumber);
     }
     return;
   }
-  QString found;
-  if (Find(AType, AContext, ANumber, found))
+  if (QString found; Find(AType, AContext, ANumber, found))
     AText = found;
+  else
+    AText = UndefinedMessageText(AType, AContext, ANumber);
 }
 
 int TMessageTable::LoadContext(int AType, int AContext) {

@@ -2,6 +2,7 @@
 
 #include "components/reports/qvQRRoutines.h"
 #include "platform/charts/Chart.h"
+#include "platform/reports/BoxedText.h"
 #include "platform/reports/QuickRep.h"
 
 #include <QHash>
@@ -94,7 +95,7 @@ void TLibPrintSheet::Print(QPainter &painter, const QRectF &band) const {
     const bool wrap = text.Fit && text.Wrap;
     if (text.Fit)
       useFont(FittedSize(painter, text, box), text.Bold);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | (wrap ? Qt::TextWordWrap : 0), text.Text);
+    DrawBoxedText(painter, box, Qt::AlignLeft | Qt::AlignVCenter | (wrap ? Qt::TextWordWrap : 0), text.Text);
   }
   for (const TChartBox &box : Charts) {
     // The chart draws in its own pixels; the page's painter scales them into the box.

@@ -88,10 +88,10 @@ void TQRPrinter::Print() const {
 }
 
 void TQRPrinter::SaveAsPdf(const QString &fileName) const {
-  TPdfDocument document;
+  TPdfDocument document(72, fileName);
   for (int page = 1; page <= PageCount(); ++page)
     DrawPage(document.AddPage(FPageSize), page);
-  document.SaveToFile(fileName);
+  document.Save();
 }
 
 void TQRPrinter::ClosePreview() { emit PreviewClosed(); }
@@ -156,18 +156,43 @@ void TQRPrinter::EndDocument() {
 
 struct TPdfDocument::TImpl {
   int Resolution = 72;
+  QString FileName;
   QByteArray Bytes;
   QBuffer Buffer{&Bytes};
+  std::unique_ptr<TWholeFileWriter> File;
   std::unique_ptr<QPdfWriter> Writer;
   QPainter Painter;
+
+  void Start(QIODevice &device) {
+    Writer = std::make_unique<QPdfWriter>(&device);
+    Writer->setResolution(Resolution);
+    Writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+  }
+  QString CannotWrite(const QString &fileName, const QString &reason) const {
+    return QString("The PDF file \"%1\" cannot be written: %2").arg(fileName, reason);
+  }
+  // Ends the document: the writer puts its tail after the last page.
+  void Finish(int pageCount) {
+    if (pageCount == 0)
+      throw EQRPrinter("The PDF document has no page");
+    if (Painter.isActive())
+      Painter.end();
+  }
 };
 
 TPdfDocument::TPdfDocument(int resolution) : FImpl(std::make_unique<TImpl>()) {
   FImpl->Resolution = resolution;
   FImpl->Buffer.open(QIODevice::WriteOnly);
-  FImpl->Writer = std::make_unique<QPdfWriter>(&FImpl->Buffer);
-  FImpl->Writer->setResolution(resolution);
-  FImpl->Writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+  FImpl->Start(FImpl->Buffer);
+}
+
+TPdfDocument::TPdfDocument(int resolution, const QString &fileName) : FImpl(std::make_unique<TImpl>()) {
+  FImpl->Resolution = resolution;
+  FImpl->FileName = fileName;
+  FImpl->File = std::make_unique<TWholeFileWriter>(fileName);
+  if (QString reason; !FImpl->File->Start(&reason))
+    throw EQRPrinter(FImpl->CannotWrite(fileName, reason));
+  FImpl->Start(*FImpl->File);
 }
 
 TPdfDocument::~TPdfDocument() {
@@ -193,15 +218,22 @@ QPainter &TPdfDocument::AddPage(const QSizeF &sizePoints) {
 }
 
 QByteArray TPdfDocument::Bytes() {
-  if (FPageCount == 0)
-    throw EQRPrinter("The PDF document has no page");
-  if (FImpl->Painter.isActive())
-    FImpl->Painter.end();
+  if (FImpl->File)
+    throw EQRPrinter("The PDF document is written to a file");
+  FImpl->Finish(FPageCount);
   return FImpl->Bytes;
 }
 
 void TPdfDocument::SaveToFile(const QString &fileName) {
   const QByteArray bytes = Bytes();
   if (QString reason; !WriteWholeFile(fileName, bytes, &reason))
-    throw EQRPrinter(QString("The PDF file \"%1\" cannot be written: %2").arg(fileName, reason));
+    throw EQRPrinter(FImpl->CannotWrite(fileName, reason));
+}
+
+void TPdfDocument::Save() {
+  if (!FImpl->File)
+    throw EQRPrinter("The PDF document is not written to a file");
+  FImpl->Finish(FPageCount);
+  if (QString reason; !FImpl->File->Commit(&reason))
+    throw EQRPrinter(FImpl->CannotWrite(FImpl->FileName, reason));
 }

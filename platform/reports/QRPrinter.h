@@ -86,8 +86,12 @@ private:
 class TPdfDocument {
 public:
   // The resolution is that of the writer's device units, which text is laid out in; the
-  // painters given out are in points whatever it is.
+  // painters given out are in points whatever it is. The document is held in memory.
   explicit TPdfDocument(int resolution = 72);
+  // A document for that file: its pages are written as they are made into a temporary file
+  // beside it, which takes the file's place at Save; a document not saved leaves the file as
+  // it was. Raises EQRPrinter when the temporary file cannot be made.
+  TPdfDocument(int resolution, const QString &fileName);
   ~TPdfDocument();
   TPdfDocument(const TPdfDocument &) = delete;
   TPdfDocument &operator=(const TPdfDocument &) = delete;
@@ -95,8 +99,11 @@ public:
   // Adds a page of this size in points and returns the painter on it, in points.
   QPainter &AddPage(const QSizeF &sizePoints);
   int PageCount() const { return FPageCount; }
+  // Finishes a document for a file and puts the file in place; raises EQRPrinter when it
+  // cannot be written (the old file stays).
+  void Save();
+  // For a document in memory: writes it to a file, or gives its bytes (each finishes it).
   void SaveToFile(const QString &fileName);
-  // The document's bytes (finishes the document).
   QByteArray Bytes();
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/reports/QuickRep.h"
 
+#include "platform/reports/BoxedText.h"
 #include "platform/reports/QRPreview.h"
 #include "platform/reports/QRPrinter.h"
 
@@ -28,7 +29,7 @@ void TQRLabel::Print(QPainter &painter, const QPointF &bandOrigin) const {
     painter.setFont(font);
   }
   painter.setPen(Color);
-  painter.drawText(box, flags, Caption);
+  DrawBoxedText(painter, box, flags, Caption);
 }
 
 void TQRShape::Print(QPainter &painter, const QPointF &bandOrigin) const {
@@ -228,15 +229,18 @@ void TQuickRep::Prepare() { Generate(nullptr); }
 void TQuickRep::SaveAsPdf(const QString &fileName) {
   // Laid out at the resolution the kept pages are recorded in, so that texts fit and break
   // as they do in the preview.
-  TPdfDocument document(QPicture().logicalDpiX());
+  TPdfDocument document(QPicture().logicalDpiX(), fileName);
   try {
     Generate(&document);
   } catch (...) {
     // The printer lets go of the document before it goes.
     FPrinter->EndDocument();
+    ClearBoxedTextLayouts();
     throw;
   }
-  document.SaveToFile(fileName);
+  // The texts laid out for this report are not kept past it.
+  ClearBoxedTextLayouts();
+  document.Save();
 }
 
 void TQuickRep::Generate(TPdfDocument *direct) {

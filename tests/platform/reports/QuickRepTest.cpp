@@ -1,8 +1,11 @@
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfTools.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QWidget>
 #include <QPainter>
@@ -309,6 +312,51 @@ TEST_F(QuickRepTest, APdfSavedStraightIsThePdfOfTheKeptPages) {
 TEST_F(QuickRepTest, LandscapeSwapsThePage) {
   Report.Landscape = true;
   EXPECT_EQ(Report.PageSizePoints().toSize(), QSize(842, 595));
+}
+
+// A document for a file writes its pages as they come and puts the file in place only when
+// saved: a document that cannot be made, or is cut short by a full disk, or is dropped, leaves
+// the file as it was.
+TEST(PdfDocumentTest, ADocumentForAFileReplacesItOnlyWhenSaved) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("report.pdf");
+  {
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old report");
+  }
+  const auto contents = [&file] {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const auto pages = [](TPdfDocument &document, int count) {
+    for (int page = 0; page < count; ++page)
+      document.AddPage(QSizeF(595, 842)).drawText(QPointF(40, 40), QString("Page %1 of many").arg(page + 1));
+  };
+  EXPECT_THROW(TPdfDocument(72, dir.filePath("missing/folder/x.pdf")), EQRPrinter);
+  {
+    TPdfDocument dropped(72, file);
+    pages(dropped, 3);
+  }
+  EXPECT_EQ(contents(), "old report");
+  {
+    const TFileSizeLimit limit(4096);
+    TPdfDocument cut(72, file);
+    pages(cut, 200);
+    EXPECT_THROW(cut.Save(), EQRPrinter);
+  }
+  EXPECT_EQ(contents(), "old report");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"report.pdf"}) << "no temporary file left";
+  TPdfDocument document(72, file);
+  EXPECT_THROW(document.Bytes(), EQRPrinter);
+  pages(document, 3);
+  EXPECT_EQ(contents(), "old report");
+  document.Save();
+  EXPECT_TRUE(contents().startsWith("%PDF"));
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  EXPECT_EQ(PdfInfoValue(file, "Pages"), "3");
+  EXPECT_TRUE(PdfText(file).contains("Page 3 of many"));
 }
 
 TEST(PdfDocumentTest, PagesOfTheirOwnSizesAndWriteErrors) {
