@@ -303,7 +303,7 @@ QString XmlIntegerElement(int ALevel, const QString &AName, int AValue, const QS
 }
 
 QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue) {
-  return ElementLine(ALevel, AName, AAttributes, QLocale::c().toString(AValue, 'G', 15));
+  return ElementLine(ALevel, AName, AAttributes, RealText15(AValue));
 }
 
 QString XmlTextElementUnlessEqual(int ALevel, const QString &AName, const QString &AText,

@@ -281,7 +281,10 @@ void SignificantDigits(double x, int precision, TDigits &d) {
         d.Text[d.Size++] = *c;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), shortest.ptr, d.Exponent);
   }
-  if (e == shortest.ptr || (d.Size == precision + 1 && d.Text[d.Size - 1] == '5')) {
+  // Padding the shortest text with zeros is only right while the gap between doubles stays
+  // below half a unit of the last place kept: not so past 15 places, nor for subnormals.
+  const bool padOutOfReach = d.Size <= precision && a != 0 && (precision > 15 || !std::isnormal(a));
+  if (e == shortest.ptr || padOutOfReach || (d.Size == precision + 1 && d.Text[d.Size - 1] == '5')) {
     const QString sci = QString::number(a, 'e', precision - 1);
     const qsizetype at = sci.indexOf(QLatin1Char('e'));
     d.Size = 0;
@@ -311,6 +314,64 @@ void SignificantDigits(double x, int precision, TDigits &d) {
   std::fill(d.Text + d.Size, d.Text + precision, '0');
   d.Size = precision;
 }
+
+// Up to 15 significant digits of a finite x in general format, as QString::number writes
+// them in 'g' format (the exponent written from 1e-05 down and from 1e+<precision> up) or, with
+// plainExponent, as "1.5E-7" and "1E20". The text goes to a buffer of 32 characters; returns
+// its length.
+int GeneralChars(double x, int precision, char exponentLetter, bool plainExponent, char *text) {
+  if (x == 0) {
+    text[0] = '0';
+    return 1;
+  }
+  TDigits d;
+  SignificantDigits(x, precision, d);
+  int size = precision;
+  while (size > 1 && d.Text[size - 1] == '0')
+    --size;
+  // Sign, at most 15 digits, a point and either 4 leading zeros or an exponent of 3 digits.
+  char *out = text;
+  if (x < 0)
+    *out++ = '-';
+  const int exponent = d.Exponent;
+  if (exponent >= -4 && exponent < precision) {
+    if (exponent < 0) {
+      *out++ = '0';
+      *out++ = '.';
+      out = std::fill_n(out, -exponent - 1, '0');
+      out = std::copy_n(d.Text, size, out);
+    } else {
+      const int whole = exponent + 1;
+      out = std::copy_n(d.Text, std::min(size, whole), out);
+      if (size > whole) {
+        *out++ = '.';
+        out = std::copy(d.Text + whole, d.Text + size, out);
+      } else {
+        out = std::fill_n(out, whole - size, '0');
+      }
+    }
+  } else {
+    *out++ = d.Text[0];
+    if (size > 1) {
+      *out++ = '.';
+      out = std::copy(d.Text + 1, d.Text + size, out);
+    }
+    *out++ = exponentLetter;
+    if (plainExponent) {
+      out = std::to_chars(out, text + 32, exponent).ptr;
+    } else {
+      *out++ = exponent < 0 ? '-' : '+';
+      const int magnitude = std::abs(exponent);
+      if (magnitude < 10)
+        *out++ = '0';
+      out = std::to_chars(out, text + 32, magnitude).ptr;
+    }
+  }
+  return int(out - text);
+}
+
+// Whether GeneralChars writes x as Qt would at the precision.
+bool GeneralCharsServe(double x, int precision) { return std::isfinite(x) && precision >= 1 && precision <= 15; }
 
 // Fixed format as the reports have always shown it: the value is first rounded to
 // precision significant digits, then to the given decimals with halves away from zero.
@@ -379,6 +440,12 @@ QString FixedText(double x, int precision, int decimals, QChar sep) {
 // General format: the shortest text with at most precision significant digits; an
 // exponent, when needed, is written "E" followed by its value ("1E20", "1.5E-7").
 QString GeneralText(double x, int precision, QChar sep) {
+  if (GeneralCharsServe(x, precision)) {
+    char chars[32];
+    const int size = GeneralChars(x, precision, 'E', true, chars);
+    QString text = QString::fromLatin1(chars, size);
+    return sep == QLatin1Char('.') ? text : text.replace(QLatin1Char('.'), sep);
+  }
   QString text = QString::number(x, 'g', precision);
   const qsizetype e = text.indexOf(QLatin1Char('e'));
   if (e >= 0) {
@@ -419,6 +486,14 @@ std::string TrimmedFixedChars(double X, int precision, int decimals) {
 }
 
 } // namespace
+
+QString RealText15(double X, char exponentLetter) {
+  constexpr int Precision = 15;
+  if (!GeneralCharsServe(X, Precision))
+    return exponentLetter == 'E' ? QLocale::c().toString(X, 'G', Precision) : QString::number(X, 'g', Precision);
+  char chars[32];
+  return QString::fromLatin1(chars, GeneralChars(X, Precision, exponentLetter, false, chars));
+}
 
 void AppendWithSeparator(QString &text, std::string_view chars, QChar sep) {
   const qsizetype at = text.size();

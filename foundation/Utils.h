@@ -80,6 +80,11 @@ void AppendWithSeparator(QString &text, std::string_view chars, QChar sep);
 // kept), cut to 8 characters by giving up decimals only, then trailing decimal zeros
 // dropped down to a minimum length that grows with the size of X.
 QString TrimmedFixedText(double X, int precision, int decimals);
+// X as the C locale writes it in general format with 15 significant digits, the way the
+// exports write reals: trailing zeros dropped, an exponent from 1E-05 down and 1E+15 up
+// ("0.0001", "1.5E-07", "1E+15"), zero unsigned. exponentLetter 'e' gives QString::number's
+// text instead ("1e+15", "inf").
+QString RealText15(double X, char exponentLetter = 'E');
 QString FloatToGeneral5(double X);
 // The shortest text with at most precision significant digits, in the locale's format.
 QString FloatToGeneral(double X, int precision);

@@ -15,6 +15,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <bit>
+#include <iomanip>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -203,6 +205,123 @@ TEST_F(UtilsTest, GeneralAndFixedTexts) {
   EXPECT_EQ(FloatToFixed6(10.0078125), "10.007813");
   EXPECT_EQ(FloatToFixed6(-10.0078125), "-10.007813");
   EXPECT_EQ(TrimmedFixedText(3.140625, 6, 5), "3.14063");
+}
+
+// A wide sweep of doubles for the general formats: integers, tenths, every power of ten
+// with its neighbours, exact halves at the 15th place, subnormals, random values from a fixed
+// seed, and the negatives of them all.
+static std::vector<double> GeneralFormatSweep() {
+  std::vector<double> values = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::epsilon()};
+  for (int i = -100000; i <= 100000; i += 7)
+    values.push_back(i);
+  for (int i = 0; i <= 20000; ++i)
+    values.push_back(i * 0.1);
+  // Around the switches to an exponent and at every power of ten, a few doubles either side.
+  for (int p = -325; p <= 308; ++p) {
+    const double power = std::pow(10.0, p);
+    double below = power, above = power;
+    for (int k = 0; k < 4; ++k) {
+      values.insert(values.end(), {below, above, power * 0.5, power * 9.99999999999999, power * 9.999999999999995});
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, HUGE_VAL);
+    }
+  }
+  // Exact halves at the 15th place, and the doubles either side of them: 16 significant
+  // digits ending in 5, from 16-digit integers (...5) to 12 whole digits and 2^-4 (...0625).
+  for (int fraction = 0; fraction <= 4; ++fraction)
+    for (double start = std::pow(10.0, 15 - std::max(fraction, 1)), whole = start + 3; whole < start + 400; whole += 37)
+      for (int odd = 1; odd < (1 << fraction) || odd == 1; odd += 2) {
+        const double half = fraction == 0 ? whole * 10 + 5 : whole + std::ldexp(odd, -fraction);
+        values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, HUGE_VAL)});
+      }
+  // Subnormals.
+  for (double d = std::numeric_limits<double>::denorm_min(); d < std::numeric_limits<double>::min(); d *= 3.7)
+    values.push_back(d);
+  std::mt19937_64 random(139);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-320, 305);
+  for (int i = 0; i < 100000; ++i) {
+    values.push_back(std::bit_cast<double>(random())); // any bit pattern, NaNs included
+    values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    // Typed values: a few significant digits, the shortest text well inside 15 places.
+    values.push_back(std::round(mantissa(random) * 1e4) / std::pow(10.0, exponent(random) % 12));
+  }
+  const size_t count = values.size();
+  for (size_t i = 0; i < count; ++i)
+    values.push_back(-values[i]);
+  return values;
+}
+
+// The exports' reals. Worked by hand: exact halves at the 15th place (2^-1 past a 15-digit
+// integer, 2^-n past a 16-digit one) round away from zero, where printf rounds to even.
+TEST_F(UtilsTest, RealText15Form) {
+  const struct {
+    double X;
+    const char *Text;
+  } cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {0.1, "0.1"},
+      {-2.5, "-2.5"},
+      {0.0001, "0.0001"},
+      {0.00001, "1E-05"},
+      {-0.000015, "-1.5E-05"},
+      {123456789012345.0, "123456789012345"},
+      {1e15, "1E+15"},
+      {999999999999999.5, "1E+15"},
+      {100000000000000.5, "100000000000001"},
+      {100000000000002.5, "100000000000003"},
+      {1234567890123445.0, "1.23456789012345E+15"},
+      {1.5e300, "1.5E+300"},
+      {1.0 / 3.0, "0.333333333333333"},
+      {std::ldexp(1.0, -1074), "4.94065645841247E-324"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X);
+    EXPECT_EQ(RealText15(c.X), QString(c.Text));
+  }
+  EXPECT_EQ(RealText15(1e20, 'e'), "1e+20");
+}
+
+// Every value of the sweep is written as Qt writes it: the C locale's 'G' (and
+// QString::number's 'g') at 15 significant digits.
+TEST_F(UtilsTest, RealText15MatchesQtGeneralFormat) {
+  int mismatches = 0;
+  for (const double x : GeneralFormatSweep()) {
+    const QString expected = QLocale::c().toString(x, 'G', 15);
+    const QString lower = QString::number(x, 'g', 15);
+    if (RealText15(x) != expected || RealText15(x, 'e') != lower) {
+      ADD_FAILURE() << "value " << std::setprecision(17) << x << ": " << RealText15(x).toStdString() << " against "
+                    << expected.toStdString();
+      if (++mismatches == 20)
+        break;
+    }
+  }
+}
+
+// FloatToGeneral writes QString::number's 'g' text with its exponent as a plain "E" number.
+TEST_F(UtilsTest, FloatToGeneralMatchesQtGeneralFormat) {
+  EXPECT_EQ(FloatToGeneral(1.5e-7, 6), "1.5E-7");
+  EXPECT_EQ(FloatToGeneral(-1e20, 6), "-1E20");
+  EXPECT_EQ(FloatToGeneral(123456, 5), "1.2346E5");
+  const std::vector<double> values = GeneralFormatSweep();
+  int mismatches = 0;
+  for (int precision = 0; precision <= 18; ++precision)
+    for (size_t i = size_t(precision); i < values.size() && mismatches < 20; i += 5) {
+      const double x = values[i];
+      QString expected = QString::number(x, 'g', precision);
+      const qsizetype e = expected.indexOf(QLatin1Char('e'));
+      if (e >= 0)
+        expected = expected.left(e) + QLatin1Char('E') + QString::number(expected.mid(e + 1).toInt());
+      if (FloatToGeneral(x, precision) != expected) {
+        ADD_FAILURE() << "value " << std::setprecision(17) << x << " to " << precision << ": "
+                      << FloatToGeneral(x, precision).toStdString() << " against " << expected.toStdString();
+        ++mismatches;
+      }
+    }
 }
 
 TEST_F(UtilsTest, TextRoutines) {
