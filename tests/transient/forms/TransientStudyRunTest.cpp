@@ -15,6 +15,7 @@
 #include "tests/support/RecordingTransientModule.h"
 #include "tests/support/SampleLoadFlow.h"
 #include "tests/support/SourcePaths.h"
+#include "tests/support/CatalogueEnvTest.h"
 #include "transient/core/TransientChangeRec.h"
 #include "transient/studies/TransientPlots.h"
 #include "components/qvGrid.h"
@@ -601,7 +602,10 @@ TEST_F(SampleTransientStudyTest, ARunFinishedAtItsFirstStepDrawsOneSegmentAndHov
   graph->Trace()->HideTrace();
 }
 
-TEST(TSRescaleForm, RangesAndAxesTakeNumbersOnly) {
+// The form reads its captions from the message catalogue.
+class TSRescaleForm : public CatalogueEnvTest {};
+
+TEST_F(TSRescaleForm, RangesAndAxesTakeNumbersOnly) {
   TTSRescaleForm form;
   form.Setup(TTSAxes{}, {QStringLiteral("Voltage (pu)")}, {{0.0, 1.2}});
   ASSERT_EQ(form.PlotsGrid->rowCount(), 1);

@@ -5,6 +5,7 @@
 
 #include "protection/studies/coordination/Frm_ProtFaultSurveyResult.h"
 #include "protection/studies/coordination/ProtFaultColl.h"
+#include "tests/support/CatalogueEnvTest.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,10 @@ TEST(ProtFaultFilterOptionsTest, KeyTextsFillTheirThresholds) {
   EXPECT_EQ(options.KeyText(O::cCableWithstand, false), QStringLiteral("Cable withstand exceeds 90."));
 }
 
-TEST(ProtSurveyListingTest, PagesOf63LinesAndAResultsSectionThatFitsOrStartsAPage) {
+// The listing reads its captions from the message catalogue.
+class ProtSurveyListingTest : public CatalogueEnvTest {};
+
+TEST_F(ProtSurveyListingTest, PagesOf63LinesAndAResultsSectionThatFitsOrStartsAPage) {
   TProtSurveyHeader header;
   header.NetworkName = QStringLiteral("Eastfield");
   // The header takes 11 lines and the parameters section 7 before its faults, then 2 after:
@@ -165,7 +169,7 @@ TEST(ProtSurveyListingTest, PagesOf63LinesAndAResultsSectionThatFitsOrStartsAPag
   }
 }
 
-TEST(ProtSurveyListingTest, AFaultLineHoldsItsFiguresInTheirColumns) {
+TEST_F(ProtSurveyListingTest, AFaultLineHoldsItsFiguresInTheirColumns) {
   TProtFaultColl faults(&SurveyNamed, nullptr);
   faults.AddFault(1, 4, 4, 1, 0, 0, 0, 0, 0, true, false);
   TProtFaultResults &r = faults.GetItem(0).Results;
