@@ -33,19 +33,69 @@ add_library(kavro_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeader.cpp)
 target_link_libraries(kavro_pch PRIVATE Qt6::Core)
 target_precompile_headers(kavro_pch PRIVATE ${KAVRO_PCH_HEADERS})
 
+# The batches of a unity build: each a generated unit that includes KAVRO_UNITY_BATCH of the
+# target's units, in their order, by their paths from the source root, so that the batch's
+# text is the same in every checkout and the compiler cache serves one checkout's objects to
+# the next (CMake's own batches name each unit by its absolute path). A unit marked
+# SKIP_UNITY_BUILD_INCLUSION, generated or outside the tree is compiled on its own.
+function(_kavro_unity_batches name)
+  get_target_property(_srcs ${name} SOURCES)
+  get_target_property(_bin ${name} BINARY_DIR)
+  set(_dir ${_bin}/${name}.unity)
+  set(_text)
+  set(_members)
+  set(_count 0)
+  set(_batch 0)
+  foreach(_src IN LISTS _srcs)
+    if(NOT _src MATCHES "\\.cpp$" OR _src MATCHES "^\\$<")
+      continue()
+    endif()
+    get_source_file_property(_skip ${_src} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(_generated ${_src} GENERATED)
+    if(_skip OR _generated)
+      continue()
+    endif()
+    get_filename_component(_abs ${_src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_abs})
+    if(_rel MATCHES "^\\.\\./" OR IS_ABSOLUTE ${_rel})
+      continue()
+    endif()
+    string(APPEND _text "#include \"${_rel}\"\n")
+    list(APPEND _members ${_src})
+    math(EXPR _count "${_count} + 1")
+    if(_count EQUAL KAVRO_UNITY_BATCH)
+      _kavro_unity_write(${name} ${_dir}/unity_${_batch}.cxx "${_text}" "${_members}")
+      math(EXPR _batch "${_batch} + 1")
+      set(_text)
+      set(_members)
+      set(_count 0)
+    endif()
+  endforeach()
+  if(_count GREATER 0)
+    _kavro_unity_write(${name} ${_dir}/unity_${_batch}.cxx "${_text}" "${_members}")
+  endif()
+endfunction()
+
+# One batch: its text written only when it changes (so that a new configuring compiles
+# nothing again), compiled in the target in place of its members.
+function(_kavro_unity_write name file text members)
+  file(CONFIGURE OUTPUT ${file} CONTENT "/* generated: a batch of ${name}'s units */\n${text}" @ONLY)
+  target_sources(${name} PRIVATE ${file})
+  set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()
+
 # The build settings every compiled Kavro target shares; a target that links no Qt (the
 # second argument, the Qt modules it links, given and empty) takes no precompiled header.
 function(_kavro_compile_settings name)
   if(ARGC EQUAL 1 OR ARGV1)
     target_precompile_headers(${name} REUSE_FROM kavro_pch)
   endif()
-  set_target_properties(${name} PROPERTIES
-    UNITY_BUILD ${KAVRO_UNITY}
-    UNITY_BUILD_BATCH_SIZE ${KAVRO_UNITY_BATCH})
   if(KAVRO_UNITY)
     # A unit included into a batch is no longer the main file, so GCC would warn about every
     # private class that holds a type of the unit's anonymous namespace.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    # The batches are made once the folder's list file has set its units' properties.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _kavro_unity_batches [[${name}]])")
   endif()
   get_target_property(_srcs ${name} SOURCES)
   foreach(_src IN LISTS _srcs)

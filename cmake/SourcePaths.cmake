@@ -12,6 +12,8 @@ if(NOT KAVRO_MATPOWER_DATA)
   get_filename_component(KAVRO_MATPOWER_DATA ${CMAKE_SOURCE_DIR}/../shared/data/matpower ABSOLUTE)
 endif()
 set(KAVRO_RENDER_DIR ${CMAKE_BINARY_DIR}/renders)
+# The web-service tests' throwaway authority, made by the build (tests/CMakeLists.txt).
+set(KAVRO_TEST_AUTHORITY_DIR ${CMAKE_BINARY_DIR}/tests/webauthority CACHE INTERNAL "")
 configure_file(${CMAKE_SOURCE_DIR}/tests/support/SourcePaths.cpp.in
                ${CMAKE_BINARY_DIR}/generated/SourcePaths.cpp @ONLY)
 add_library(kavro_sourcepaths STATIC ${CMAKE_BINARY_DIR}/generated/SourcePaths.cpp

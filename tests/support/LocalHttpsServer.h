@@ -6,6 +6,8 @@
 // clients trust that authority while it lives. It runs on the test's thread: a client waiting
 // for its answer in an event loop lets it work.
 
+#include "tests/support/SourcePaths.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHostAddress>
@@ -21,13 +23,11 @@
 #include <memory>
 #include <vector>
 
-#ifndef KAVRO_TEST_AUTHORITY_DIR
-#error "KAVRO_TEST_AUTHORITY_DIR names the folder of the build's throwaway test authority"
-#endif
-
 namespace testauthority {
 
-inline QString File(const char *name) { return QStringLiteral(KAVRO_TEST_AUTHORITY_DIR "/") + QLatin1String(name); }
+inline QString File(const char *name) {
+  return QString::fromUtf8(sourcepaths::TestAuthorityDir()) + QLatin1Char('/') + QLatin1String(name);
+}
 
 inline QByteArray Read(const char *name) {
   QFile file(File(name));

@@ -23,5 +23,6 @@ const char *MensorData();           // tests/data/mensor, the published unit con
 const char *DosNetworkData();       // tests/data/dosnetwork, a DOS network written byte by byte
 const char *MatpowerData();         // the benchmarks' published MATPOWER cases beside the tree (may be missing)
 const char *RenderDir();            // build/renders
+const char *TestAuthorityDir();     // build/tests/webauthority, the web-service tests' throwaway authority
 
 } // namespace sourcepaths
