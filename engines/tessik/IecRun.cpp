@@ -13,8 +13,10 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <unordered_map>
@@ -835,7 +837,10 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         }
     if (machines.empty())
         return;
-    std::sort(machineNodes.begin(), machineNodes.end());
+    // The machines' nodes in the factor's order: a block of neighbours in the elimination tree
+    // shares most of its ways to the root, which its forward sweep passes over.
+    std::sort(machineNodes.begin(), machineNodes.end(),
+              [&](int a, int b) { return net.factorPlace(a) < net.factorPlace(b); });
     machineNodes.erase(std::unique(machineNodes.begin(), machineNodes.end()), machineNodes.end());
     const int choice = setup.BreakTime;
     // Each machine's q worked out once. A machine that feeds a fault with at most twice its
@@ -898,18 +903,66 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
     if (machineNodes.size() < fed.size()) {
         // Each block's machines (in their order, as a busbar adds them up), with their columns.
         std::vector<std::pair<size_t, size_t>> blockMachines;
+        // Each machine's column among the machines' nodes.
+        std::vector<size_t> machineColumn;
+        {
+            std::vector<size_t> columnOfPlace(net.factors.size());
+            for (size_t c = 0; c < machineNodes.size(); ++c)
+                columnOfPlace[net.factorPlace(machineNodes[c])] = c;
+            for (const Source *s : machines)
+                machineColumn.push_back(columnOfPlace[net.factorPlace(s->node)]);
+        }
+        // A column that carries one machine is tested in its lane of the block, all lanes at
+        // once: the lane's bound and weight are the machine's (an empty lane's bound is never
+        // reached and its weight is 0). The machines of a column that carries several take
+        // their own way.
+        std::array<double, block> laneBelow, laneWeight;
+        std::array<size_t, block> laneMachine;
+        std::array<int, block> onColumn;
+        using Pair = double __attribute__((vector_size(16)));
+        using Mask = long long __attribute__((vector_size(16)));
+        const auto load = [](const double *at) {
+            Pair v;
+            std::memcpy(&v, at, sizeof v);
+            return v;
+        };
         for (size_t first = 0; first < machineNodes.size(); first += block) {
             net.transfers(machineNodes, first, fedNodes, values);
-            const auto begin = machineNodes.begin() + static_cast<ptrdiff_t>(first);
-            const auto end = machineNodes.begin() + static_cast<ptrdiff_t>(std::min(first + block, machineNodes.size()));
-            blockMachines.clear();
+            onColumn.fill(0);
             for (size_t m = 0; m < machines.size(); ++m)
-                if (const auto at = std::lower_bound(begin, end, machines[m]->node); at != end && *at == machines[m]->node)
-                    blockMachines.emplace_back(m, at - begin);
+                if (const size_t c = machineColumn[m]; c >= first && c < first + block) {
+                    ++onColumn[c - first];
+                    laneMachine[c - first] = m;
+                }
+            // A block of one column is formed in one lane: its machines take their own way.
+            const bool inLanes = values.work.lanes == static_cast<int>(block);
+            if (!inLanes)
+                onColumn.fill(2);
+            blockMachines.clear();
+            for (size_t r = 0; r < block; ++r) {
+                laneBelow[r] = onColumn[r] == 1 ? farBelow[laneMachine[r]] : std::numeric_limits<double>::infinity();
+                laneWeight[r] = onColumn[r] == 1 ? farWeight[laneMachine[r]] : 0.0;
+            }
+            for (size_t m = 0; m < machines.size(); ++m)
+                if (const size_t c = machineColumn[m]; c >= first && c < first + block && onColumn[c - first] > 1)
+                    blockMachines.emplace_back(m, c - first);
             for (size_t f = 0; f < fed.size(); ++f) {
                 const size_t j = fed[f];
                 const double *re = values.work.row(values.rows.places[f]), *im = re + values.work.lanes;
-                double farSum = far[j];
+                // Two lanes to a vector: transfer = |z|² |I''|², and what the far lanes add.
+                Pair sum{}, nearLanes{};
+                for (size_t r = 0; inLanes && r < block; r += 2) {
+                    const Pair x = load(re + r), y = load(im + r);
+                    const Pair transfer = (x * x + y * y) * squared[f];
+                    const Mask isFar = transfer < load(laneBelow.data() + r);
+                    sum += isFar ? load(laneWeight.data() + r) * transfer : Pair{};
+                    nearLanes += isFar ? Pair{} : Pair{1.0, 1.0};
+                }
+                double farSum = far[j] + (sum[0] + sum[1]);
+                if (nearLanes[0] + nearLanes[1] > 0.0)
+                    for (size_t r = 0; r < block; ++r)
+                        if (!((re[r] * re[r] + im[r] * im[r]) * squared[f] < laneBelow[r]))
+                            takeNear(j, laneMachine[r], {re[r], im[r]});
                 for (const auto &[m, r] : blockMachines)
                     take(j, squared[f], m, {re[r], im[r]}, farSum);
                 far[j] = farSum;
