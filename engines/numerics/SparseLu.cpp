@@ -742,7 +742,7 @@ void SymmetricLdl::solve(std::vector<std::complex<double>> &right, std::vector<s
 namespace {
 
 // A column's parent in the elimination tree of L is its first row.
-int parentOf(const std::vector<int> &lp, const std::vector<int> &li, int i)
+int parentOf(const int *lp, const int *li, int i)
 {
     return lp[i] < lp[i + 1] ? li[lp[i]] : -1;
 }
@@ -755,7 +755,7 @@ SymmetricLdl::InverseRows SymmetricLdl::inverseRows(const std::vector<int> &rows
     std::vector<char> marked(static_cast<size_t>(size_), 0);
     for (const int row : rows) {
         r.places.push_back(position_[row]);
-        for (int i = r.places.back(); i >= 0 && !marked[i]; i = parentOf(lp_, li_, i)) {
+        for (int i = r.places.back(); i >= 0 && !marked[i]; i = parentOf(lp_.data(), li_.data(), i)) {
             marked[i] = 1;
             r.sweep.push_back(i);
         }
@@ -764,17 +764,19 @@ SymmetricLdl::InverseRows SymmetricLdl::inverseRows(const std::vector<int> &rows
     return r;
 }
 
-void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work) const
-{
-    // One column alone (a fault at one busbar) is one solve; more take the lanes of a block.
-    if (count == 1)
-        inverseColumnsIn<1>(columns, count, rows, work);
-    else
-        inverseColumnsIn<kColumnsAtOnce>(columns, count, rows, work);
-}
+namespace {
+
+// The factor as the column sweeps read it.
+struct SweepFactor {
+    int size;
+    const int *position, *lp, *li;
+    const std::complex<double> *lx, *dInverse;
+    int parent(int i) const { return parentOf(lp, li, i); }
+};
 
 template <int Lanes>
-void SymmetricLdl::inverseColumnsIn(const int *columns, int count, const InverseRows &rows, InverseWork &work) const
+[[gnu::always_inline]] inline void sweepColumns(const SweepFactor &f, const int *columns, int count,
+                                                const SymmetricLdl::InverseRows &rows, SymmetricLdl::InverseWork &work)
 {
     // Each place holds the real parts of its values, then their imaginary parts; the loops
     // over them are unrolled, so that a row's values stay in vector registers while it is
@@ -784,40 +786,40 @@ void SymmetricLdl::inverseColumnsIn(const int *columns, int count, const Inverse
     work.lanes = w;
     std::vector<double> &y = work.values;
     std::vector<char> &reached = work.reached;
-    y.resize(static_cast<size_t>(size_) * 2 * w);
-    reached.resize(static_cast<size_t>(size_), 0);
+    y.resize(static_cast<size_t>(f.size) * 2 * w);
+    reached.resize(static_cast<size_t>(f.size), 0);
     const auto row = [&y](int place) { return &y[static_cast<size_t>(place) * 2 * w]; };
     // The places on the units' ways to the root, the only ones the forward sweep makes other
     // than zero; ascending.
     std::vector<int> &ways = work.ways;
     ways.clear();
-    int lowest = size_;
+    int lowest = f.size;
     for (int r = 0; r < count; ++r) {
-        lowest = std::min(lowest, position_[columns[r]]);
-        for (int i = position_[columns[r]]; i >= 0 && !reached[i]; i = parentOf(lp_, li_, i))
+        lowest = std::min(lowest, f.position[columns[r]]);
+        for (int i = f.position[columns[r]]; i >= 0 && !reached[i]; i = f.parent(i))
             reached[i] = 1;
     }
-    for (int i = lowest; i < size_; ++i)
+    for (int i = lowest; i < f.size; ++i)
         if (reached[i])
             ways.push_back(i);
     for (const int i : ways)
         std::fill_n(row(i), 2 * w, 0.0);
     for (int r = 0; r < count; ++r)
-        row(position_[columns[r]])[r] = 1.0;
+        row(f.position[columns[r]])[r] = 1.0;
     for (const int i : ways) {
         double re[w], im[w];
         std::copy_n(row(i), w, re);
         std::copy_n(row(i) + w, w, im);
-        for (int p = lp_[i]; p < lp_[i + 1]; ++p) {
-            const double lr = lx_[p].real(), li = lx_[p].imag();
-            double *to = row(li_[p]);
+        for (int p = f.lp[i]; p < f.lp[i + 1]; ++p) {
+            const double lr = f.lx[p].real(), li = f.lx[p].imag();
+            double *to = row(f.li[p]);
 #pragma GCC unroll 8
             for (int r = 0; r < w; ++r) {
                 to[r] -= lr * re[r] - li * im[r];
                 to[w + r] -= lr * im[r] + li * re[r];
             }
         }
-        const double dr = dInverse_[i].real(), di = dInverse_[i].imag();
+        const double dr = f.dInverse[i].real(), di = f.dInverse[i].imag();
         double *to = row(i);
 #pragma GCC unroll 8
         for (int r = 0; r < w; ++r) {
@@ -833,9 +835,9 @@ void SymmetricLdl::inverseColumnsIn(const int *columns, int count, const Inverse
             std::copy_n(row(i), w, re);
             std::copy_n(row(i) + w, w, im);
         }
-        for (int p = lp_[i]; p < lp_[i + 1]; ++p) {
-            const double lr = lx_[p].real(), li = lx_[p].imag();
-            const double *from = row(li_[p]);
+        for (int p = f.lp[i]; p < f.lp[i + 1]; ++p) {
+            const double lr = f.lx[p].real(), li = f.lx[p].imag();
+            const double *from = row(f.li[p]);
 #pragma GCC unroll 8
             for (int r = 0; r < w; ++r) {
                 re[r] -= lr * from[r] - li * from[w + r];
@@ -847,6 +849,37 @@ void SymmetricLdl::inverseColumnsIn(const int *columns, int count, const Inverse
     }
     for (const int i : ways)
         reached[i] = 0;
+}
+
+void sweepColumnsNarrow(const SweepFactor &f, const int *columns, int count, const SymmetricLdl::InverseRows &rows,
+                        SymmetricLdl::InverseWork &work)
+{
+    sweepColumns<SymmetricLdl::kColumnsAtOnce>(f, columns, count, rows, work);
+}
+
+// Four lanes to a vector where two are the rule. No fused multiply-add: each lane's products
+// and sums are rounded as they are in the narrower form, so the values are the same.
+__attribute__((target("avx2"))) void sweepColumnsWide(const SweepFactor &f, const int *columns, int count,
+                                                      const SymmetricLdl::InverseRows &rows,
+                                                      SymmetricLdl::InverseWork &work)
+{
+    sweepColumns<SymmetricLdl::kColumnsAtOnce>(f, columns, count, rows, work);
+}
+
+} // namespace
+
+void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work) const
+{
+    const SweepFactor f{size_, position_.data(), lp_.data(), li_.data(), lx_.data(), dInverse_.data()};
+    // One column alone (a fault at one busbar) is one solve; more take the lanes of a block,
+    // in the widest vectors the processor has.
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (count == 1)
+        sweepColumns<1>(f, columns, count, rows, work);
+    else if (wide)
+        sweepColumnsWide(f, columns, count, rows, work);
+    else
+        sweepColumnsNarrow(f, columns, count, rows, work);
 }
 
 std::vector<std::complex<double>> SymmetricLdl::inverseDiagonal() const

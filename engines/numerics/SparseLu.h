@@ -162,9 +162,6 @@ public:
     int placeOf(int i) const { return position_[i]; }
 
 private:
-    template <int Lanes>
-    void inverseColumnsIn(const int *columns, int count, const InverseRows &rows, InverseWork &work) const;
-
     int size_ = 0;
     bool analysed_ = false;
     SparsePattern pattern_;
