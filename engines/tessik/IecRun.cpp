@@ -227,6 +227,58 @@ struct Network {
     }
 };
 
+// The machines of a block of eight columns, each alone on its column, against each busbar's
+// row of the block (its real parts, then its imaginary parts): a lane's transfer is
+// |Z(s,k)|² |I''k|²; below the lane's bound the machine keeps its initial current and adds
+// weight × transfer to the busbar's sum (farAdd), at or above it the lane's bit is set in near.
+// An empty lane has an infinite bound and no weight.
+struct LaneTest {
+    const double *values;  // the block's rows, 16 values to a place
+    const int *places;     // each busbar's place
+    const double *squared; // each busbar's |I''k|²
+    size_t count;
+    const double *below, *weight; // per lane
+    double *farAdd;
+    unsigned char *near;
+};
+
+[[gnu::always_inline]] inline void testLanes(const LaneTest &t)
+{
+    using Quad = double __attribute__((vector_size(32)));
+    using QuadMask = long long __attribute__((vector_size(32)));
+    Quad below[2], weight[2];
+    std::memcpy(below, t.below, sizeof below);
+    std::memcpy(weight, t.weight, sizeof weight);
+    const QuadMask bits[2] = {{1, 2, 4, 8}, {16, 32, 64, 128}};
+    for (size_t f = 0; f < t.count; ++f) {
+        const double *re = t.values + static_cast<size_t>(t.places[f]) * 16, *im = re + 8;
+        Quad sum{};
+        QuadMask near{};
+        for (int h = 0; h < 2; ++h) {
+            Quad x, y;
+            std::memcpy(&x, re + 4 * h, sizeof x);
+            std::memcpy(&y, im + 4 * h, sizeof y);
+            const Quad transfer = (x * x + y * y) * t.squared[f];
+            const QuadMask isFar = transfer < below[h];
+            sum += isFar ? weight[h] * transfer : Quad{};
+            near |= ~isFar & bits[h];
+        }
+        t.farAdd[f] = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+        t.near[f] = static_cast<unsigned char>(near[0] | near[1] | near[2] | near[3]);
+    }
+}
+
+void testLanesNarrow(const LaneTest &t)
+{
+    testLanes(t);
+}
+
+// Four lanes to a vector on a processor that has them: the same operations lane by lane.
+__attribute__((target("avx2"))) void testLanesWide(const LaneTest &t)
+{
+    testLanes(t);
+}
+
 } // namespace
 
 struct IecRun::Parts {
@@ -919,13 +971,9 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         std::array<double, block> laneBelow, laneWeight;
         std::array<size_t, block> laneMachine;
         std::array<int, block> onColumn;
-        using Pair = double __attribute__((vector_size(16)));
-        using Mask = long long __attribute__((vector_size(16)));
-        const auto load = [](const double *at) {
-            Pair v;
-            std::memcpy(&v, at, sizeof v);
-            return v;
-        };
+        std::vector<double> farAdd(fed.size());
+        std::vector<unsigned char> nearLanes(fed.size());
+        static const bool wide = __builtin_cpu_supports("avx2");
         for (size_t first = 0; first < machineNodes.size(); first += block) {
             net.transfers(machineNodes, first, fedNodes, values);
             onColumn.fill(0);
@@ -946,23 +994,22 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
             for (size_t m = 0; m < machines.size(); ++m)
                 if (const size_t c = machineColumn[m]; c >= first && c < first + block && onColumn[c - first] > 1)
                     blockMachines.emplace_back(m, c - first);
+            if (inLanes) {
+                const LaneTest test{values.work.values.data(), values.rows.places.data(), squared.data(), fed.size(),
+                                    laneBelow.data(), laneWeight.data(), farAdd.data(), nearLanes.data()};
+                wide ? testLanesWide(test) : testLanesNarrow(test);
+            }
             for (size_t f = 0; f < fed.size(); ++f) {
                 const size_t j = fed[f];
                 const double *re = values.work.row(values.rows.places[f]), *im = re + values.work.lanes;
-                // Two lanes to a vector: transfer = |z|² |I''|², and what the far lanes add.
-                Pair sum{}, nearLanes{};
-                for (size_t r = 0; inLanes && r < block; r += 2) {
-                    const Pair x = load(re + r), y = load(im + r);
-                    const Pair transfer = (x * x + y * y) * squared[f];
-                    const Mask isFar = transfer < load(laneBelow.data() + r);
-                    sum += isFar ? load(laneWeight.data() + r) * transfer : Pair{};
-                    nearLanes += isFar ? Pair{} : Pair{1.0, 1.0};
+                double farSum = far[j];
+                if (inLanes) {
+                    farSum += farAdd[f];
+                    for (unsigned bits = nearLanes[f]; bits; bits &= bits - 1) {
+                        const int r = __builtin_ctz(bits);
+                        takeNear(j, laneMachine[r], {re[r], im[r]});
+                    }
                 }
-                double farSum = far[j] + (sum[0] + sum[1]);
-                if (nearLanes[0] + nearLanes[1] > 0.0)
-                    for (size_t r = 0; r < block; ++r)
-                        if (!((re[r] * re[r] + im[r] * im[r]) * squared[f] < laneBelow[r]))
-                            takeNear(j, laneMachine[r], {re[r], im[r]});
                 for (const auto &[m, r] : blockMachines)
                     take(j, squared[f], m, {re[r], im[r]}, farSum);
                 far[j] = farSum;
