@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vostrel {
 
@@ -774,14 +775,23 @@ struct SweepFactor {
     int parent(int i) const { return parentOf(lp, li, i); }
 };
 
-template <int Lanes>
+// Width lanes to a vector, or one plain value (an alias template would lose the vector's
+// size).
+template <int Width>
+struct LanesOf {
+    typedef double type __attribute__((vector_size(sizeof(double) * Width)));
+};
+template <>
+struct LanesOf<1> {
+    typedef double type;
+};
+
+template <int Lanes, int Width>
 [[gnu::always_inline]] inline void sweepColumns(const SweepFactor &f, const int *columns, int count,
                                                 const SymmetricLdl::InverseRows &rows, SymmetricLdl::InverseWork &work)
 {
-    // Each place holds the real parts of its values, then their imaginary parts; the loops
-    // over them are unrolled, so that a row's values stay in vector registers while it is
-    // formed. The products are written out as the complex type forms them (real a c - b d,
-    // imaginary a d + b c).
+    // Each place holds the real parts of its values, then their imaginary parts. The products
+    // are written out as the complex type forms them (real a c - b d, imaginary a d + b c).
     constexpr int w = Lanes;
     work.lanes = w;
     std::vector<double> &y = work.values;
@@ -806,46 +816,70 @@ template <int Lanes>
         std::fill_n(row(i), 2 * w, 0.0);
     for (int r = 0; r < count; ++r)
         row(f.position[columns[r]])[r] = 1.0;
+    // A place's real parts and imaginary parts each a few vectors of the lanes, which the
+    // compiler keeps in registers while the place is formed.
+    using Lane = typename LanesOf<Width>::type;
+    constexpr int width = Width, parts = w / width;
+    const auto load = [](Lane (&v)[parts], const double *at) {
+#pragma GCC unroll 8
+        for (int q = 0; q < parts; ++q)
+            std::memcpy(&v[q], at + q * width, sizeof(Lane));
+    };
+    const auto store = [](double *at, const Lane (&v)[parts]) {
+#pragma GCC unroll 8
+        for (int q = 0; q < parts; ++q)
+            std::memcpy(at + q * width, &v[q], sizeof(Lane));
+    };
     for (const int i : ways) {
-        double re[w], im[w];
-        std::copy_n(row(i), w, re);
-        std::copy_n(row(i) + w, w, im);
+        Lane re[parts], im[parts];
+        load(re, row(i));
+        load(im, row(i) + w);
         for (int p = f.lp[i]; p < f.lp[i + 1]; ++p) {
             const double lr = f.lx[p].real(), li = f.lx[p].imag();
             double *to = row(f.li[p]);
+            Lane toRe[parts], toIm[parts];
+            load(toRe, to);
+            load(toIm, to + w);
 #pragma GCC unroll 8
-            for (int r = 0; r < w; ++r) {
-                to[r] -= lr * re[r] - li * im[r];
-                to[w + r] -= lr * im[r] + li * re[r];
+            for (int q = 0; q < parts; ++q) {
+                toRe[q] -= lr * re[q] - li * im[q];
+                toIm[q] -= lr * im[q] + li * re[q];
             }
+            store(to, toRe);
+            store(to + w, toIm);
         }
         const double dr = f.dInverse[i].real(), di = f.dInverse[i].imag();
-        double *to = row(i);
+        Lane toRe[parts], toIm[parts];
 #pragma GCC unroll 8
-        for (int r = 0; r < w; ++r) {
-            to[r] = re[r] * dr - im[r] * di;
-            to[w + r] = re[r] * di + im[r] * dr;
+        for (int q = 0; q < parts; ++q) {
+            toRe[q] = re[q] * dr - im[q] * di;
+            toIm[q] = re[q] * di + im[q] * dr;
         }
+        store(row(i), toRe);
+        store(row(i) + w, toIm);
     }
     // Backward: a place off the ways starts from zero.
     for (auto place = rows.sweep.rbegin(); place != rows.sweep.rend(); ++place) {
         const int i = *place;
-        double re[w] = {}, im[w] = {};
+        Lane re[parts] = {}, im[parts] = {};
         if (reached[i]) {
-            std::copy_n(row(i), w, re);
-            std::copy_n(row(i) + w, w, im);
+            load(re, row(i));
+            load(im, row(i) + w);
         }
         for (int p = f.lp[i]; p < f.lp[i + 1]; ++p) {
             const double lr = f.lx[p].real(), li = f.lx[p].imag();
             const double *from = row(f.li[p]);
+            Lane fromRe[parts], fromIm[parts];
+            load(fromRe, from);
+            load(fromIm, from + w);
 #pragma GCC unroll 8
-            for (int r = 0; r < w; ++r) {
-                re[r] -= lr * from[r] - li * from[w + r];
-                im[r] -= lr * from[w + r] + li * from[r];
+            for (int q = 0; q < parts; ++q) {
+                re[q] -= lr * fromRe[q] - li * fromIm[q];
+                im[q] -= lr * fromIm[q] + li * fromRe[q];
             }
         }
-        std::copy_n(re, w, row(i));
-        std::copy_n(im, w, row(i) + w);
+        store(row(i), re);
+        store(row(i) + w, im);
     }
     for (const int i : ways)
         reached[i] = 0;
@@ -854,7 +888,7 @@ template <int Lanes>
 void sweepColumnsNarrow(const SweepFactor &f, const int *columns, int count, const SymmetricLdl::InverseRows &rows,
                         SymmetricLdl::InverseWork &work)
 {
-    sweepColumns<SymmetricLdl::kColumnsAtOnce>(f, columns, count, rows, work);
+    sweepColumns<SymmetricLdl::kColumnsAtOnce, 2>(f, columns, count, rows, work);
 }
 
 // Four lanes to a vector where two are the rule. No fused multiply-add: each lane's products
@@ -863,7 +897,7 @@ __attribute__((target("avx2"))) void sweepColumnsWide(const SweepFactor &f, cons
                                                       const SymmetricLdl::InverseRows &rows,
                                                       SymmetricLdl::InverseWork &work)
 {
-    sweepColumns<SymmetricLdl::kColumnsAtOnce>(f, columns, count, rows, work);
+    sweepColumns<SymmetricLdl::kColumnsAtOnce, 4>(f, columns, count, rows, work);
 }
 
 } // namespace
@@ -875,7 +909,7 @@ void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRo
     // in the widest vectors the processor has.
     static const bool wide = __builtin_cpu_supports("avx2");
     if (count == 1)
-        sweepColumns<1>(f, columns, count, rows, work);
+        sweepColumns<1, 1>(f, columns, count, rows, work);
     else if (wide)
         sweepColumnsWide(f, columns, count, rows, work);
     else

@@ -242,41 +242,64 @@ struct LaneTest {
     unsigned char *near;
 };
 
+// Width lanes to a vector (an alias template would lose the vector's size).
+template <int Width>
+struct LaneVectors {
+    typedef double Values __attribute__((vector_size(sizeof(double) * Width)));
+    typedef long long Mask __attribute__((vector_size(sizeof(long long) * Width)));
+};
+
+template <int Width>
 [[gnu::always_inline]] inline void testLanes(const LaneTest &t)
 {
-    using Quad = double __attribute__((vector_size(32)));
-    using QuadMask = long long __attribute__((vector_size(32)));
-    Quad below[2], weight[2];
-    std::memcpy(below, t.below, sizeof below);
-    std::memcpy(weight, t.weight, sizeof weight);
-    const QuadMask bits[2] = {{1, 2, 4, 8}, {16, 32, 64, 128}};
+    using Values = typename LaneVectors<Width>::Values;
+    using Mask = typename LaneVectors<Width>::Mask;
+    constexpr int lanes = 8, parts = lanes / Width;
+    Values below[parts], weight[parts];
+    Mask bits[parts];
+#pragma GCC unroll 8
+    for (int q = 0; q < parts; ++q) {
+        std::memcpy(&below[q], t.below + q * Width, sizeof(Values));
+        std::memcpy(&weight[q], t.weight + q * Width, sizeof(Values));
+#pragma GCC unroll 8
+        for (int e = 0; e < Width; ++e)
+            bits[q][e] = 1LL << (q * Width + e);
+    }
     for (size_t f = 0; f < t.count; ++f) {
-        const double *re = t.values + static_cast<size_t>(t.places[f]) * 16, *im = re + 8;
-        Quad sum{};
-        QuadMask near{};
-        for (int h = 0; h < 2; ++h) {
-            Quad x, y;
-            std::memcpy(&x, re + 4 * h, sizeof x);
-            std::memcpy(&y, im + 4 * h, sizeof y);
-            const Quad transfer = (x * x + y * y) * t.squared[f];
-            const QuadMask isFar = transfer < below[h];
-            sum += isFar ? weight[h] * transfer : Quad{};
-            near |= ~isFar & bits[h];
+        const double *re = t.values + static_cast<size_t>(t.places[f]) * 2 * lanes, *im = re + lanes;
+        Values sum{};
+        Mask near{};
+#pragma GCC unroll 8
+        for (int q = 0; q < parts; ++q) {
+            Values x, y;
+            std::memcpy(&x, re + q * Width, sizeof x);
+            std::memcpy(&y, im + q * Width, sizeof y);
+            const Values transfer = (x * x + y * y) * t.squared[f];
+            const Mask isFar = transfer < below[q];
+            sum += isFar ? weight[q] * transfer : Values{};
+            near |= ~isFar & bits[q];
         }
-        t.farAdd[f] = (sum[0] + sum[1]) + (sum[2] + sum[3]);
-        t.near[f] = static_cast<unsigned char>(near[0] | near[1] | near[2] | near[3]);
+        double total = 0.0;
+        long long nearBits = 0;
+#pragma GCC unroll 8
+        for (int e = 0; e < Width; ++e) {
+            total += sum[e];
+            nearBits |= near[e];
+        }
+        t.farAdd[f] = total;
+        t.near[f] = static_cast<unsigned char>(nearBits);
     }
 }
 
 void testLanesNarrow(const LaneTest &t)
 {
-    testLanes(t);
+    testLanes<2>(t);
 }
 
 // Four lanes to a vector on a processor that has them: the same operations lane by lane.
 __attribute__((target("avx2"))) void testLanesWide(const LaneTest &t)
 {
-    testLanes(t);
+    testLanes<4>(t);
 }
 
 } // namespace
