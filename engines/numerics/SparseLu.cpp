@@ -593,6 +593,12 @@ std::vector<std::complex<double>> ComplexLu::inverseDiagonal() const
     return diagonal;
 }
 
+bool hasWideVectors()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
 std::vector<int> minimumDegreeOrder(const SparsePattern &pattern)
 {
     std::vector<int> order(pattern.size);
@@ -907,7 +913,7 @@ void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRo
     const SweepFactor f{size_, position_.data(), lp_.data(), li_.data(), lx_.data(), dInverse_.data()};
     // One column alone (a fault at one busbar) is one solve; more take the lanes of a block,
     // in the widest vectors the processor has.
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = hasWideVectors();
     if (count == 1)
         sweepColumns<1, 1>(f, columns, count, rows, work);
     else if (wide)

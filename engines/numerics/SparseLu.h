@@ -110,6 +110,10 @@ private:
     std::unique_ptr<Parts> d;
 };
 
+// Whether the processor has vectors of four doubles (AVX2), which kernels built twice use in
+// place of pairs: the same operations lane by lane, so the same values.
+bool hasWideVectors();
+
 // A fill-reducing order of a symmetric pattern (both triangles); empty on failure.
 std::vector<int> minimumDegreeOrder(const SparsePattern &pattern);
 

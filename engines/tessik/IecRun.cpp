@@ -996,7 +996,7 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         std::array<int, block> onColumn;
         std::vector<double> farAdd(fed.size());
         std::vector<unsigned char> nearLanes(fed.size());
-        static const bool wide = __builtin_cpu_supports("avx2");
+        static const bool wide = vostrel::hasWideVectors();
         for (size_t first = 0; first < machineNodes.size(); first += block) {
             net.transfers(machineNodes, first, fedNodes, values);
             onColumn.fill(0);
