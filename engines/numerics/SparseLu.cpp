@@ -891,10 +891,11 @@ template <int Lanes, int Width>
         reached[i] = 0;
 }
 
+template <int Lanes>
 void sweepColumnsNarrow(const SweepFactor &f, const int *columns, int count, const SymmetricLdl::InverseRows &rows,
                         SymmetricLdl::InverseWork &work)
 {
-    sweepColumns<SymmetricLdl::kColumnsAtOnce, 2>(f, columns, count, rows, work);
+    sweepColumns<Lanes, 2>(f, columns, count, rows, work);
 }
 
 // Four lanes to a vector where two are the rule. No fused multiply-add: each lane's products
@@ -918,8 +919,16 @@ void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRo
         sweepColumns<1, 1>(f, columns, count, rows, work);
     else if (wide)
         sweepColumnsWide(f, columns, count, rows, work);
+    else if (count <= kColumnsAtOnce / 2)
+        sweepColumnsNarrow<kColumnsAtOnce / 2>(f, columns, count, rows, work);
     else
-        sweepColumnsNarrow(f, columns, count, rows, work);
+        sweepColumnsNarrow<kColumnsAtOnce>(f, columns, count, rows, work);
+}
+
+int SymmetricLdl::columnsAtOnce()
+{
+    static const int columns = hasWideVectors() ? kColumnsAtOnce : kColumnsAtOnce / 2;
+    return columns;
 }
 
 std::vector<std::complex<double>> SymmetricLdl::inverseDiagonal() const

@@ -140,9 +140,11 @@ public:
         std::vector<int> places, sweep;
     };
     InverseRows inverseRows(const std::vector<int> &rows) const;
-    // How many columns inverseColumns forms at once, and its workspace, reused from call to
-    // call, which holds them: at(rows.places[j], r) = inverse(rows[j], columns[r]).
-    static constexpr int kColumnsAtOnce = 8;
+    // How many columns inverseColumns forms at once (kColumnsAtOnce at most: half of them on
+    // a processor without wide vectors), and its workspace, reused from call to call, which
+    // holds them: at(rows.places[j], r) = inverse(rows[j], columns[r]).
+    static constexpr int kColumnsAtOnce = 16;
+    static int columnsAtOnce();
     struct InverseWork {
         int lanes = 1; // the values each part of a place holds
         std::vector<double> values;

@@ -221,25 +221,25 @@ struct Network {
             b.rows = factors.inverseRows(rows);
         }
         std::vector<int> columns;
-        for (size_t r = first; r < std::min(first + vostrel::SymmetricLdl::kColumnsAtOnce, into.size()); ++r)
+        for (size_t r = first; r < std::min(first + vostrel::SymmetricLdl::columnsAtOnce(), into.size()); ++r)
             columns.push_back(place[into[r]]);
         factors.inverseColumns(columns.data(), static_cast<int>(columns.size()), b.rows, b.work);
     }
 };
 
-// The machines of a block of eight columns, each alone on its column, against each busbar's
-// row of the block (its real parts, then its imaginary parts): a lane's transfer is
+// The machines of a block of columns, each alone on its column, against each busbar's row of
+// the block (its real parts, then its imaginary parts): a lane's transfer is
 // |Z(s,k)|² |I''k|²; below the lane's bound the machine keeps its initial current and adds
 // weight × transfer to the busbar's sum (farAdd), at or above it the lane's bit is set in near.
 // An empty lane has an infinite bound and no weight.
 struct LaneTest {
-    const double *values;  // the block's rows, 16 values to a place
+    const double *values;  // the block's rows, twice the lanes' values to a place
     const int *places;     // each busbar's place
     const double *squared; // each busbar's |I''k|²
     size_t count;
     const double *below, *weight; // per lane
     double *farAdd;
-    unsigned char *near;
+    unsigned short *near;
 };
 
 // Width lanes to a vector (an alias template would lose the vector's size).
@@ -249,12 +249,12 @@ struct LaneVectors {
     typedef long long Mask __attribute__((vector_size(sizeof(long long) * Width)));
 };
 
-template <int Width>
+template <int Width, int Lanes>
 [[gnu::always_inline]] inline void testLanes(const LaneTest &t)
 {
     using Values = typename LaneVectors<Width>::Values;
     using Mask = typename LaneVectors<Width>::Mask;
-    constexpr int lanes = 8, parts = lanes / Width;
+    constexpr int lanes = Lanes, parts = lanes / Width;
     Values below[parts], weight[parts];
     Mask bits[parts];
 #pragma GCC unroll 8
@@ -287,19 +287,19 @@ template <int Width>
             nearBits |= near[e];
         }
         t.farAdd[f] = total;
-        t.near[f] = static_cast<unsigned char>(nearBits);
+        t.near[f] = static_cast<unsigned short>(nearBits);
     }
 }
 
 void testLanesNarrow(const LaneTest &t)
 {
-    testLanes<2>(t);
+    testLanes<2, vostrel::SymmetricLdl::kColumnsAtOnce / 2>(t);
 }
 
 // Four lanes to a vector on a processor that has them: the same operations lane by lane.
 __attribute__((target("avx2"))) void testLanesWide(const LaneTest &t)
 {
-    testLanes<4>(t);
+    testLanes<4, vostrel::SymmetricLdl::kColumnsAtOnce>(t);
 }
 
 } // namespace
@@ -973,7 +973,8 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         fedNodes.push_back(faultedNode[j]);
         squared.push_back(currents[j].real() * currents[j].real() + currents[j].imag() * currents[j].imag());
     }
-    constexpr size_t block = vostrel::SymmetricLdl::kColumnsAtOnce;
+    const size_t block = vostrel::SymmetricLdl::columnsAtOnce();
+    constexpr size_t mostLanes = vostrel::SymmetricLdl::kColumnsAtOnce;
     Network::Block values;
     if (machineNodes.size() < fed.size()) {
         // Each block's machines (in their order, as a busbar adds them up), with their columns.
@@ -991,11 +992,11 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         // once: the lane's bound and weight are the machine's (an empty lane's bound is never
         // reached and its weight is 0). The machines of a column that carries several take
         // their own way.
-        std::array<double, block> laneBelow, laneWeight;
-        std::array<size_t, block> laneMachine;
-        std::array<int, block> onColumn;
+        std::array<double, mostLanes> laneBelow, laneWeight;
+        std::array<size_t, mostLanes> laneMachine;
+        std::array<int, mostLanes> onColumn;
         std::vector<double> farAdd(fed.size());
-        std::vector<unsigned char> nearLanes(fed.size());
+        std::vector<unsigned short> nearLanes(fed.size());
         static const bool wide = vostrel::hasWideVectors();
         for (size_t first = 0; first < machineNodes.size(); first += block) {
             net.transfers(machineNodes, first, fedNodes, values);
