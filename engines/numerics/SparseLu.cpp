@@ -781,17 +781,6 @@ struct SweepFactor {
     int parent(int i) const { return parentOf(lp, li, i); }
 };
 
-// Width lanes to a vector, or one plain value (an alias template would lose the vector's
-// size).
-template <int Width>
-struct LanesOf {
-    typedef double type __attribute__((vector_size(sizeof(double) * Width)));
-};
-template <>
-struct LanesOf<1> {
-    typedef double type;
-};
-
 template <int Lanes, int Width>
 [[gnu::always_inline]] inline void sweepColumns(const SweepFactor &f, const int *columns, int count,
                                                 const SymmetricLdl::InverseRows &rows, SymmetricLdl::InverseWork &work)
@@ -824,7 +813,7 @@ template <int Lanes, int Width>
         row(f.position[columns[r]])[r] = 1.0;
     // A place's real parts and imaginary parts each a few vectors of the lanes, which the
     // compiler keeps in registers while the place is formed.
-    using Lane = typename LanesOf<Width>::type;
+    using Lane = typename LaneVectors<Width>::Values;
     constexpr int width = Width, parts = w / width;
     const auto load = [](Lane (&v)[parts], const double *at) {
 #pragma GCC unroll 8

@@ -114,6 +114,19 @@ private:
 // place of pairs: the same operations lane by lane, so the same values.
 bool hasWideVectors();
 
+// Width doubles to a vector, and the mask a comparison of two such gives; one plain value for
+// a width of 1 (an alias template would lose the vector's size).
+template <int Width>
+struct LaneVectors {
+    typedef double Values __attribute__((vector_size(sizeof(double) * Width)));
+    typedef long long Mask __attribute__((vector_size(sizeof(long long) * Width)));
+};
+template <>
+struct LaneVectors<1> {
+    typedef double Values;
+    typedef long long Mask;
+};
+
 // A fill-reducing order of a symmetric pattern (both triangles); empty on failure.
 std::vector<int> minimumDegreeOrder(const SparsePattern &pattern);
 

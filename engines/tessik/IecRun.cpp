@@ -242,18 +242,11 @@ struct LaneTest {
     unsigned short *near;
 };
 
-// Width lanes to a vector (an alias template would lose the vector's size).
-template <int Width>
-struct LaneVectors {
-    typedef double Values __attribute__((vector_size(sizeof(double) * Width)));
-    typedef long long Mask __attribute__((vector_size(sizeof(long long) * Width)));
-};
-
 template <int Width, int Lanes>
 [[gnu::always_inline]] inline void testLanes(const LaneTest &t)
 {
-    using Values = typename LaneVectors<Width>::Values;
-    using Mask = typename LaneVectors<Width>::Mask;
+    using Values = typename vostrel::LaneVectors<Width>::Values;
+    using Mask = typename vostrel::LaneVectors<Width>::Mask;
     constexpr int lanes = Lanes, parts = lanes / Width;
     Values below[parts], weight[parts];
     Mask bits[parts];
