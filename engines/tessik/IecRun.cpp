@@ -1023,8 +1023,10 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
                 if (inLanes) {
                     farSum += farAdd[f];
                     for (unsigned bits = nearLanes[f]; bits; bits &= bits - 1) {
+                        // An empty lane is never near but for a value that is not a number.
                         const int r = __builtin_ctz(bits);
-                        takeNear(j, laneMachine[r], {re[r], im[r]});
+                        if (onColumn[r] == 1)
+                            takeNear(j, laneMachine[r], {re[r], im[r]});
                     }
                 }
                 for (const auto &[m, r] : blockMachines)
