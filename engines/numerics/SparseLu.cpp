@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vostrel {
 
@@ -592,6 +593,12 @@ std::vector<std::complex<double>> ComplexLu::inverseDiagonal() const
     return diagonal;
 }
 
+bool hasWideVectors()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
 std::vector<int> minimumDegreeOrder(const SparsePattern &pattern)
 {
     std::vector<int> order(pattern.size);
@@ -742,7 +749,7 @@ void SymmetricLdl::solve(std::vector<std::complex<double>> &right, std::vector<s
 namespace {
 
 // A column's parent in the elimination tree of L is its first row.
-int parentOf(const std::vector<int> &lp, const std::vector<int> &li, int i)
+int parentOf(const int *lp, const int *li, int i)
 {
     return lp[i] < lp[i + 1] ? li[lp[i]] : -1;
 }
@@ -755,7 +762,7 @@ SymmetricLdl::InverseRows SymmetricLdl::inverseRows(const std::vector<int> &rows
     std::vector<char> marked(static_cast<size_t>(size_), 0);
     for (const int row : rows) {
         r.places.push_back(position_[row]);
-        for (int i = r.places.back(); i >= 0 && !marked[i]; i = parentOf(lp_, li_, i)) {
+        for (int i = r.places.back(); i >= 0 && !marked[i]; i = parentOf(lp_.data(), li_.data(), i)) {
             marked[i] = 1;
             r.sweep.push_back(i);
         }
@@ -764,89 +771,153 @@ SymmetricLdl::InverseRows SymmetricLdl::inverseRows(const std::vector<int> &rows
     return r;
 }
 
-void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work) const
-{
-    // One column alone (a fault at one busbar) is one solve; more take the lanes of a block.
-    if (count == 1)
-        inverseColumnsIn<1>(columns, count, rows, work);
-    else
-        inverseColumnsIn<kColumnsAtOnce>(columns, count, rows, work);
-}
+namespace {
 
-template <int Lanes>
-void SymmetricLdl::inverseColumnsIn(const int *columns, int count, const InverseRows &rows, InverseWork &work) const
+// The factor as the column sweeps read it.
+struct SweepFactor {
+    int size;
+    const int *position, *lp, *li;
+    const std::complex<double> *lx, *dInverse;
+    int parent(int i) const { return parentOf(lp, li, i); }
+};
+
+template <int Lanes, int Width>
+[[gnu::always_inline]] inline void sweepColumns(const SweepFactor &f, const int *columns, int count,
+                                                const SymmetricLdl::InverseRows &rows, SymmetricLdl::InverseWork &work)
 {
-    // Each place holds the real parts of its values, then their imaginary parts; the loops
-    // over them are unrolled, so that a row's values stay in vector registers while it is
-    // formed. The products are written out as the complex type forms them (real a c - b d,
-    // imaginary a d + b c).
+    // Each place holds the real parts of its values, then their imaginary parts. The products
+    // are written out as the complex type forms them (real a c - b d, imaginary a d + b c).
     constexpr int w = Lanes;
     work.lanes = w;
     std::vector<double> &y = work.values;
     std::vector<char> &reached = work.reached;
-    y.resize(static_cast<size_t>(size_) * 2 * w);
-    reached.resize(static_cast<size_t>(size_), 0);
+    y.resize(static_cast<size_t>(f.size) * 2 * w);
+    reached.resize(static_cast<size_t>(f.size), 0);
     const auto row = [&y](int place) { return &y[static_cast<size_t>(place) * 2 * w]; };
     // The places on the units' ways to the root, the only ones the forward sweep makes other
     // than zero; ascending.
     std::vector<int> &ways = work.ways;
     ways.clear();
-    int lowest = size_;
+    int lowest = f.size;
     for (int r = 0; r < count; ++r) {
-        lowest = std::min(lowest, position_[columns[r]]);
-        for (int i = position_[columns[r]]; i >= 0 && !reached[i]; i = parentOf(lp_, li_, i))
+        lowest = std::min(lowest, f.position[columns[r]]);
+        for (int i = f.position[columns[r]]; i >= 0 && !reached[i]; i = f.parent(i))
             reached[i] = 1;
     }
-    for (int i = lowest; i < size_; ++i)
+    for (int i = lowest; i < f.size; ++i)
         if (reached[i])
             ways.push_back(i);
     for (const int i : ways)
         std::fill_n(row(i), 2 * w, 0.0);
     for (int r = 0; r < count; ++r)
-        row(position_[columns[r]])[r] = 1.0;
+        row(f.position[columns[r]])[r] = 1.0;
+    // A place's real parts and imaginary parts each a few vectors of the lanes, which the
+    // compiler keeps in registers while the place is formed.
+    using Lane = typename LaneVectors<Width>::Values;
+    constexpr int width = Width, parts = w / width;
+    const auto load = [](Lane (&v)[parts], const double *at) {
+#pragma GCC unroll 8
+        for (int q = 0; q < parts; ++q)
+            std::memcpy(&v[q], at + q * width, sizeof(Lane));
+    };
+    const auto store = [](double *at, const Lane (&v)[parts]) {
+#pragma GCC unroll 8
+        for (int q = 0; q < parts; ++q)
+            std::memcpy(at + q * width, &v[q], sizeof(Lane));
+    };
     for (const int i : ways) {
-        double re[w], im[w];
-        std::copy_n(row(i), w, re);
-        std::copy_n(row(i) + w, w, im);
-        for (int p = lp_[i]; p < lp_[i + 1]; ++p) {
-            const double lr = lx_[p].real(), li = lx_[p].imag();
-            double *to = row(li_[p]);
+        Lane re[parts], im[parts];
+        load(re, row(i));
+        load(im, row(i) + w);
+        for (int p = f.lp[i]; p < f.lp[i + 1]; ++p) {
+            const double lr = f.lx[p].real(), li = f.lx[p].imag();
+            double *to = row(f.li[p]);
+            Lane toRe[parts], toIm[parts];
+            load(toRe, to);
+            load(toIm, to + w);
 #pragma GCC unroll 8
-            for (int r = 0; r < w; ++r) {
-                to[r] -= lr * re[r] - li * im[r];
-                to[w + r] -= lr * im[r] + li * re[r];
+            for (int q = 0; q < parts; ++q) {
+                toRe[q] -= lr * re[q] - li * im[q];
+                toIm[q] -= lr * im[q] + li * re[q];
             }
+            store(to, toRe);
+            store(to + w, toIm);
         }
-        const double dr = dInverse_[i].real(), di = dInverse_[i].imag();
-        double *to = row(i);
+        const double dr = f.dInverse[i].real(), di = f.dInverse[i].imag();
+        Lane toRe[parts], toIm[parts];
 #pragma GCC unroll 8
-        for (int r = 0; r < w; ++r) {
-            to[r] = re[r] * dr - im[r] * di;
-            to[w + r] = re[r] * di + im[r] * dr;
+        for (int q = 0; q < parts; ++q) {
+            toRe[q] = re[q] * dr - im[q] * di;
+            toIm[q] = re[q] * di + im[q] * dr;
         }
+        store(row(i), toRe);
+        store(row(i) + w, toIm);
     }
     // Backward: a place off the ways starts from zero.
     for (auto place = rows.sweep.rbegin(); place != rows.sweep.rend(); ++place) {
         const int i = *place;
-        double re[w] = {}, im[w] = {};
+        Lane re[parts] = {}, im[parts] = {};
         if (reached[i]) {
-            std::copy_n(row(i), w, re);
-            std::copy_n(row(i) + w, w, im);
+            load(re, row(i));
+            load(im, row(i) + w);
         }
-        for (int p = lp_[i]; p < lp_[i + 1]; ++p) {
-            const double lr = lx_[p].real(), li = lx_[p].imag();
-            const double *from = row(li_[p]);
+        for (int p = f.lp[i]; p < f.lp[i + 1]; ++p) {
+            const double lr = f.lx[p].real(), li = f.lx[p].imag();
+            const double *from = row(f.li[p]);
+            Lane fromRe[parts], fromIm[parts];
+            load(fromRe, from);
+            load(fromIm, from + w);
 #pragma GCC unroll 8
-            for (int r = 0; r < w; ++r) {
-                re[r] -= lr * from[r] - li * from[w + r];
-                im[r] -= lr * from[w + r] + li * from[r];
+            for (int q = 0; q < parts; ++q) {
+                re[q] -= lr * fromRe[q] - li * fromIm[q];
+                im[q] -= lr * fromIm[q] + li * fromRe[q];
             }
         }
-        std::copy_n(re, w, row(i));
-        std::copy_n(im, w, row(i) + w);
+        store(row(i), re);
+        store(row(i) + w, im);
     }
     for (const int i : ways)
         reached[i] = 0;
+}
+
+template <int Lanes>
+void sweepColumnsNarrow(const SweepFactor &f, const int *columns, int count, const SymmetricLdl::InverseRows &rows,
+                        SymmetricLdl::InverseWork &work)
+{
+    sweepColumns<Lanes, 2>(f, columns, count, rows, work);
+}
+
+// Four lanes to a vector where two are the rule. No fused multiply-add: each lane's products
+// and sums are rounded as they are in the narrower form, so the values are the same.
+__attribute__((target("avx2"))) void sweepColumnsWide(const SweepFactor &f, const int *columns, int count,
+                                                      const SymmetricLdl::InverseRows &rows,
+                                                      SymmetricLdl::InverseWork &work)
+{
+    sweepColumns<SymmetricLdl::kColumnsAtOnce, 4>(f, columns, count, rows, work);
+}
+
+} // namespace
+
+void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work) const
+{
+    const SweepFactor f{size_, position_.data(), lp_.data(), li_.data(), lx_.data(), dInverse_.data()};
+    // One column alone (a fault at one busbar) is one solve; more take the lanes of a block,
+    // in the widest vectors the processor has.
+    static const bool wide = hasWideVectors();
+    if (count == 1)
+        sweepColumns<1, 1>(f, columns, count, rows, work);
+    else if (wide)
+        sweepColumnsWide(f, columns, count, rows, work);
+    else if (count <= kColumnsAtOnce / 2)
+        sweepColumnsNarrow<kColumnsAtOnce / 2>(f, columns, count, rows, work);
+    else
+        sweepColumnsNarrow<kColumnsAtOnce>(f, columns, count, rows, work);
+}
+
+int SymmetricLdl::columnsAtOnce()
+{
+    static const int columns = hasWideVectors() ? kColumnsAtOnce : kColumnsAtOnce / 2;
+    return columns;
 }
 
 std::vector<std::complex<double>> SymmetricLdl::inverseDiagonal() const

@@ -110,6 +110,23 @@ private:
     std::unique_ptr<Parts> d;
 };
 
+// Whether the processor has vectors of four doubles (AVX2), which kernels built twice use in
+// place of pairs: the same operations lane by lane, so the same values.
+bool hasWideVectors();
+
+// Width doubles to a vector, and the mask a comparison of two such gives; one plain value for
+// a width of 1 (an alias template would lose the vector's size).
+template <int Width>
+struct LaneVectors {
+    typedef double Values __attribute__((vector_size(sizeof(double) * Width)));
+    typedef long long Mask __attribute__((vector_size(sizeof(long long) * Width)));
+};
+template <>
+struct LaneVectors<1> {
+    typedef double Values;
+    typedef long long Mask;
+};
+
 // A fill-reducing order of a symmetric pattern (both triangles); empty on failure.
 std::vector<int> minimumDegreeOrder(const SparsePattern &pattern);
 
@@ -136,9 +153,11 @@ public:
         std::vector<int> places, sweep;
     };
     InverseRows inverseRows(const std::vector<int> &rows) const;
-    // How many columns inverseColumns forms at once, and its workspace, reused from call to
-    // call, which holds them: at(rows.places[j], r) = inverse(rows[j], columns[r]).
-    static constexpr int kColumnsAtOnce = 8;
+    // How many columns inverseColumns forms at once (kColumnsAtOnce at most: half of them on
+    // a processor without wide vectors), and its workspace, reused from call to call, which
+    // holds them: at(rows.places[j], r) = inverse(rows[j], columns[r]).
+    static constexpr int kColumnsAtOnce = 16;
+    static int columnsAtOnce();
     struct InverseWork {
         int lanes = 1; // the values each part of a place holds
         std::vector<double> values;
@@ -162,9 +181,6 @@ public:
     int placeOf(int i) const { return position_[i]; }
 
 private:
-    template <int Lanes>
-    void inverseColumnsIn(const int *columns, int count, const InverseRows &rows, InverseWork &work) const;
-
     int size_ = 0;
     bool analysed_ = false;
     SparsePattern pattern_;

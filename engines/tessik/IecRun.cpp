@@ -13,8 +13,10 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <unordered_map>
@@ -219,11 +221,79 @@ struct Network {
             b.rows = factors.inverseRows(rows);
         }
         std::vector<int> columns;
-        for (size_t r = first; r < std::min(first + vostrel::SymmetricLdl::kColumnsAtOnce, into.size()); ++r)
+        for (size_t r = first; r < std::min(first + vostrel::SymmetricLdl::columnsAtOnce(), into.size()); ++r)
             columns.push_back(place[into[r]]);
         factors.inverseColumns(columns.data(), static_cast<int>(columns.size()), b.rows, b.work);
     }
 };
+
+// The machines of a block of columns, each alone on its column, against each busbar's row of
+// the block (its real parts, then its imaginary parts): a lane's transfer is
+// |Z(s,k)|² |I''k|²; below the lane's bound the machine keeps its initial current and adds
+// weight × transfer to the busbar's sum (farAdd), at or above it the lane's bit is set in near.
+// An empty lane has an infinite bound and no weight.
+struct LaneTest {
+    const double *values;  // the block's rows, twice the lanes' values to a place
+    const int *places;     // each busbar's place
+    const double *squared; // each busbar's |I''k|²
+    size_t count;
+    const double *below, *weight; // per lane
+    double *farAdd;
+    unsigned short *near;
+};
+
+template <int Width, int Lanes>
+[[gnu::always_inline]] inline void testLanes(const LaneTest &t)
+{
+    using Values = typename vostrel::LaneVectors<Width>::Values;
+    using Mask = typename vostrel::LaneVectors<Width>::Mask;
+    constexpr int lanes = Lanes, parts = lanes / Width;
+    Values below[parts], weight[parts];
+    Mask bits[parts];
+#pragma GCC unroll 8
+    for (int q = 0; q < parts; ++q) {
+        std::memcpy(&below[q], t.below + q * Width, sizeof(Values));
+        std::memcpy(&weight[q], t.weight + q * Width, sizeof(Values));
+#pragma GCC unroll 8
+        for (int e = 0; e < Width; ++e)
+            bits[q][e] = 1LL << (q * Width + e);
+    }
+    for (size_t f = 0; f < t.count; ++f) {
+        const double *re = t.values + static_cast<size_t>(t.places[f]) * 2 * lanes, *im = re + lanes;
+        Values sum{};
+        Mask near{};
+#pragma GCC unroll 8
+        for (int q = 0; q < parts; ++q) {
+            Values x, y;
+            std::memcpy(&x, re + q * Width, sizeof x);
+            std::memcpy(&y, im + q * Width, sizeof y);
+            const Values transfer = (x * x + y * y) * t.squared[f];
+            const Mask isFar = transfer < below[q];
+            sum += isFar ? weight[q] * transfer : Values{};
+            near |= ~isFar & bits[q];
+        }
+        double total = 0.0;
+        long long nearBits = 0;
+#pragma GCC unroll 8
+        for (int e = 0; e < Width; ++e) {
+            total += sum[e];
+            nearBits |= near[e];
+        }
+        t.farAdd[f] = total;
+        t.near[f] = static_cast<unsigned short>(nearBits);
+    }
+}
+
+void testLanesNarrow(const LaneTest &t)
+{
+    testLanes<2, vostrel::SymmetricLdl::kColumnsAtOnce / 2>(t);
+}
+
+// Four lanes to a vector on a processor that has them: the same operations lane by lane.
+__attribute__((target("avx2"))) void testLanesWide(const LaneTest &t)
+{
+    testLanes<4, vostrel::SymmetricLdl::kColumnsAtOnce>(t);
+}
 
 } // namespace
 
@@ -835,7 +905,10 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         }
     if (machines.empty())
         return;
-    std::sort(machineNodes.begin(), machineNodes.end());
+    // The machines' nodes in the factor's order: a block of neighbours in the elimination tree
+    // shares most of its ways to the root, which its forward sweep passes over.
+    std::sort(machineNodes.begin(), machineNodes.end(),
+              [&](int a, int b) { return net.factorPlace(a) < net.factorPlace(b); });
     machineNodes.erase(std::unique(machineNodes.begin(), machineNodes.end()), machineNodes.end());
     const int choice = setup.BreakTime;
     // Each machine's q worked out once. A machine that feeds a fault with at most twice its
@@ -893,23 +966,69 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         fedNodes.push_back(faultedNode[j]);
         squared.push_back(currents[j].real() * currents[j].real() + currents[j].imag() * currents[j].imag());
     }
-    constexpr size_t block = vostrel::SymmetricLdl::kColumnsAtOnce;
+    const size_t block = vostrel::SymmetricLdl::columnsAtOnce();
+    constexpr size_t mostLanes = vostrel::SymmetricLdl::kColumnsAtOnce;
     Network::Block values;
     if (machineNodes.size() < fed.size()) {
         // Each block's machines (in their order, as a busbar adds them up), with their columns.
         std::vector<std::pair<size_t, size_t>> blockMachines;
+        // Each machine's column among the machines' nodes.
+        std::vector<size_t> machineColumn;
+        {
+            std::vector<size_t> columnOfPlace(net.factors.size());
+            for (size_t c = 0; c < machineNodes.size(); ++c)
+                columnOfPlace[net.factorPlace(machineNodes[c])] = c;
+            for (const Source *s : machines)
+                machineColumn.push_back(columnOfPlace[net.factorPlace(s->node)]);
+        }
+        // A column that carries one machine is tested in its lane of the block, all lanes at
+        // once: the lane's bound and weight are the machine's (an empty lane's bound is never
+        // reached and its weight is 0). The machines of a column that carries several take
+        // their own way.
+        std::array<double, mostLanes> laneBelow, laneWeight;
+        std::array<size_t, mostLanes> laneMachine;
+        std::array<int, mostLanes> onColumn;
+        std::vector<double> farAdd(fed.size());
+        std::vector<unsigned short> nearLanes(fed.size());
+        static const bool wide = vostrel::hasWideVectors();
         for (size_t first = 0; first < machineNodes.size(); first += block) {
             net.transfers(machineNodes, first, fedNodes, values);
-            const auto begin = machineNodes.begin() + static_cast<ptrdiff_t>(first);
-            const auto end = machineNodes.begin() + static_cast<ptrdiff_t>(std::min(first + block, machineNodes.size()));
-            blockMachines.clear();
+            onColumn.fill(0);
             for (size_t m = 0; m < machines.size(); ++m)
-                if (const auto at = std::lower_bound(begin, end, machines[m]->node); at != end && *at == machines[m]->node)
-                    blockMachines.emplace_back(m, at - begin);
+                if (const size_t c = machineColumn[m]; c >= first && c < first + block) {
+                    ++onColumn[c - first];
+                    laneMachine[c - first] = m;
+                }
+            // A block of one column is formed in one lane: its machines take their own way.
+            const bool inLanes = values.work.lanes == static_cast<int>(block);
+            if (!inLanes)
+                onColumn.fill(2);
+            blockMachines.clear();
+            for (size_t r = 0; r < block; ++r) {
+                laneBelow[r] = onColumn[r] == 1 ? farBelow[laneMachine[r]] : std::numeric_limits<double>::infinity();
+                laneWeight[r] = onColumn[r] == 1 ? farWeight[laneMachine[r]] : 0.0;
+            }
+            for (size_t m = 0; m < machines.size(); ++m)
+                if (const size_t c = machineColumn[m]; c >= first && c < first + block && onColumn[c - first] > 1)
+                    blockMachines.emplace_back(m, c - first);
+            if (inLanes) {
+                const LaneTest test{values.work.values.data(), values.rows.places.data(), squared.data(), fed.size(),
+                                    laneBelow.data(), laneWeight.data(), farAdd.data(), nearLanes.data()};
+                wide ? testLanesWide(test) : testLanesNarrow(test);
+            }
             for (size_t f = 0; f < fed.size(); ++f) {
                 const size_t j = fed[f];
                 const double *re = values.work.row(values.rows.places[f]), *im = re + values.work.lanes;
                 double farSum = far[j];
+                if (inLanes) {
+                    farSum += farAdd[f];
+                    for (unsigned bits = nearLanes[f]; bits; bits &= bits - 1) {
+                        // An empty lane is never near but for a value that is not a number.
+                        const int r = __builtin_ctz(bits);
+                        if (onColumn[r] == 1)
+                            takeNear(j, laneMachine[r], {re[r], im[r]});
+                    }
+                }
                 for (const auto &[m, r] : blockMachines)
                     take(j, squared[f], m, {re[r], im[r]}, farSum);
                 far[j] = farSum;

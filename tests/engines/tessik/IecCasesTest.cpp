@@ -99,10 +99,11 @@ TEST(IecCases, TheLowVoltageExampleFillsEveryColumn)
 
 // A survey takes its machines' shares of each fault from the columns of the machines' nodes when
 // they are fewer than the busbars, a fault at one busbar from that busbar's column: the breaking
-// currents agree either way.
+// currents agree either way. meshed-machines has more machines than one block of columns, the
+// last block part full, and a generator and two motors on one busbar.
 TEST(IecCases, ASurveysBreakingCurrentsAreThoseOfEachBusbarFaultedAlone)
 {
-    for (const char *name : {"motor-group", "generator-kg", "unit-ks"}) {
+    for (const char *name : {"motor-group", "generator-kg", "unit-ks", "meshed-machines"}) {
         std::ifstream in(std::filesystem::path(sourcepaths::Iec60909Data()) / name / "case.json");
         std::stringstream text;
         text << in.rdbuf();

@@ -113,6 +113,46 @@ TEST(SparseInverse, ColumnsOfTheInverseReadAtChosenRowsAsWorkedByHand)
     }
 }
 
+TEST(SparseInverse, AFullBlockOfColumnsAsWorkedByHand)
+{
+    // Six copies of [[4,1,0],[1,3,1],[0,1,2]] on the diagonal, times 1 / (3 - 4j): the inverse
+    // is six copies of the hand inverse. Blocks of up to kColumnsAtOnce columns, more than the
+    // processor's vectors hold at once, every row read.
+    const double inverse[3][3] = {{5.0, -2.0, 1.0}, {-2.0, 8.0, -4.0}, {1.0, -4.0, 11.0}};
+    const double hand[3][3] = {{4.0, 1.0, 0.0}, {1.0, 3.0, 1.0}, {0.0, 1.0, 2.0}};
+    const InverseComplex scale(3.0, -4.0);
+    constexpr int copies = 6, n = 3 * copies;
+    std::vector<std::vector<InverseComplex>> dense(n, std::vector<InverseComplex>(n));
+    for (int c = 0; c < copies; ++c)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                dense[3 * c + i][3 * c + j] = hand[i][j] * scale;
+    std::vector<InverseComplex> values;
+    const SparsePattern pattern = inverseTestPattern(dense, values);
+    SymmetricLdl factors;
+    ASSERT_TRUE(factors.factorise(pattern, values));
+    std::vector<int> rows(n);
+    for (int i = 0; i < n; ++i)
+        rows[i] = i;
+    const SymmetricLdl::InverseRows sweep = factors.inverseRows(rows);
+    SymmetricLdl::InverseWork work;
+    for (const int count : {SymmetricLdl::kColumnsAtOnce, SymmetricLdl::kColumnsAtOnce / 2 + 1, 2}) {
+        // The last columns first, so that a block mixes the copies.
+        std::vector<int> columns;
+        for (int r = 0; r < count; ++r)
+            columns.push_back(n - 1 - r);
+        factors.inverseColumns(columns.data(), count, sweep, work);
+        for (int i = 0; i < n; ++i)
+            for (int r = 0; r < count; ++r) {
+                const int j = columns[r];
+                const InverseComplex expected =
+                    i / 3 == j / 3 ? inverse[i % 3][j % 3] / 18.0 / scale : InverseComplex{};
+                EXPECT_LT(std::abs(work.at(sweep.places[i], r) - expected), 1e-12)
+                    << count << " columns: row " << i << " column " << j;
+            }
+    }
+}
+
 TEST(SparseInverse, VanishingPivotLeavesItToThePivotingFactor)
 {
     // [[0,1],[1,1]] has the inverse [[-1,1],[1,0]]; without pivoting its first pivot is 0.
