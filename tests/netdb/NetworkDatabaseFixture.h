@@ -14,7 +14,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
 #include "tests/support/TableRows.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/CatalogueEnvTest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,15 +26,13 @@
 
 // A network database "Grid" in the test's own folder, the templates and an empty working
 // folder, with the installation's message catalogue and every message box answered.
-class NetworkDatabaseTest : public TempEnvTest {
+class NetworkDatabaseTest : public CatalogueEnvTest {
 protected:
   using K = TNetworkTableKind;
   using TValues = TRowValues;
 
   void SetUp() override {
-    TempEnvTest::SetUp();
-    FreeMessageTable();
-    InstallMessageCatalogue();
+    CatalogueEnvTest::SetUp();
     for (const QString &folder : {Working(), Templates(), Networks()})
       QDir().mkpath(folder);
     WriteNetworkTemplates(Templates());
@@ -54,13 +52,12 @@ protected:
   }
   void TearDown() override {
     Boxes.reset();
-    FreeMessageTable();
     for (TShortText *text : {&ProgramSettings.WorkFolder, &ProgramSettings.TemplateFolder,
                              &ProgramSettings.NetDBPath, &ProgramSettings.NetworkDB, &ProgramSettings.UserName})
       *text = QString();
     SetCurrentDataVersion(0);
     TSession::Default().SetPrivateDir(QString());
-    TempEnvTest::TearDown();
+    CatalogueEnvTest::TearDown();
   }
 
   QString Working() const { return Root() + "/working"; }

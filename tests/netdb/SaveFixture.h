@@ -13,7 +13,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "tests/support/SavedNetworkTables.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/CatalogueEnvTest.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -137,12 +137,10 @@ private:
 
 // The network database and working copy of SavedNetworkTables.h, with the program set to save
 // into that database, and a host that records what the save asked of it.
-class SaveTest : public TempEnvTest, protected TSavedNetworkTables {
+class SaveTest : public CatalogueEnvTest, protected TSavedNetworkTables {
 protected:
   void SetUp() override {
-    TempEnvTest::SetUp();
-    FreeMessageTable();
-    InstallMessageCatalogue();
+    CatalogueEnvTest::SetUp();
     TSession::Default().AddAlias(QString(WorkingDBAlias), Root() + "/working");
     // Scratch tables: written without waiting for the disk.
     FOldPrivateDir = TSession::Default().PrivateDir();
@@ -160,8 +158,7 @@ protected:
     TSession::Default().SetPrivateDir(FOldPrivateDir);
     ProgramSettings.NetDBPath = FOldPath;
     ProgramSettings.NetworkDB = FOldName;
-    FreeMessageTable();
-    TempEnvTest::TearDown();
+    CatalogueEnvTest::TearDown();
   }
 
   // Network 900000, never saved, with its base state open and the element table of another

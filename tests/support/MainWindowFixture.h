@@ -19,8 +19,8 @@
 #include "shell/ShellDiagramWindow.h"
 #include "shell/Startup.h"
 #include "shell/StudyEntryPoints.h"
+#include "tests/support/CatalogueEnvTest.h"
 #include "tests/support/RecordedMessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <QFile>
 #include <QWidget>
@@ -194,12 +194,10 @@ private:
   std::vector<const char *> FNames;
 };
 
-class MainAppWinTest : public TempEnvTest {
+class MainAppWinTest : public CatalogueEnvTest {
 protected:
   void SetUp() override {
-    TempEnvTest::SetUp();
-    FreeMessageTable();
-    InstallMessageCatalogue();
+    CatalogueEnvTest::SetUp();
     RegisterInstallation("KAVRO");
     Folders::EnsurePrivateFolder(WorkDir());
     TSession::Default().SetPrivateDir(Root());
@@ -223,11 +221,10 @@ protected:
     for (auto &network : NetworkSlots())
       network.reset();
     SetDiagramWindowFactory(nullptr);
-    FreeMessageTable();
     TSession::Default().DeleteAlias(WorkingDBAlias);
     SaveRunningCount = 0;
     TFakeDiagramWindow::CreationSucceeds = true;
-    TempEnvTest::TearDown();
+    CatalogueEnvTest::TearDown();
   }
 
   TFakeDiagramWindow *Window(int slot) { return static_cast<TFakeDiagramWindow *>(Main->GetDiagramWindow(slot)); }

@@ -28,6 +28,7 @@
 #include <signal.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,7 +233,8 @@ int ThreadCount() {
 // again for each. A process with a second thread by then cannot be forked safely: each test
 // is then a start of the program of its own. A test that fails, crashes or hangs its process
 // is reported by name and the next one runs. Each test's time goes to the file
-// KAVRO_TEST_TIMES names, which the batches are planned from. The fixtures keep the files they
+// KAVRO_TEST_TIMES names, which the batches are planned from, and its processor time to the
+// file KAVRO_TEST_CPU_TIMES names, when one is named. The fixtures keep the files they
 // make alike for each test in a folder of the batch (MakeFixtureFiles).
 int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
   const TBatchTemporaryFolder temporary;
@@ -243,6 +245,8 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
   const std::vector<std::string> tests = Split(names);
   std::vector<std::string> failed;
   const char *timesPath = std::getenv("KAVRO_TEST_TIMES");
+  const char *cpuTimesPath = std::getenv("KAVRO_TEST_CPU_TIMES");
+  const std::string program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
   const pid_t parent = ::getpid();
   // The application sees the arguments a start for one test would give it, less the filter.
   std::vector<char *> arguments{argv[0]};
@@ -285,13 +289,18 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
       EndTestProcess(app, code);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
+    struct rusage usage {};
+    while (::wait4(child, &status, 0, &usage) < 0)
       if (errno != EINTR) {
-        std::perror("waitpid");
+        std::perror("wait4");
         return 1;
       }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     RecordTime(timesPath, test, seconds.count());
+    // The processor time of the test's process and of those it waited for, which a loaded
+    // machine does not stretch as it does the wall time: "program Suite.Test milliseconds".
+    RecordTime(cpuTimesPath, program + " " + test,
+               double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
     if (forkable)
       libraries.LoadWhatWasTold();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)

@@ -10,8 +10,8 @@
 #include "protection/models/charts/qvMPGraphBox.h"
 #include "protection/models/core/Curve.h"
 #include "protection/models/core/MsDevice.h"
+#include "tests/support/CatalogueEnvTest.h"
 #include "tests/support/RecordedMessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -78,12 +78,10 @@ public:
   bool View = false;
 };
 
-class MsCurvePageTest : public TempEnvTest {
+class MsCurvePageTest : public CatalogueEnvTest {
 protected:
   void SetUp() override {
-    TempEnvTest::SetUp();
-    FreeMessageTable();
-    ASSERT_TRUE(InstallMessageCatalogue());
+    CatalogueEnvTest::SetUp();
     Page = std::make_unique<TMsCurvePage>(Host);
     Page->LoadCaptions();
     Stage = static_cast<TMsStage *>(Device.Stages().AddNew());
@@ -98,8 +96,7 @@ protected:
   }
   void TearDown() override {
     Page.reset();
-    FreeMessageTable();
-    TempEnvTest::TearDown();
+    CatalogueEnvTest::TearDown();
   }
 
   void Show() { Page->ShowCurve(*Stage, *Curve); }

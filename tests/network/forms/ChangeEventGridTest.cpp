@@ -3,7 +3,7 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Utils.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/CatalogueEnvTest.h"
 #include "transient/core/TransientChangeRec.h"
 
 #include <QFontMetrics>
@@ -12,17 +12,7 @@
 namespace {
 
 // The grid over the installation's message catalogue, which holds its headings.
-class ChangeEventGridTest : public TempEnvTest {
-protected:
-  void SetUp() override {
-    TempEnvTest::SetUp();
-    ASSERT_TRUE(InstallMessageCatalogue());
-  }
-  void TearDown() override {
-    FreeMessageTable();
-    TempEnvTest::TearDown();
-  }
-};
+class ChangeEventGridTest : public CatalogueEnvTest {};
 
 } // namespace
 
