@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -390,8 +389,6 @@ QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValu
 
 namespace {
 
-constexpr qsizetype MarkupFileChunk = 1 << 16;
-
 // The line in UTF-8 at the end of the bytes. Its ASCII start goes in as it is, byte for
 // character, without a converted copy; the rest, from the first other character, is
 // converted.
@@ -413,11 +410,11 @@ void AppendUtf8(QByteArray &ABytes, QStringView AText) {
 } // namespace
 
 TMarkupLineFile::TMarkupLineFile(const QString &AFileName, bool AUtf8)
-    : FFile(std::make_unique<QSaveFile>(AFileName)), FFileName(AFileName), FUtf8(AUtf8) {
-  // Unbuffered, so that a write cut short (a full disk) shows in what write returns.
-  if (!FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    throw EMarkupWriter(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, FFile->errorString()));
-  FBuffer.reserve(MarkupFileChunk + 1024);
+    : FFile(std::make_unique<TWholeFileWriter>(AFileName)), FFileName(AFileName), FUtf8(AUtf8) {
+  QString reason;
+  if (!FFile->Start(&reason))
+    throw EMarkupWriter(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, reason));
+  FBuffer.reserve(TWholeFileWriter::PieceSize + 1024);
 }
 
 TMarkupLineFile::~TMarkupLineFile() = default;
@@ -428,26 +425,18 @@ void TMarkupLineFile::Add(const QString &ALine) {
   else
     AppendWindows1252(FBuffer, ALine);
   FBuffer += "\r\n";
-  if (FBuffer.size() >= MarkupFileChunk)
-    WriteBuffer();
-}
-
-void TMarkupLineFile::WriteBuffer() {
-  if (FShortWrite.isEmpty())
-    if (const qint64 written = FFile->write(FBuffer); written != FBuffer.size())
-      FShortWrite = written < 0 ? FFile->errorString() : ShortWriteReason(written, FBuffer.size());
-  // Emptied, its room kept for the next chunk.
-  FBuffer.resize(0);
+  // A whole piece goes to the disk as it stands, never copied into the file's own buffer.
+  if (FBuffer.size() >= TWholeFileWriter::PieceSize) {
+    FFile->write(FBuffer);
+    FBuffer.resize(0);
+  }
 }
 
 void TMarkupLineFile::Commit() {
-  WriteBuffer();
-  if (!FShortWrite.isEmpty()) {
-    FFile->cancelWriting();
-    throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FShortWrite));
-  }
-  if (!FFile->commit())
-    throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FFile->errorString()));
+  FFile->write(FBuffer);
+  FBuffer = QByteArray();
+  if (QString reason; !FFile->Commit(&reason))
+    throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, reason));
 }
 
 void WriteMarkupLines(const QString &AFileName, const QStringList &ALines, bool AUtf8) {
