@@ -389,22 +389,32 @@ QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValu
 
 namespace {
 
-// The line in UTF-8 at the end of the bytes. Its ASCII start goes in as it is, byte for
-// character, without a converted copy; the rest, from the first other character, is
-// converted.
-void AppendUtf8(QByteArray &ABytes, QStringView AText) {
+// The line in UTF-8 and its CR LF at the end of the bytes, made room for at once. Its ASCII
+// start goes in as it is, byte for character, without a converted copy; the rest, from the
+// first other character, is converted.
+void AppendUtf8Line(QByteArray &ABytes, QStringView AText) {
   const qsizetype at = ABytes.size();
-  ABytes.resize(at + AText.size());
+  ABytes.resize(at + AText.size() + 2);
   char *out = ABytes.data() + at;
   for (qsizetype i = 0; i < AText.size(); ++i) {
     const char16_t code = AText[i].unicode();
     if (code >= 0x80) {
       ABytes.truncate(at + i);
       ABytes += AText.sliced(i).toUtf8();
+      ABytes += "\r\n";
       return;
     }
     out[i] = char(code);
   }
+  out[AText.size()] = '\r';
+  out[AText.size() + 1] = '\n';
+}
+
+void AppendLineEnd(QByteArray &ABytes) {
+  const qsizetype at = ABytes.size();
+  ABytes.resize(at + 2);
+  ABytes.data()[at] = '\r';
+  ABytes.data()[at + 1] = '\n';
 }
 
 } // namespace
@@ -420,11 +430,12 @@ TMarkupLineFile::TMarkupLineFile(const QString &AFileName, bool AUtf8)
 TMarkupLineFile::~TMarkupLineFile() = default;
 
 void TMarkupLineFile::Add(const QString &ALine) {
-  if (FUtf8)
-    AppendUtf8(FBuffer, ALine);
-  else
+  if (FUtf8) {
+    AppendUtf8Line(FBuffer, ALine);
+  } else {
     AppendWindows1252(FBuffer, ALine);
-  FBuffer += "\r\n";
+    AppendLineEnd(FBuffer);
+  }
   // A whole piece goes to the disk as it stands, never copied into the file's own buffer.
   if (FBuffer.size() >= TWholeFileWriter::PieceSize) {
     FFile->write(FBuffer);
