@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -298,7 +300,12 @@ QString RawMarkupElement(int ALevel, const QString &AName, const QString &AConte
 }
 
 QString XmlIntegerElement(int ALevel, const QString &AName, int AValue, const QString &AAttributes) {
-  return ElementLine(ALevel, AName, AAttributes, QString::number(AValue));
+  // The digits go into the line from a buffer of their own, not a string made for them.
+  char digits[12];
+  const char *const end = std::to_chars(digits, digits + sizeof digits, AValue).ptr;
+  char16_t text[12];
+  const char16_t *const textEnd = std::copy(static_cast<const char *>(digits), end, text);
+  return ElementLine(ALevel, AName, AAttributes, QStringView(text, textEnd));
 }
 
 QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue) {
@@ -396,8 +403,19 @@ void AppendUtf8Line(QByteArray &ABytes, QStringView AText) {
   const qsizetype at = ABytes.size();
   ABytes.resize(at + AText.size() + 2);
   char *out = ABytes.data() + at;
-  for (qsizetype i = 0; i < AText.size(); ++i) {
-    const char16_t code = AText[i].unicode();
+  const char16_t *in = AText.utf16();
+  // Four characters at a time while they are ASCII.
+  qsizetype i = 0;
+  for (; i + 4 <= AText.size(); i += 4) {
+    quint64 four;
+    std::memcpy(&four, in + i, sizeof four);
+    if (four & 0xFF80FF80FF80FF80ULL)
+      break;
+    for (int k = 0; k < 4; ++k)
+      out[i + k] = char(in[i + k]);
+  }
+  for (; i < AText.size(); ++i) {
+    const char16_t code = in[i];
     if (code >= 0x80) {
       ABytes.truncate(at + i);
       ABytes += AText.sliced(i).toUtf8();

@@ -16,6 +16,8 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct TTextCase {
@@ -43,6 +45,8 @@ TEST(MarkupWriterTest, TagsAndElements) {
       {RawMarkupElement(1, "p", "<b>x</b>"), "  <p><b>x</b></p>"},
       {HtmlTextElement(1, "td", "", "class=\"c\""), "  <td class=\"c\">&nbsp;</td>"},
       {XmlIntegerElement(1, "n", -5), "  <n>-5</n>"},
+      {XmlIntegerElement(0, "n", std::numeric_limits<int>::min()), "<n>-2147483648</n>"},
+      {XmlIntegerElement(0, "n", 0, "k=\"v\""), "<n k=\"v\">0</n>"},
       {XmlBooleanElement(0, "b", true), "<b>true</b>"},
       {XmlBooleanElement(0, "b", false, "k=\"v\""), "<b k=\"v\">false</b>"},
       {XmlTextElementUnlessEqual(1, "v", "2.5", "u=\"kV\"", 2.5, 2.5 * (1 + 1e-7)), "  <v/>"},
