@@ -205,6 +205,30 @@ QString MarkupIndent(int ALevel) { return ALevel > 0 ? QString(2 * ALevel, u' ')
 
 namespace {
 
+// The characters of a part after `at`. The parts of a markup line are mostly a few
+// characters long: they are copied four at a time and the rest one by one, in place, rather
+// than by a call for each part.
+QChar *CopyPart(QChar *at, QStringView APart) {
+  const QChar *from = APart.data();
+  qsizetype left = APart.size();
+  for (; left >= 4; left -= 4, from += 4, at += 4)
+    std::memcpy(at, from, 4 * sizeof(QChar));
+  switch (left) {
+  case 3:
+    at[2] = from[2];
+    [[fallthrough]];
+  case 2:
+    at[1] = from[1];
+    [[fallthrough]];
+  case 1:
+    at[0] = from[0];
+    break;
+  default:
+    break;
+  }
+  return at + left;
+}
+
 // A line is made in one string of its final size: the indent, then its parts copied one
 // after the other.
 QString JoinedLine(int ALevel, std::initializer_list<QStringView> AParts) {
@@ -215,7 +239,7 @@ QString JoinedLine(int ALevel, std::initializer_list<QStringView> AParts) {
   QString line(size, Qt::Uninitialized);
   QChar *at = std::fill_n(line.data(), indent, QChar(u' '));
   for (const QStringView part : AParts)
-    at = std::copy_n(part.data(), part.size(), at);
+    at = CopyPart(at, part);
   return line;
 }
 
