@@ -10,12 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -204,6 +205,30 @@ QString MarkupIndent(int ALevel) { return ALevel > 0 ? QString(2 * ALevel, u' ')
 
 namespace {
 
+// The characters of a part after `at`. The parts of a markup line are mostly a few
+// characters long: they are copied four at a time and the rest one by one, in place, rather
+// than by a call for each part.
+QChar *CopyPart(QChar *at, QStringView APart) {
+  const QChar *from = APart.data();
+  qsizetype left = APart.size();
+  for (; left >= 4; left -= 4, from += 4, at += 4)
+    std::memcpy(at, from, 4 * sizeof(QChar));
+  switch (left) {
+  case 3:
+    at[2] = from[2];
+    [[fallthrough]];
+  case 2:
+    at[1] = from[1];
+    [[fallthrough]];
+  case 1:
+    at[0] = from[0];
+    break;
+  default:
+    break;
+  }
+  return at + left;
+}
+
 // A line is made in one string of its final size: the indent, then its parts copied one
 // after the other.
 QString JoinedLine(int ALevel, std::initializer_list<QStringView> AParts) {
@@ -214,7 +239,7 @@ QString JoinedLine(int ALevel, std::initializer_list<QStringView> AParts) {
   QString line(size, Qt::Uninitialized);
   QChar *at = std::fill_n(line.data(), indent, QChar(u' '));
   for (const QStringView part : AParts)
-    at = std::copy_n(part.data(), part.size(), at);
+    at = CopyPart(at, part);
   return line;
 }
 
@@ -299,7 +324,12 @@ QString RawMarkupElement(int ALevel, const QString &AName, const QString &AConte
 }
 
 QString XmlIntegerElement(int ALevel, const QString &AName, int AValue, const QString &AAttributes) {
-  return ElementLine(ALevel, AName, AAttributes, QString::number(AValue));
+  // The digits go into the line from a buffer of their own, not a string made for them.
+  char digits[12];
+  const char *const end = std::to_chars(digits, digits + sizeof digits, AValue).ptr;
+  char16_t text[12];
+  const char16_t *const textEnd = std::copy(static_cast<const char *>(digits), end, text);
+  return ElementLine(ALevel, AName, AAttributes, QStringView(text, textEnd));
 }
 
 QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue) {
@@ -390,64 +420,76 @@ QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValu
 
 namespace {
 
-constexpr qsizetype MarkupFileChunk = 1 << 16;
-
-// The line in UTF-8 at the end of the bytes. Its ASCII start goes in as it is, byte for
-// character, without a converted copy; the rest, from the first other character, is
-// converted.
-void AppendUtf8(QByteArray &ABytes, QStringView AText) {
+// The line in UTF-8 and its CR LF at the end of the bytes, made room for at once. Its ASCII
+// start goes in as it is, byte for character, without a converted copy; the rest, from the
+// first other character, is converted.
+void AppendUtf8Line(QByteArray &ABytes, QStringView AText) {
   const qsizetype at = ABytes.size();
-  ABytes.resize(at + AText.size());
+  ABytes.resize(at + AText.size() + 2);
   char *out = ABytes.data() + at;
-  for (qsizetype i = 0; i < AText.size(); ++i) {
-    const char16_t code = AText[i].unicode();
+  const char16_t *in = AText.utf16();
+  // Four characters at a time while they are ASCII.
+  qsizetype i = 0;
+  for (; i + 4 <= AText.size(); i += 4) {
+    quint64 four;
+    std::memcpy(&four, in + i, sizeof four);
+    if (four & 0xFF80FF80FF80FF80ULL)
+      break;
+    for (int k = 0; k < 4; ++k)
+      out[i + k] = char(in[i + k]);
+  }
+  for (; i < AText.size(); ++i) {
+    const char16_t code = in[i];
     if (code >= 0x80) {
       ABytes.truncate(at + i);
       ABytes += AText.sliced(i).toUtf8();
+      ABytes += "\r\n";
       return;
     }
     out[i] = char(code);
   }
+  out[AText.size()] = '\r';
+  out[AText.size() + 1] = '\n';
+}
+
+void AppendLineEnd(QByteArray &ABytes) {
+  const qsizetype at = ABytes.size();
+  ABytes.resize(at + 2);
+  ABytes.data()[at] = '\r';
+  ABytes.data()[at + 1] = '\n';
 }
 
 } // namespace
 
 TMarkupLineFile::TMarkupLineFile(const QString &AFileName, bool AUtf8)
-    : FFile(std::make_unique<QSaveFile>(AFileName)), FFileName(AFileName), FUtf8(AUtf8) {
-  // Unbuffered, so that a write cut short (a full disk) shows in what write returns.
-  if (!FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    throw EMarkupWriter(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, FFile->errorString()));
-  FBuffer.reserve(MarkupFileChunk + 1024);
+    : FFile(std::make_unique<TWholeFileWriter>(AFileName)), FFileName(AFileName), FUtf8(AUtf8) {
+  QString reason;
+  if (!FFile->Start(&reason))
+    throw EMarkupWriter(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, reason));
+  FBuffer.reserve(TWholeFileWriter::PieceSize + 1024);
 }
 
 TMarkupLineFile::~TMarkupLineFile() = default;
 
 void TMarkupLineFile::Add(const QString &ALine) {
-  if (FUtf8)
-    AppendUtf8(FBuffer, ALine);
-  else
+  if (FUtf8) {
+    AppendUtf8Line(FBuffer, ALine);
+  } else {
     AppendWindows1252(FBuffer, ALine);
-  FBuffer += "\r\n";
-  if (FBuffer.size() >= MarkupFileChunk)
-    WriteBuffer();
-}
-
-void TMarkupLineFile::WriteBuffer() {
-  if (FShortWrite.isEmpty())
-    if (const qint64 written = FFile->write(FBuffer); written != FBuffer.size())
-      FShortWrite = written < 0 ? FFile->errorString() : ShortWriteReason(written, FBuffer.size());
-  // Emptied, its room kept for the next chunk.
-  FBuffer.resize(0);
+    AppendLineEnd(FBuffer);
+  }
+  // A whole piece goes to the disk as it stands, never copied into the file's own buffer.
+  if (FBuffer.size() >= TWholeFileWriter::PieceSize) {
+    FFile->write(FBuffer);
+    FBuffer.resize(0);
+  }
 }
 
 void TMarkupLineFile::Commit() {
-  WriteBuffer();
-  if (!FShortWrite.isEmpty()) {
-    FFile->cancelWriting();
-    throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FShortWrite));
-  }
-  if (!FFile->commit())
-    throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FFile->errorString()));
+  FFile->write(FBuffer);
+  FBuffer = QByteArray();
+  if (QString reason; !FFile->Commit(&reason))
+    throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, reason));
 }
 
 void WriteMarkupLines(const QString &AFileName, const QStringList &ALines, bool AUtf8) {

@@ -10,9 +10,9 @@
 #include <memory>
 
 class QColor;
-class QSaveFile;
 class QLocale;
 class QTextStream;
+class TWholeFileWriter;
 
 // Export writers build their XML, HTML and JSON files line by line: each routine returns one
 // finished line or fragment, and the writer puts it into its file itself. A nesting level n
@@ -85,13 +85,10 @@ public:
   void Commit();
 
 private:
-  void WriteBuffer();
-
-  std::unique_ptr<QSaveFile> FFile;
+  std::unique_ptr<TWholeFileWriter> FFile;
+  // The lines converted, handed to the file a piece at a time.
   QByteArray FBuffer;
   QString FFileName;
-  // Why a write stored less than it was given; the file is then not committed.
-  QString FShortWrite;
   bool FUtf8;
 };
 

@@ -3,8 +3,8 @@
 // line exporters of the tests. Timed apart: preparing (the state's rows copied into the export's temporary tables), the text export
 // and the XML export, each with the identifiers and every pass. Beside them, plain_ms is the
 // plain way of the same output: one query of the element rows joined with their graphics,
-// written through a buffered stream. The processor times (*_cpu_ms) of the two exports and the
-// plain way leave out the waits for the disk.
+// written through a buffered stream. The processor times (*_cpu_ms) of the preparing, the two
+// exports and the plain way leave out the waits for the disk.
 #include "bench/interchange/GeneratedExportNetwork.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/ProcessCpu.h"
@@ -72,15 +72,17 @@ void BM_NetworkExport(benchmark::State &state) {
   const int count = int(state.range(0));
   const TBenchNetwork &network = Network(count);
   TRecordedMessageBoxes boxes;
-  double prepareMs = 0, textMs = 0, xmlMs = 0, plainMs = 0, textCpuMs = 0, xmlCpuMs = 0, plainCpuMs = 0;
+  double prepareMs = 0, textMs = 0, xmlMs = 0, plainMs = 0, prepareCpuMs = 0, textCpuMs = 0, xmlCpuMs = 0, plainCpuMs = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
+    double cpu = ProcessCpuMs();
     TNetExport exporter("Gen", network.Nets(), network.Work(), Net, 0);
     Register(exporter);
     prepareMs += double(timer.nsecsElapsed()) / 1e6;
+    prepareCpuMs += ProcessCpuMs() - cpu;
     timer.restart();
-    double cpu = ProcessCpuMs();
+    cpu = ProcessCpuMs();
     exporter.Export(network.Work() + "/net.txt", network.Work() + "/net.lib.txt", nullptr, false);
     textMs += double(timer.nsecsElapsed()) / 1e6;
     textCpuMs += ProcessCpuMs() - cpu;
@@ -101,10 +103,14 @@ void BM_NetworkExport(benchmark::State &state) {
   state.counters["xml_ms"] = xmlMs / runs;
   state.counters["plain_ms"] = plainMs / runs;
   state.counters["text_vs_plain"] = (prepareMs + textMs) / plainMs;
+  state.counters["xml_vs_plain"] = xmlMs / plainMs;
+  state.counters["prepare_cpu_ms"] = prepareCpuMs / runs;
   state.counters["text_cpu_ms"] = textCpuMs / runs;
   state.counters["xml_cpu_ms"] = xmlCpuMs / runs;
   state.counters["plain_cpu_ms"] = plainCpuMs / runs;
   state.counters["text_cpu_vs_plain"] = textCpuMs / plainCpuMs;
+  state.counters["prepare_text_cpu_vs_plain"] = (prepareCpuMs + textCpuMs) / plainCpuMs;
+  state.counters["xml_cpu_vs_plain"] = xmlCpuMs / plainCpuMs;
   state.SetItemsProcessed(int64_t(state.iterations()) * 2 * count);
 }
 BENCHMARK(BM_NetworkExport)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -154,7 +160,7 @@ double PlainJsonMs(const QString &xmlFile, const QString &jsonFile) {
 // the step after the network XML (the style sheet's transformation, the JSON and DXF
 // conversions) on an XML made beforehand. Beside them the plain ways: one formatted query into
 // a file (plain_ms) and a QJsonDocument of the XML (plain_json_ms). The processor times of the
-// CSV export and the plain way (*_cpu_ms) leave out the waits for the disk.
+// CSV and XML exports and the plain way (*_cpu_ms) leave out the waits for the disk.
 void BM_NetworkExportToFile(benchmark::State &state) {
   const int count = int(state.range(0));
   const TBenchNetwork &network = Network(count);
@@ -162,7 +168,7 @@ void BM_NetworkExportToFile(benchmark::State &state) {
   const QString out = network.Work() + "/out";
   QDir().mkpath(out);
   std::map<QString, double> ms;
-  double plainMs = 0, plainJsonMs = 0, transformMs = 0, jsonMs = 0, dxfMs = 0, csvCpuMs = 0, plainCpuMs = 0;
+  double plainMs = 0, plainJsonMs = 0, transformMs = 0, jsonMs = 0, dxfMs = 0, csvCpuMs = 0, xmlCpuMs = 0, plainCpuMs = 0;
   for (auto _ : state) {
     for (const char *ext : {"csv", "xml", "svg", "json", "dxf"}) {
       QElapsedTimer timer;
@@ -172,6 +178,8 @@ void BM_NetworkExportToFile(benchmark::State &state) {
       ms[QString::fromLatin1(ext)] += double(timer.nsecsElapsed()) / 1e6;
       if (QLatin1String(ext) == QLatin1String("csv"))
         csvCpuMs += ProcessCpuMs() - cpu;
+      if (QLatin1String(ext) == QLatin1String("xml"))
+        xmlCpuMs += ProcessCpuMs() - cpu;
     }
     state.PauseTiming();
     const QString xml = out + "/net.xml";
@@ -205,6 +213,9 @@ void BM_NetworkExportToFile(benchmark::State &state) {
   state.counters["csv_cpu_ms"] = csvCpuMs / runs;
   state.counters["plain_cpu_ms"] = plainCpuMs / runs;
   state.counters["csv_cpu_vs_plain"] = csvCpuMs / plainCpuMs;
+  state.counters["xml_vs_plain"] = ms["xml"] / plainMs;
+  state.counters["xml_cpu_ms"] = xmlCpuMs / runs;
+  state.counters["xml_cpu_vs_plain"] = xmlCpuMs / plainCpuMs;
   state.counters["json_convert_vs_plain"] = jsonMs / plainJsonMs;
   state.SetItemsProcessed(int64_t(state.iterations()) * 2 * count);
 }

@@ -719,6 +719,8 @@ void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &p
   query->Open();
   for (auto &entry : FExporters)
     entry.second->StartPass();
+  // A pass of one kind finds its exporter once; one chosen by a column, for each row.
+  const auto fixed = *pass.ByColumn ? FExporters.end() : FExporters.find(QString::fromLatin1(pass.Exporter));
   for (; !query->Eof(); query->Next()) {
     const std::pair<int, int> element{query->FieldByName("TYPECODE").AsInteger(), query->FieldByName("SEQNO").AsInteger()};
     // An element without a graphics row is not on the diagram: it is neither exported nor listed.
@@ -738,13 +740,12 @@ void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &p
       FNotExported.insert(element);
       continue;
     }
-    QString kind = QString::fromLatin1(pass.Exporter);
+    auto exporter = fixed;
     if (*pass.ByColumn) {
       const auto &byValue = ProtectionExporters();
       const auto found = byValue.find(query->FieldByName(pass.ByColumn).AsInteger());
-      kind = found == byValue.end() ? QString() : found->second;
+      exporter = found == byValue.end() ? FExporters.end() : FExporters.find(found->second);
     }
-    const auto exporter = FExporters.find(kind);
     if (exporter == FExporters.end()) {
       FNotExported.insert(element);
       continue;

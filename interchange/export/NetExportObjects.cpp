@@ -182,17 +182,18 @@ bool TNetExp::LoadLinePoints() {
   TDataSet &gr = Graphics();
   const int sections = gr.FieldByName("LINESECTIONS").AsInteger();
   const QByteArray blob = gr.FieldByName("LINEARRAY").AsBytes();
-  const QString element = QStringLiteral("%1 %2").arg(TypeCode).arg(SeqNo);
+  // Named only in a notice: most lines are read whole.
+  const auto element = [this] { return QStringLiteral("%1 %2").arg(TypeCode).arg(SeqNo); };
   if (sections < 0 || sections > MaxLineSections) {
     FNotice = QStringLiteral("LINESECTIONS error: element %1 has %2 segments (at most %3); the element is not exported")
-                  .arg(element)
+                  .arg(element())
                   .arg(sections)
                   .arg(MaxLineSections);
     return false;
   }
   if (blob.size() < (sections + 1) * PointBytes) {
     FNotice = QStringLiteral("LINEARRAY error: element %1 stores %2 bytes for %3 points; the element is not exported")
-                  .arg(element)
+                  .arg(element())
                   .arg(blob.size())
                   .arg(sections + 1);
     return false;

@@ -2,13 +2,6 @@
 
 #include <QSaveFile>
 
-namespace {
-
-// Pieces are gathered up to this size before they are written.
-constexpr qsizetype PieceSize = 1 << 20;
-
-} // namespace
-
 QString ShortWriteReason(qint64 AWritten, qint64 AGiven) {
   return QStringLiteral("only %1 of %2 bytes could be written (is the disk full?)").arg(qMax<qint64>(AWritten, 0)).arg(AGiven);
 }

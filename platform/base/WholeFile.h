@@ -22,6 +22,10 @@ QString ShortWriteReason(qint64 AWritten, qint64 AGiven);
 // file not committed, or one whose writing failed, leaves the old file as it was.
 class TWholeFileWriter : public QIODevice {
 public:
+  // Pieces are gathered up to this size before they are written; a write of at least this
+  // size goes to the file as it stands.
+  static constexpr qsizetype PieceSize = 1 << 20;
+
   explicit TWholeFileWriter(const QString &AFileName);
   ~TWholeFileWriter() override;
 

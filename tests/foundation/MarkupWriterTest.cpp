@@ -2,10 +2,12 @@
 
 #include "foundation/ProgramSettings.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QColor>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -13,6 +15,8 @@
 #include <QTextStream>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -41,6 +45,8 @@ TEST(MarkupWriterTest, TagsAndElements) {
       {RawMarkupElement(1, "p", "<b>x</b>"), "  <p><b>x</b></p>"},
       {HtmlTextElement(1, "td", "", "class=\"c\""), "  <td class=\"c\">&nbsp;</td>"},
       {XmlIntegerElement(1, "n", -5), "  <n>-5</n>"},
+      {XmlIntegerElement(0, "n", std::numeric_limits<int>::min()), "<n>-2147483648</n>"},
+      {XmlIntegerElement(0, "n", 0, "k=\"v\""), "<n k=\"v\">0</n>"},
       {XmlBooleanElement(0, "b", true), "<b>true</b>"},
       {XmlBooleanElement(0, "b", false, "k=\"v\""), "<b k=\"v\">false</b>"},
       {XmlTextElementUnlessEqual(1, "v", "2.5", "u=\"kV\"", 2.5, 2.5 * (1 + 1e-7)), "  <v/>"},
@@ -255,7 +261,7 @@ TEST_F(MarkupWriterFileTest, ExportedTextReadsBackAsWrittenWhateverItHolds) {
 TEST_F(MarkupWriterFileTest, LineFilesHoldEachLineInTheirEncoding) {
   QStringList lines{QString::fromUtf8("plain"), QString::fromUtf8("  <t>20° µ</t>"), QString::fromUtf8("é at the start"),
                     QString::fromUtf8("ends in 😀"), QString()};
-  for (int k = 0; k < 5000; ++k)
+  for (int k = 0; k < 120000; ++k)
     lines << QStringLiteral("  <row>%1 %2</row>").arg(k).arg(k % 7 ? QString::fromUtf8("x") : QString::fromUtf8("°"));
   for (bool utf8 : {true, false}) {
     const QString path = FilePath(utf8 ? "lines.xml" : "lines.txt");
@@ -268,6 +274,47 @@ TEST_F(MarkupWriterFileTest, LineFilesHoldEachLineInTheirEncoding) {
       expected += (utf8 ? kept.toUtf8() : kept.toLatin1()) + "\r\n";
     }
     EXPECT_EQ(ReadAll(path), expected) << (utf8 ? "UTF-8" : "Windows-1252");
+  }
+}
+
+// The old file stays until a commit finds every line written: a file dropped uncommitted, or
+// one whose writing stopped at a size limit part way, replaces nothing, leaves no temporary
+// file, and the failure names the file. A file that cannot be made is named too.
+TEST_F(MarkupWriterFileTest, ALineFileReplacesTheOldOneOnlyWhenCommittedWhole) {
+  const QString path = FilePath("net.txt");
+  WriteAll(path, "old\r\n");
+  const auto fill = [](TMarkupLineFile &file) {
+    for (int k = 0; k < 200000; ++k)
+      file.Add(QStringLiteral("\"Busbar\",\"BUS%1\",\"\",0,0").arg(k));
+  };
+  {
+    TMarkupLineFile dropped(path, false);
+    fill(dropped);
+  }
+  EXPECT_EQ(ReadAll(path), "old\r\n");
+  {
+    const TFileSizeLimit limit(1 << 20);
+    TMarkupLineFile cut(path, true);
+    fill(cut);
+    try {
+      cut.Commit();
+      ADD_FAILURE() << "a file cut short was committed";
+    } catch (const EMarkupWriter &e) {
+      EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+    }
+  }
+  EXPECT_EQ(ReadAll(path), "old\r\n");
+  EXPECT_EQ(QDir(Root()).entryList({"net.txt*"}, QDir::Files), QStringList{"net.txt"}) << "no temporary file left";
+  TMarkupLineFile whole(path, false);
+  fill(whole);
+  whole.Commit();
+  EXPECT_TRUE(ReadAll(path).endsWith("\"BUS199999\",\"\",0,0\r\n"));
+  const QString missing = FilePath("no/such/folder/net.txt");
+  try {
+    TMarkupLineFile file(missing, false);
+    ADD_FAILURE() << "a file in a missing folder was made";
+  } catch (const EMarkupWriter &e) {
+    EXPECT_TRUE(e.Message().contains(missing)) << e.Message().toStdString();
   }
 }
 
