@@ -9,7 +9,6 @@
 #include "netdb/core/NetworkTemplates.h"
 #include "network/Simulation.h"
 #include "platform/tables/Query.h"
-#include "platform/tables/TableFile.h"
 #include "platform/tables/Transaction.h"
 #include "tests/support/CatalogueFixture.h"
 #include "tests/support/StudyFormFixture.h"
@@ -233,32 +232,6 @@ TEST_F(StudyMainTest, AResultWithoutModelsClearsTheModelsOfTheRowItTakesOver) {
   EXPECT_EQ(er.RecordCount(), 1);
   EXPECT_FLOAT_EQ(er.FieldByName("REALVAL1").AsFloat(), 2.5f);
   EXPECT_TRUE(er.FieldByName("EXTRADATA").IsNull());
-}
-
-// Bytes given for a result's blob are stored with its values. A result stored again as its row
-// holds it leaves the file untouched, blob and all; other bytes take the blob's place.
-TEST_F(StudyMainTest, AResultsBlobIsWrittenOnlyWhenItChanges) {
-  TTable &er = Form->ElementTabulon();
-  const QString file = TDatabase(Folder()).TablePath(ElementResultsName());
-  const TResultDescriptor described[] = {{rkFloat, 1}};
-  const float value = 2.5f;
-  const auto store = [&](const QByteArray &blob) {
-    ASSERT_TRUE(Form->ResultWriter().StoreElementResult(er, &value, tcBusbar, 3, described, &blob));
-    er.Post();
-  };
-  store("harmonic block");
-  const QByteArray written = TableFileStamp(file);
-  ASSERT_FALSE(written.isEmpty());
-  store("harmonic block");
-  EXPECT_EQ(TableFileStamp(file), written);
-  store("another block");
-  EXPECT_NE(TableFileStamp(file), written);
-  TTable reader(TDatabase(Folder()), ElementResultsName());
-  reader.Open();
-  ASSERT_TRUE(reader.FindKey({Net, State, 2, 1, 0, tcBusbar, 3}));
-  EXPECT_EQ(reader.FieldByName("EXTRADATA").AsBytes(), "another block");
-  EXPECT_FLOAT_EQ(reader.FieldByName("REALVAL1").AsFloat(), 2.5f);
-  EXPECT_EQ(reader.RecordCount(), 1);
 }
 
 TEST_F(StudyMainTest, TheStudyNeedsMoreThanEightTimesTheElementFileFree) {

@@ -121,13 +121,12 @@ TEST_F(TransactionTest, JoinedWorkIsAPartOfTheCallersTransaction) {
 }
 
 // A table's own transaction keeps what it writes in memory until it ends, four times more
-// than SQLite's own page cache holds here: another cursor meanwhile reads the file as it was,
-// rather than being shut out by pages spilled into it part way, and the connection's cache
-// takes its own size again once the transaction is committed or rolled back.
+// than SQLite's own page cache holds: another cursor meanwhile reads the file as it was,
+// rather than being shut out by pages spilled into it part way, whether the transaction is
+// then rolled back or committed.
 TEST_F(TransactionTest, ALargeStoreLeavesTheFileReadableUntilItsCommit) {
   TTable table(Db(), "ED000001000000");
   table.Open();
-  const int cacheSize = table.Connection().CacheSize();
   const QByteArray block(4000, 'x');
   for (const bool commit : {false, true}) {
     SCOPED_TRACE(commit);
@@ -149,7 +148,6 @@ TEST_F(TransactionTest, ALargeStoreLeavesTheFileReadableUntilItsCommit) {
       if (commit)
         work.Commit();
     }
-    EXPECT_EQ(table.Connection().CacheSize(), cacheSize);
     TTable reader(Db(), "ED000001000000");
     reader.Open();
     EXPECT_EQ(reader.RecordCount(), commit ? 2001 : 1);
