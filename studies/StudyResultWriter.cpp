@@ -291,10 +291,12 @@ bool TStudyResultWriter::StoreElementResult(TTable &ATable, const void *AResult,
 }
 
 bool TStudyResultWriter::StoreElementResult(TTable &ATable, const void *AResult, int ATypecode, int ASeqNo,
-                                        std::span<const TResultDescriptor> ADescriptors) {
+                                        std::span<const TResultDescriptor> ADescriptors, const QByteArray *AExtraData) {
   return StoreElementRow(ATable, ATypecode, ASeqNo, [&](const TElementKeyFields &keys) {
     // The models' collection is made only for a record that points to models: without them
-    // the blob is cleared, as saving an empty collection does.
+    // the blob takes the bytes given, or is cleared, as saving an empty collection does. It is
+    // written once, so that a row stored again with the blob it holds leaves it out of the
+    // update.
     std::optional<TSimulationColl> models;
     const auto *record = static_cast<const unsigned char *>(AResult);
     size_t offset = 0;
@@ -340,6 +342,8 @@ bool TStudyResultWriter::StoreElementResult(TTable &ATable, const void *AResult,
     TField &extraData = keys.ExtraDataField(ATable);
     if (models)
       models->Save(extraData);
+    else if (AExtraData)
+      extraData.SetAsBytes(*AExtraData);
     else
       extraData.Clear();
   });

@@ -76,9 +76,11 @@ public:
   // The study's summary row, found by its key and edited, or appended; its keys set either way.
   void EditSummaryRow(TTable &sr, int statusCode);
   // Stores the values of an engine's element result record by the descriptors; the row is
-  // left being edited for the caller to post. False after telling what failed.
+  // left being edited for the caller to post. Its EXTRADATA takes the record's models where
+  // the descriptors point to some, else extraData where given, else is cleared. False after
+  // telling what failed.
   bool StoreElementResult(TTable &er, const void *record, int typeCode, int seqNo,
-                          std::span<const TResultDescriptor> descriptors);
+                          std::span<const TResultDescriptor> descriptors, const QByteArray *extraData = nullptr);
   // Stores an element's result held whole in the row's EXTRADATA blob (a curve, say); the row is
   // left being edited for the caller to post. False after telling what failed.
   bool StoreElementBlob(TTable &er, int typeCode, int seqNo, const QByteArray &bytes);

@@ -13,7 +13,8 @@
 // passing per element beside the load flow's.
 // Last, a harmonic injection run of 49 harmonics on a generated 20,000-element data state
 // stored as the study stores it (the recording engine handing out the records), its storing per
-// row beside the load flow's, each beside its plain way, in turns in one run.
+// row beside the load flow's, into emptied result tables and again over the same run's rows,
+// each beside its plain way, in turns in one run.
 //   bench_lfrun [benchmark options]              the runs above
 //   bench_lfrun --case FILE.m --solution OUT.csv a MATPOWER case written as a network database,
 //                                                solved through the form, the adapters, the
@@ -494,48 +495,74 @@ double PlainInjectionStoreMs() {
   return LfBenchMs(start, std::chrono::steady_clock::now());
 }
 
-// Each iteration runs a load flow through its form and then stores the injection run (the time
-// measured), each followed by its plain way, so that all four are timed in turns under the same
-// load of the machine; each figure is the median of its runs, per row stored. The load flow's
-// storing phase ends before its commit, which its summary phase holds (with the summary row):
-// store_us_per_row beside lfrun_store_us_per_row is the like for like, in wall and in processor
-// time, and the ones with the commit follow.
+// Each iteration runs a load flow through its form and stores the injection run (the time
+// measured), each twice: first into emptied result tables, every row inserted, then over the
+// rows of that run, every row found and written where it changed, as a study run again does.
+// Each is followed by its plain way, so that all are timed in turns under the same load of the
+// machine; each figure is the median of its runs, per row stored. The load flow's storing
+// phase ends before its commit, which its summary phase holds (with the summary row):
+// store_us_per_row beside lfrun_store_us_per_row is the like for like, in wall and in
+// processor time, and the ones with the commit follow; restore_ the same for the run stored
+// again. Both are run once before the first iteration, so that every run measured is a warm one.
 void BM_InjectionStoreBesideLoadFlow(benchmark::State &state) {
-  std::vector<double> storing, storingCpu, storingCommitted, plain, lfStoring, lfStoringCpu, lfStoringCommitted, lfPlain;
+  struct TPerRow {
+    std::vector<double> Wall, Cpu, Committed;
+    void Add(double wall, double cpu, double committed, int rows) {
+      Wall.push_back(wall / rows);
+      Cpu.push_back(cpu / rows);
+      Committed.push_back(committed / rows);
+    }
+  };
+  TPerRow storing, restoring, lfStoring, lfRestoring;
+  std::vector<double> plain, lfPlain;
   int lfRows = 0;
+  const auto runLoadflow = [&](TPerRow &into) {
+    std::map<std::string, double> cpu;
+    std::map<std::string, double> wall = LoadflowRunPhases(&cpu);
+    lfRows = std::max(1, StoredResultRows());
+    into.Add(wall["storing"], cpu["storing"], wall["storing"] + wall["summary"], lfRows);
+  };
+  const auto storeInjection = [&](TPerRow &into) {
+    const TInjectionStoreMs stored = StoreInjectionRun();
+    into.Add(stored.Storing, stored.StoringCpu, stored.Storing + stored.Commit, InjectionBenchRows);
+  };
+  LoadflowRunPhases();
+  FreshStudyResultTables(LfBenchWorking(), InjectionBenchNet);
+  StoreInjectionRun();
   for (auto _ : state) {
     state.PauseTiming();
-    std::map<std::string, double> loadflowCpu;
-    std::map<std::string, double> loadflow = LoadflowRunPhases(&loadflowCpu);
-    lfRows = std::max(1, StoredResultRows());
-    lfStoring.push_back(loadflow["storing"] / lfRows);
-    lfStoringCpu.push_back(loadflowCpu["storing"] / lfRows);
-    lfStoringCommitted.push_back((loadflow["storing"] + loadflow["summary"]) / lfRows);
+    FreshStudyResultTables(LfBenchWorking(), LfBenchNet);
+    runLoadflow(lfStoring);
+    runLoadflow(lfRestoring);
     lfPlain.push_back(PlainResultStoreMs(lfRows) / lfRows);
     FreshStudyResultTables(LfBenchWorking(), InjectionBenchNet);
     state.ResumeTiming();
-    const TInjectionStoreMs stored = StoreInjectionRun();
+    storeInjection(storing);
+    storeInjection(restoring);
     state.PauseTiming();
-    storing.push_back(stored.Storing / InjectionBenchRows);
-    storingCpu.push_back(stored.StoringCpu / InjectionBenchRows);
-    storingCommitted.push_back((stored.Storing + stored.Commit) / InjectionBenchRows);
     plain.push_back(PlainInjectionStoreMs() / InjectionBenchRows);
     state.ResumeTiming();
   }
   const auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
+    return v.empty() ? 0.0 : 1000 * v[v.size() / 2];
   };
   state.counters["rows"] = InjectionBenchRows;
   state.counters["lfrun_rows"] = lfRows;
-  state.counters["store_us_per_row"] = 1000 * median(storing);
-  state.counters["lfrun_store_us_per_row"] = 1000 * median(lfStoring);
-  state.counters["store_cpu_us_per_row"] = 1000 * median(storingCpu);
-  state.counters["lfrun_store_cpu_us_per_row"] = 1000 * median(lfStoringCpu);
-  state.counters["store_commit_us_per_row"] = 1000 * median(storingCommitted);
-  state.counters["lfrun_store_summary_us_per_row"] = 1000 * median(lfStoringCommitted);
-  state.counters["plain_us_per_row"] = 1000 * median(plain);
-  state.counters["lfrun_plain_us_per_row"] = 1000 * median(lfPlain);
+  state.counters["store_us_per_row"] = median(storing.Wall);
+  state.counters["lfrun_store_us_per_row"] = median(lfStoring.Wall);
+  state.counters["store_cpu_us_per_row"] = median(storing.Cpu);
+  state.counters["lfrun_store_cpu_us_per_row"] = median(lfStoring.Cpu);
+  state.counters["store_commit_us_per_row"] = median(storing.Committed);
+  state.counters["lfrun_store_summary_us_per_row"] = median(lfStoring.Committed);
+  state.counters["restore_us_per_row"] = median(restoring.Wall);
+  state.counters["lfrun_restore_us_per_row"] = median(lfRestoring.Wall);
+  state.counters["restore_cpu_us_per_row"] = median(restoring.Cpu);
+  state.counters["lfrun_restore_cpu_us_per_row"] = median(lfRestoring.Cpu);
+  state.counters["restore_commit_us_per_row"] = median(restoring.Committed);
+  state.counters["lfrun_restore_summary_us_per_row"] = median(lfRestoring.Committed);
+  state.counters["plain_us_per_row"] = median(plain);
+  state.counters["lfrun_plain_us_per_row"] = median(lfPlain);
 }
 BENCHMARK(BM_InjectionStoreBesideLoadFlow)->Unit(benchmark::kMillisecond)->Iterations(5);
 

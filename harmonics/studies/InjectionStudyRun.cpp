@@ -109,13 +109,8 @@ void TInjectionStudyRun::StoreRow(TTable &er, int typeCode, int seqNo,
     descriptors.at(count) = {rkFloat, column++};
     values[count++] = bits;
   }
-  if (!FWriter.StoreElementResult(er, values.data(), typeCode, seqNo, std::span(descriptors.data(), count)))
+  if (!FWriter.StoreElementResult(er, values.data(), typeCode, seqNo, std::span(descriptors.data(), count), &extra))
     throw EStudyAbort(QStringLiteral("The result of element %1 of type %2 could not be stored.").arg(seqNo).arg(typeCode));
-  if (FExtraDataTable != &er) {
-    FExtraDataField = er.FieldByName(QStringLiteral("EXTRADATA")).Index();
-    FExtraDataTable = &er;
-  }
-  er.Fields(FExtraDataField).SetAsBytes(extra);
   er.Post();
   ++RowsStored;
 }

@@ -65,7 +65,4 @@ private:
   TStudyMessageSink &FSink;
   TInjectionEngine &FEngine;
   TStudyResultWriter &FWriter;
-  // The harmonic block's field, found once for the result table.
-  const TTable *FExtraDataTable = nullptr;
-  int FExtraDataField = -1;
 };

@@ -200,13 +200,8 @@ bool TBatchMove::MoveInOneStatement(TTable &source, const std::string &conflict)
     return false;
   // The pages the move writes stay in memory until its commit rather than being spilled to
   // the file and written again.
-  int cacheSize = 0;
-  if (sqlite3_stmt *size = nullptr; sqlite3_prepare_v2(db, "PRAGMA main.cache_size", -1, &size, nullptr) == SQLITE_OK) {
-    if (sqlite3_step(size) == SQLITE_ROW)
-      cacheSize = sqlite3_column_int(size, 0);
-    sqlite3_finalize(size);
-  }
-  sqlite3_exec(db, "PRAGMA main.cache_size=-262144", nullptr, nullptr, nullptr);
+  const int cacheSize = conn.CacheSize();
+  conn.HoldChangedPages();
   bool moved = false;
   // A move that cannot be one statement leaves nothing written; the rows are then moved one
   // by one.
@@ -239,6 +234,6 @@ bool TBatchMove::MoveInOneStatement(TTable &source, const std::string &conflict)
   }
   sqlite3_exec(db, "DETACH DATABASE kavro_move_source", nullptr, nullptr, nullptr);
   if (cacheSize != 0)
-    sqlite3_exec(db, ("PRAGMA main.cache_size=" + std::to_string(cacheSize)).c_str(), nullptr, nullptr, nullptr);
+    conn.SetCacheSize(cacheSize);
   return moved;
 }

@@ -256,6 +256,18 @@ void TSqliteConnection::Run(sqlite3_stmt *stmt) {
 
 bool TSqliteConnection::InTransaction() const { return sqlite3_get_autocommit(FDb) == 0; }
 
+void TSqliteConnection::HoldChangedPages(const std::string &schema) { Exec("PRAGMA " + schema + ".cache_size=-262144"); }
+
+int TSqliteConnection::CacheSize(const std::string &schema) {
+  sqlite3_stmt *size = Prepare("PRAGMA " + schema + ".cache_size");
+  TStatementReset reset(size);
+  return Step(size) ? sqlite3_column_int(size, 0) : 0;
+}
+
+void TSqliteConnection::SetCacheSize(int size, const std::string &schema) noexcept {
+  sqlite3_exec(FDb, ("PRAGMA " + schema + ".cache_size=" + std::to_string(size)).c_str(), nullptr, nullptr, nullptr);
+}
+
 void TSqliteConnection::Fail(int rc, const QString &tableName) const {
   const QString message = QString::fromUtf8(sqlite3_errmsg(FDb));
   const QString table = tableName.isEmpty() ? FTableName : tableName;

@@ -72,6 +72,13 @@ public:
   // kind of statement of the layer needs, added only to the connections that run it.
   void InstallOnce(const char *what, void (*install)(sqlite3 *));
   bool InTransaction() const;
+  // A write that keeps the pages it changes in the schema's page cache until its commit (up
+  // to 256 MB), rather than spilling them into the file part way, where each spill syncs the
+  // journal and writes pages the write may change again; the commit flushes as it would.
+  void HoldChangedPages(const std::string &schema = "main");
+  // The schema's cache size as the pragma gives it (negative: KiB, else pages), and set back.
+  int CacheSize(const std::string &schema = "main");
+  void SetCacheSize(int size, const std::string &schema = "main") noexcept;
   // Unique to this connection and its current statements: renewed when they are dropped.
   std::uint64_t StatementsStamp() const { return FStamp; }
   // What keeps the rows the connection's transaction changes as they were, while there is one.

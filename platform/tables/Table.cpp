@@ -288,7 +288,20 @@ struct TTable::TPrivate {
   // shut out of the file by a spill before the commit.
   void SizeCacheForUpdates() {
     if (Cached && !Share)
-      Conn->Exec("PRAGMA cache_size=-262144");
+      Conn->HoldChangedPages();
+  }
+  // The table's own transaction holds the pages it changes the same way until it ends, so
+  // that a large store does not wait on the disk before its commit; its end gives the
+  // connection its own size back, and with it the memory.
+  int SizeBeforeTransaction = 0;
+  void SizeCacheForTransaction() {
+    SizeBeforeTransaction = Conn->CacheSize();
+    Conn->HoldChangedPages();
+  }
+  void SizeCacheAfterTransaction() noexcept {
+    if (SizeBeforeTransaction != 0 && Conn && !Conn->InTransaction())
+      Conn->SetCacheSize(SizeBeforeTransaction);
+    SizeBeforeTransaction = 0;
   }
   // Drops this table's changes. A shared transaction is rolled back only when it holds some
   // of them; the other tables' changes then wait in their records for another apply.
@@ -1969,7 +1982,13 @@ void TTable::StartTransaction(bool deferred) {
     Raise(TDBErrorKind::State, QStringLiteral("A table with cached updates applies them in its own transaction"));
   if (d->Conn->InTransaction())
     Raise(TDBErrorKind::State, QStringLiteral("A transaction is already active"));
-  d->Conn->Begin(deferred ? TSqliteConnection::TBegin::Deferred : TSqliteConnection::TBegin::Immediate);
+  d->SizeCacheForTransaction();
+  try {
+    d->Conn->Begin(deferred ? TSqliteConnection::TBegin::Deferred : TSqliteConnection::TBegin::Immediate);
+  } catch (...) {
+    d->SizeCacheAfterTransaction();
+    throw;
+  }
 }
 
 void TTable::Commit() {
@@ -1978,6 +1997,7 @@ void TTable::Commit() {
     Post();
   if (InTransaction())
     d->Conn->CommitWork();
+  d->SizeCacheAfterTransaction();
 }
 
 void TTable::Rollback() {
@@ -1986,6 +2006,7 @@ void TTable::Rollback() {
   d->DropAhead();
   if (InTransaction())
     d->Conn->RollbackWork();
+  d->SizeCacheAfterTransaction();
   d->Count = -1;
   Refresh();
 }
@@ -2254,7 +2275,7 @@ struct TTable::TApplySet {
           conn->Run(attach);
           conn->Exec("PRAGMA " + name + (t->d->Durable ? ".synchronous=FULL" : ".synchronous=OFF"));
         }
-        conn->Exec("PRAGMA " + name + ".cache_size=-262144");
+        conn->HoldChangedPages(name);
         it = schemaOf.emplace(canonical, name).first;
       }
       schemas.push_back(it->second);

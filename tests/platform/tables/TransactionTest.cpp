@@ -120,6 +120,40 @@ TEST_F(TransactionTest, JoinedWorkIsAPartOfTheCallersTransaction) {
   EXPECT_EQ(NameIn("ED000001000000"), "JOINED");
 }
 
+// A table's own transaction keeps what it writes in memory until it ends, four times more
+// than SQLite's own page cache holds: another cursor meanwhile reads the file as it was,
+// rather than being shut out by pages spilled into it part way, whether the transaction is
+// then rolled back or committed.
+TEST_F(TransactionTest, ALargeStoreLeavesTheFileReadableUntilItsCommit) {
+  TTable table(Db(), "ED000001000000");
+  table.Open();
+  const QByteArray block(4000, 'x');
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit);
+    {
+      TTransaction work(table);
+      for (int seq = 2; seq <= 2001; ++seq) {
+        table.Append();
+        for (const char *key : {"NETID", "TYPECODE"})
+          table.FieldByName(key).SetAsInteger(1);
+        for (const char *key : {"STATEID", "PHASE", "RECTYPE"})
+          table.FieldByName(key).SetAsInteger(0);
+        table.FieldByName("SEQNO").SetAsInteger(seq);
+        table.FieldByName("EXTRADATA").SetAsBytes(block);
+        table.Post();
+      }
+      TTable reader(Db(), "ED000001000000");
+      reader.Open();
+      EXPECT_EQ(reader.RecordCount(), 1);
+      if (commit)
+        work.Commit();
+    }
+    TTable reader(Db(), "ED000001000000");
+    reader.Open();
+    EXPECT_EQ(reader.RecordCount(), commit ? 2001 : 1);
+  }
+}
+
 TEST_F(TransactionTest, AttachedFilesAreWrittenAllOrNothing) {
   TSqliteConnection::TOptions options;
   TSqliteConnection conn(Db().TablePath("ED000001000000"), "ED000001000000.DB", options);
