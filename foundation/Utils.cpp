@@ -533,10 +533,12 @@ QString FloatToGeneral5(double X) { return GeneralText(X, 5, DecimalSeparator())
 
 QString FloatToGeneral(double X, int precision) { return GeneralText(X, precision, DecimalSeparator()); }
 
-QString FloatToFixed6(double X) {
+QString FloatToFixed6(double X) { return FloatToFixed6(X, DecimalSeparator()); }
+
+QString FloatToFixed6(double X, QChar sep) {
   if (!std::isfinite(X))
-    return GeneralText(X, 15, DecimalSeparator());
-  return FixedText(X, 8, 6, DecimalSeparator());
+    return GeneralText(X, 15, sep);
+  return FixedText(X, 8, 6, sep);
 }
 
 int ScaleToDpi(int pixels, double dpi) {

@@ -89,6 +89,8 @@ QString FloatToGeneral5(double X);
 // The shortest text with at most precision significant digits, in the locale's format.
 QString FloatToGeneral(double X, int precision);
 QString FloatToFixed6(double X);
+// The same with the separator given, for callers that format many values at a time.
+QString FloatToFixed6(double X, QChar sep);
 // A size designed at 96 pixels per inch at the resolution, halves rounded to even.
 int ScaleToDpi(int pixels, double dpi);
 int ScaleToScreenDpi(int pixels);

@@ -89,9 +89,14 @@ TFixedPointRecord TPointCurveWriter::FixedRecord(TDataSet &row, const QString &c
 
 QString TPointCurveWriter::PointBlobText(TDataSet &row, const QString &column, const QString &keyName) {
   const TFixedPointRecord record = FixedRecord(row, column, keyName);
+  const QChar point = DecimalSeparator();
   QString text = FSep + QString::number(record.Points.size());
-  for (const auto &[x, y] : record.Points)
-    text += FSep + FloatToFixed6(x) + FSep + FloatToFixed6(y);
+  for (const auto &[x, y] : record.Points) {
+    text += FSep;
+    text += FloatToFixed6(x, point);
+    text += FSep;
+    text += FloatToFixed6(y, point);
+  }
   return text;
 }
 

@@ -3,14 +3,11 @@
 #include "foundation/ElementTypes.h"
 #include "foundation/MarkupWriter.h"
 #include "interchange/export/ExpCommon.h"
-#include "foundation/LibDBTables.h"
-#include "foundation/LibraryReadScope.h"
 #include "interchange/export/ExportFile.h"
 #include "library/shared/ManufacturerList.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/RowBuffer.h"
-#include "platform/tables/Table.h"
 #include "protection/models/core/CbLibData.h"
 #include "protection/models/core/MsDevice.h"
 
@@ -33,28 +30,6 @@ TLibExp_Device::TLibExp_Device(bool isXml, const char *title, const char *keywor
 
 TLibExp_Device::~TLibExp_Device() = default;
 
-TLibDBTables &TLibExp_Device::LocateKey(const QString &model, int keyId, int keyVersion) {
-  // Within an export's read scope an opening of the scope's for the key exporters serves, and
-  // ends with the export; else one of the exporter's own. The models' readers of other keys
-  // (a breaker's trip units) search openings of their own meanwhile.
-  TLibDBTables *tables = nullptr;
-  if (TLibraryReadScope *scope = TLibraryReadScope::Current()) {
-    tables = scope->Tables(LibName, Library->Folder(), "key exporter");
-  } else {
-    if (!FTables) {
-      auto own = std::make_unique<TLibDBTables>();
-      if (own->OpenLibraryTables(LibName, Library->Folder(), false, true, false, false))
-        FTables = std::move(own);
-    }
-    tables = FTables.get();
-  }
-  if (!tables)
-    throw Exception(QStringLiteral("%1.LoadFromLibraryKey: library %2 could not be opened.").arg(model, LibName));
-  if (!tables->LocateKeyRecord(keyId, keyVersion, 0))
-    throw MissingKey(model, keyId, keyVersion);
-  return *tables;
-}
-
 Exception TLibExp_Device::MissingKey(const QString &model, int keyId, int keyVersion) const {
   return Exception(QStringLiteral("%1.LoadFromLibraryKey: library %2 holds no key %3 version %4.")
                        .arg(model, LibName)
@@ -62,9 +37,14 @@ Exception TLibExp_Device::MissingKey(const QString &model, int keyId, int keyVer
                        .arg(keyVersion));
 }
 
-void TLibExp_Device::LoadDevice(TMsDevice &device, TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) {
+void TLibExp_Device::RequireKeyRows(const QString &model, TDataSet &keyRow, TDataSet &dataRow, int keyId,
+                                    int keyVersion) const {
   if (keyRow.IsEmpty() || dataRow.IsEmpty())
-    throw MissingKey(QStringLiteral("TMsDevice"), keyId, keyVersion);
+    throw MissingKey(model, keyId, keyVersion);
+}
+
+void TLibExp_Device::LoadDevice(TMsDevice &device, TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) {
+  RequireKeyRows(QStringLiteral("TMsDevice"), keyRow, dataRow, keyId, keyVersion);
   device.LoadFromRows(keyRow, dataRow, KeyChildRows(dataRow, QStringLiteral("RecNumber")), keyVersion, keyId);
 }
 
@@ -204,10 +184,11 @@ QString TLibExp_SW::GetTableTag() const {
   return QStringLiteral("prot_switch");
 }
 
-void TLibExp_SW::LoadModel(TDataSet &, TDataSet &dataRow, int keyId, int keyVersion) {
-  TLibDBTables &tables = LocateKey(QStringLiteral("TCbLibData"), keyId, keyVersion);
+void TLibExp_SW::LoadModel(TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) {
+  RequireKeyRows(QStringLiteral("TCbLibData"), keyRow, dataRow, keyId, keyVersion);
   FBreaker = std::make_unique<TCbLibData>();
-  FBreaker->LoadFromLibrary(tables.KeyTable(), tables.DataTable(), keyId, keyVersion, Library->Folder());
+  FBreaker->LoadFromRows(keyRow, dataRow, KeyChildRows(dataRow, QStringLiteral("RecNumber")), keyId, keyVersion, LibName,
+                         Library->Folder());
   FBreaker->Manufacturer = ManufacturerOf(dataRow, tcSwitch, FBreaker->SubClass());
 }
 

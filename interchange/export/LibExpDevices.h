@@ -9,7 +9,6 @@
 
 class QTextStream;
 class TCbLibData;
-class TLibDBTables;
 class TManufacturerList;
 class TMsDevice;
 class TMsDevice_Relay;
@@ -30,9 +29,8 @@ protected:
   void WriteXmlRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level) override;
   // Loads the key into the kind's model; the model lives until the key is written.
   virtual void LoadModel(TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) = 0;
-  // The library's tables, opened at the first key and kept for the export, positioned on the
-  // key's device row; a key the library does not hold raises, naming the model.
-  TLibDBTables &LocateKey(const QString &model, int keyId, int keyVersion);
+  // A key whose rows the export did not find raises, naming the model.
+  void RequireKeyRows(const QString &model, TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) const;
   // Loads a multi-stage device from the rows the export read of its key; a key the library
   // does not hold raises, naming the model.
   void LoadDevice(TMsDevice &device, TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion);
@@ -46,7 +44,6 @@ protected:
   virtual void WriteModelXml(QTextStream &stream, int level) = 0;
 
 private:
-  std::unique_ptr<TLibDBTables> FTables;
   std::map<std::pair<int, int>, std::unique_ptr<TManufacturerList>> FManufacturers;
 };
 

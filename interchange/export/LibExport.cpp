@@ -71,13 +71,13 @@ void TLibExp::WriteColumnCaptions(TExportFile &file, int level) {
 void TLibExp::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int level,
                             const TLibExportOptions &options) {
   static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\n|\\r"));
-  const QStringList memoLines = keyRow.FieldByName("KeyMemo").AsString().split(lineBreak);
+  const QString memo = options.IncMemo ? keyRow.FieldByName("KeyMemo").AsString() : QString();
   KeyIdText = options.IncKeyIdAndVersion ? QString::number(dataRow.FieldByName("KEYID").AsInteger()) : QString();
   KeyVersionText = options.IncKeyIdAndVersion ? QString::number(dataRow.FieldByName("KEYVERSION").AsInteger()) : QString();
   MemoText.clear();
   // A memo of no text has no lines; every line of one that has ends in a line break.
-  if (options.IncMemo && !(memoLines.size() == 1 && memoLines[0].isEmpty()))
-    for (const QString &line : memoLines)
+  if (!memo.isEmpty())
+    for (const QString &line : memo.split(lineBreak))
       MemoText += line + QStringLiteral("\r\n");
   // A document list reads the installation's folders: only an export that writes it makes one.
   DocListText.clear();

@@ -4,7 +4,6 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/SqlValue.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -41,46 +40,72 @@ TField &TDataSet::FieldByName(const QString &name) {
 
 namespace {
 
-// The field a dataset last found for a name at an address, in a few slots by dataset and
-// address: a walk asks for the same few fields of the same datasets at every row. A slot may
-// be stale (the dataset gone and another made at its address): its field is taken only when
-// the field's name is the text asked for.
-struct TNamedSlot {
-  const TDataSet *Owner = nullptr;
-  const char *Address = nullptr;
-  int Index = -1;
-};
-
-TNamedSlot &NamedSlot(const TDataSet *owner, const char *name) {
-  thread_local std::array<TNamedSlot, 256> held;
-  const std::uintptr_t mix = reinterpret_cast<std::uintptr_t>(owner) ^ (reinterpret_cast<std::uintptr_t>(name) * 31u);
-  return held[(mix ^ (mix >> 9)) % held.size()];
+// Where a name's address starts its search: texts of the code lie a few bytes apart.
+size_t AddressSlot(const char *name, size_t mask) {
+  std::uint64_t mix = reinterpret_cast<std::uintptr_t>(name);
+  mix = (mix ^ (mix >> 17)) * 0x9E3779B97F4A7C15ull;
+  return size_t(mix >> 40) & mask;
 }
+
+// Addresses remembered at most: names made in buffers would otherwise pile up.
+constexpr size_t MostNamedAt = 1024;
 
 } // namespace
 
+// As FindField compares: the name as it stands or in upper case is the field's name in upper
+// case. Letters of ASCII are compared in place; a name or field with others is compared as
+// FindField does it.
+bool TDataSet::SpellsField(const char *name, size_t index) const {
+  const char *upper = FUpperNames[index].constData();
+  if (std::strcmp(name, upper) == 0)
+    return true;
+  for (size_t i = 0;; ++i) {
+    const unsigned char a = static_cast<unsigned char>(name[i]), b = static_cast<unsigned char>(upper[i]);
+    if ((a | b) & 0x80)
+      return QString::fromUtf8(name).toUpper().toUtf8() == FUpperNames[index];
+    if ((a >= 'a' && a <= 'z' ? a - 32 : a) != b)
+      return false;
+    if (!a)
+      return true;
+  }
+}
+
+void TDataSet::RememberName(const char *name, int index) {
+  if (2 * (FNamedCount + 1) > FNamedAt.size()) {
+    // Twice as long with the names kept; past the most, a fresh start.
+    std::vector<TNamedAt> held;
+    held.swap(FNamedAt);
+    const bool fresh = held.empty() || FNamedCount >= MostNamedAt;
+    FNamedAt.assign(fresh ? 32 : 2 * held.size(), TNamedAt{});
+    FNamedCount = 0;
+    if (!fresh)
+      for (const TNamedAt &kept : held)
+        if (kept.Name)
+          RememberName(kept.Name, kept.Index);
+  }
+  const size_t mask = FNamedAt.size() - 1;
+  size_t slot = AddressSlot(name, mask);
+  while (FNamedAt[slot].Name && FNamedAt[slot].Name != name)
+    slot = (slot + 1) & mask;
+  if (!FNamedAt[slot].Name)
+    ++FNamedCount;
+  FNamedAt[slot] = {name, index};
+}
+
 TField &TDataSet::FieldByName(const char *name) {
-  TNamedSlot &slot = NamedSlot(this, name);
-  if (slot.Owner == this && slot.Address == name && slot.Index < FieldCount()) {
-    const size_t i = size_t(slot.Index);
-    if (std::strcmp(name, FUpperNames[i].constData()) == 0 || QLatin1String(name) == FFieldDefs[i].Name)
-      return *FFields[i];
+  if (!FNamedAt.empty()) {
+    const size_t mask = FNamedAt.size() - 1;
+    for (size_t slot = AddressSlot(name, mask); FNamedAt[slot].Name; slot = (slot + 1) & mask)
+      if (FNamedAt[slot].Name == name) {
+        // The address alone could be a buffer holding another name by now.
+        if (SpellsField(name, size_t(FNamedAt[slot].Index)))
+          return *FFields[size_t(FNamedAt[slot].Index)];
+        break;
+      }
   }
-  // The address alone could be a buffer holding another name by now: the text is compared,
-  // first as the code mostly spells it (in upper case, as the table does).
-  TField *field = nullptr;
-  const auto it = FNamedAt.constFind(name);
-  if (it != FNamedAt.constEnd()) {
-    const char *upper = FUpperNames[size_t(*it)].constData();
-    if (std::strcmp(name, upper) == 0 || qstricmp(name, upper) == 0)
-      field = FFields[size_t(*it)].get();
-  }
-  if (!field) {
-    field = &FieldByName(QString::fromUtf8(name));
-    FNamedAt.insert(name, field->Index());
-  }
-  slot = {this, name, field->Index()};
-  return *field;
+  TField &field = FieldByName(QString::fromUtf8(name));
+  RememberName(name, field.Index());
+  return field;
 }
 
 TField *TDataSet::FindField(const QString &name) {
@@ -105,6 +130,7 @@ void TDataSet::SetFieldLayout(std::vector<TFieldDef> defs) {
   FFieldIndex.clear();
   FUpperNames.clear();
   FNamedAt.clear();
+  FNamedCount = 0;
   for (size_t i = 0; i < FFieldDefs.size(); ++i) {
     FFields.push_back(std::unique_ptr<TField>(new TField(this, int(i))));
     const QString upper = FFieldDefs[i].Name.toUpper();

@@ -43,7 +43,8 @@ public:
   TField &Fields(int index);
   // Raises EDBEngineError (UnknownName) naming the table when there is no such field.
   TField &FieldByName(const QString &name);
-  // A name written in the code: found once per place that names it, not once per row.
+  // A name written in the code: found once per place that names it, not once per row. The
+  // name's text decides, by the same rule as the other lookups, wherever it lies.
   TField &FieldByName(const char *name);
   TField *FindField(const QString &name);
   const std::vector<TFieldDef> &FieldDefs() const { return FFieldDefs; }
@@ -79,5 +80,14 @@ private:
   std::vector<std::unique_ptr<TField>> FFields;
   QHash<QString, int> FFieldIndex; // upper-case name -> position
   std::vector<QByteArray> FUpperNames; // by position
-  QHash<const char *, int> FNamedAt;   // the address of a name in the code -> position
+  // The positions of names asked for by address, in open addressing (a power of two long):
+  // a walk asks for the same few names of a dataset at every row.
+  struct TNamedAt {
+    const char *Name = nullptr;
+    int Index = -1;
+  };
+  bool SpellsField(const char *name, size_t index) const;
+  void RememberName(const char *name, int index);
+  std::vector<TNamedAt> FNamedAt;
+  size_t FNamedCount = 0;
 };

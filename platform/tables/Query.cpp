@@ -640,6 +640,17 @@ const TSqlValue &TQuery::CellValue(int field) {
   return d->Rows[d->Pos][field];
 }
 
+const std::vector<TSqlValue> &TQuery::CurrentValues() {
+  if (!d->Unidirectional)
+    return d->Rows.at(size_t(d->Pos));
+  if (d->Pos < 0)
+    Raise(TDBErrorKind::State, QStringLiteral("The query has no current row"));
+  for (size_t f = 0; f < d->Current.size(); ++f)
+    if (!d->Taken[f])
+      CellValue(int(f));
+  return d->Current;
+}
+
 void TQuery::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
   Prepare();
   const auto locks = d->LockTables();

@@ -112,6 +112,8 @@ protected:
   const TSqlValue &CellValue(int field) override;
   void SetCellValue(int field, TSqlValue value) override;
   void StreamRows(const std::function<void(sqlite3_stmt *)> &visit) override;
+  // Every value of the current row, read as CellValue reads them; there must be a current row.
+  const std::vector<TSqlValue> &CurrentValues();
 
 private:
   bool StepCurrent();

@@ -151,9 +151,5 @@ void TRowBuffer::StreamRows(const std::function<void(sqlite3_stmt *)> &) {
 void TRowCopyingQuery::AppendCurrentTo(TRowBuffer &rows) {
   if (Eof() && Bof())
     Raise(TDBErrorKind::State, QStringLiteral("The query has no current row"));
-  std::vector<TSqlValue> row;
-  row.reserve(size_t(FieldCount()));
-  for (int field = 0; field < FieldCount(); ++field)
-    row.push_back(CellValue(field));
-  rows.Append(std::move(row));
+  rows.Append(CurrentValues());
 }

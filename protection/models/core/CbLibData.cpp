@@ -28,7 +28,7 @@ constexpr double CbRowVersion = 13;
 constexpr int CbRatingSize = 24;
 constexpr int CbLastRecNumber = 32767;
 
-TField &CbField(TDataSet &row, const char *name) { return row.FieldByName(QString::fromLatin1(name)); }
+TField &CbField(TDataSet &row, const char *name) { return row.FieldByName(name); }
 
 QString CbQuoted(const QString &text) { return DoubleQuoteStr(text); }
 
@@ -308,14 +308,21 @@ void TCbTripUnitColl::LoadFromLibrary(TTable &data, const QString &folder) {
   if (keyId <= 0)
     return;
   const int keyVersion = CbField(data, "KEYVERSION").AsInteger();
-  const QString prefix = LibraryPrefixOf(data.TableName());
   // A cursor of its own over the key's rows, narrowed by bound key values: the table's name
   // comes from another party's library and never reaches a statement's text. A pass over many
   // keys keeps one open.
   const TSecondCursor cursor(data, "breaker trip units");
   TTable &rows = *cursor;
   rows.SetRange({keyId, keyVersion, 1}, {keyId, keyVersion, CbLastRecNumber});
+  LoadFromRows(rows, LibraryPrefixOf(data.TableName()), folder);
+}
+
+void TCbTripUnitColl::LoadFromRows(TDataSet &rows, const QString &prefix, const QString &folder) {
+  Clear();
+  FNextId = 1;
   for (rows.First(); !rows.Eof(); rows.Next()) {
+    if (const int recNumber = CbField(rows, "RECNUMBER").AsInteger(); recNumber < 1 || recNumber > CbLastRecNumber)
+      continue;
     auto combination = std::make_unique<TCbTripUnit>();
     combination->Load(rows, prefix, folder);
     AddCombination(std::move(combination));
@@ -504,6 +511,17 @@ void TCbLibData::LoadFromLibraryKey(const QString &libraryName, const QString &f
 
 void TCbLibData::LoadFromLibrary(TDataSet &keyRow, TTable &dataRow, int keyId, int keyVersion,
                                  const QString &folder) {
+  LoadKeyFields(keyRow, dataRow, keyId, keyVersion);
+  TripUnits.LoadFromLibrary(dataRow, folder);
+}
+
+void TCbLibData::LoadFromRows(TDataSet &keyRow, TDataSet &dataRow, TDataSet &childRows, int keyId, int keyVersion,
+                              const QString &prefix, const QString &folder) {
+  LoadKeyFields(keyRow, dataRow, keyId, keyVersion);
+  TripUnits.LoadFromRows(childRows, prefix, folder);
+}
+
+void TCbLibData::LoadKeyFields(TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion) {
   Clear();
   KeyId = keyId;
   KeyVersion = keyVersion;
@@ -529,7 +547,6 @@ void TCbLibData::LoadFromLibrary(TDataSet &keyRow, TTable &dataRow, int keyId, i
     FManufacturerList->Load(CbTypeCode, FSubclass);
     FManufacturerList->GetNameFromRecord(dataRow, Manufacturer);
   }
-  TripUnits.LoadFromLibrary(dataRow, folder);
 }
 
 void TCbLibData::WriteRowKey(TTable &data, int recNumber, const TLibraryWriter &writer) const {

@@ -119,6 +119,9 @@ public:
   int IndexOfNames(const QString &name, const QString &description) const;
   // The combination rows of the breaker whose row 0 the data table stands on.
   void LoadFromLibrary(TTable &data, const QString &folder);
+  // The combinations among rows of the breaker's key read already (any others are passed by),
+  // their trip units in the library of the prefix in the folder.
+  void LoadFromRows(TDataSet &rows, const QString &prefix, const QString &folder);
   int NextId() const { return FNextId; }
   // The library prefix of a data table's file name.
   static QString LibraryPrefixOf(const QString &dataTableName);
@@ -179,6 +182,10 @@ public:
 
   void LoadFromLibraryKey(const QString &libraryName, const QString &folder, int keyId, int keyVersion);
   void LoadFromLibrary(TDataSet &keyRow, TTable &dataRow, int keyId, int keyVersion, const QString &folder);
+  // As LoadFromLibrary, from the key's rows read already: its key row, its row 0 and its other
+  // rows, in the library of the prefix in the folder.
+  void LoadFromRows(TDataSet &keyRow, TDataSet &dataRow, TDataSet &childRows, int keyId, int keyVersion,
+                    const QString &prefix, const QString &folder);
   void Save(TTable &keys, TTable &data, const TLibraryWriter &writer);
   bool ListDifferences(TCbLibData &other, QStringList &list);
   QString WriteToText();
@@ -202,6 +209,8 @@ public:
   QStringList Memo;
 
 private:
+  // The key's fields, ratings and manufacturer from its key row and row 0.
+  void LoadKeyFields(TDataSet &keyRow, TDataSet &dataRow, int keyId, int keyVersion);
   void WriteRowKey(TTable &data, int recNumber, const TLibraryWriter &writer) const;
   int FSubclass = 1;
   std::unique_ptr<TManufacturerList> FManufacturerList;

@@ -7,6 +7,7 @@
 #include "platform/tables/Table.h"
 
 #include <QByteArray>
+#include <QtEndian>
 
 namespace {
 
@@ -17,11 +18,6 @@ constexpr int MpCountLimit = 1000000;
 void WriteMpSingles(QByteArray &bytes, const float (&values)[MpMaxPoints], int offset) {
   for (int i = 0; i < MpMaxPoints; ++i)
     WriteSingleToBlob(bytes, values[i], offset + i * SizeOfSingle);
-}
-
-void ReadMpSingles(const QByteArray &bytes, float (&values)[MpMaxPoints], int offset) {
-  for (int i = 0; i < MpMaxPoints; ++i)
-    ReadSingleFromBlob(bytes, values[i], offset + i * SizeOfSingle);
 }
 
 bool MpEqual(double a, double b) { return FloatsEqual(a, b, 0); }
@@ -50,8 +46,10 @@ TMpCurveBlock TMpCurveBlock::FromBytes(const QByteArray &bytes) {
   TMpCurveBlock block;
   ReadIntegerFromBlob(full, block.Code, 0);
   ReadIntegerFromBlob(full, block.Count, 4);
-  ReadMpSingles(full, block.X, 8);
-  ReadMpSingles(full, block.Y, 208);
+  // The singles of the whole block in one move each, not one by one.
+  static_assert(208 + sizeof block.Y <= MpCurveBlockSize);
+  qFromLittleEndian<float>(full.constData() + 8, MpMaxPoints, block.X);
+  qFromLittleEndian<float>(full.constData() + 208, MpMaxPoints, block.Y);
   ReadBlobBytes(full, block.Trailing, sizeof block.Trailing, 408);
   return block;
 }

@@ -25,7 +25,7 @@ constexpr double MsRowVersion = 13;
 constexpr int MsCurveRowsPerStage = 100;
 constexpr int MsLastRecNumber = 32767;
 
-TField &MsField(TDataSet &row, const char *name) { return row.FieldByName(QString::fromLatin1(name)); }
+TField &MsField(TDataSet &row, const char *name) { return row.FieldByName(name); }
 
 int MsInt(TDataSet &row, const char *name) { return MsField(row, name).AsInteger(); }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <deque>
+#include <string>
+
 namespace {
 
 class RowBufferTest : public TablesTest {
@@ -77,6 +81,46 @@ TEST_F(RowBufferTest, MovesAsAQueryAndRefusesWhatItCannotHold) {
   copy.Clear();
   EXPECT_EQ(copy.RecordCount(), 0);
   EXPECT_EQ(copy.FieldCount(), 2);
+}
+
+// A name asked for by its address is found as FindField finds its text, whatever the address
+// held before: the spelling of the table or another case, letters outside ASCII whose upper
+// case is another letter or two ("ı" is "I", "ß" is "SS"), no such field; and so for names in
+// more buffers than the dataset remembers.
+TEST_F(RowBufferTest, NamesByAddressFollowTheRuleOfNamesAsText) {
+  TRowBuffer rows;
+  rows.Reset({{"KeyName"}, {"Id"}, {QString::fromUtf8("Größe")}, {"RECNUMBER"}});
+  const char *const names[] = {"KeyName", "KEYNAME", "keyname", "kEYnAME", "KeyNam", "KeyNameX", "Id",
+                               "ıd",      "ID",      "Größe",   "GRÖSSE",  "grösse", "GROSSE",   "RECNUMBER",
+                               "recnumber", "RECNUMBER ", ""};
+  const auto expected = [&](const char *name) {
+    const TField *field = rows.FindField(QString::fromUtf8(name));
+    return field ? field->Index() : -1;
+  };
+  const auto found = [&](const char *name) {
+    try {
+      return rows.FieldByName(name).Index();
+    } catch (const EDBEngineError &e) {
+      EXPECT_EQ(e.Kind(), TDBErrorKind::UnknownName) << name;
+      return -1;
+    }
+  };
+  char buffer[32] = {};
+  int known = 0;
+  for (int round = 0; round < 2; ++round)
+    for (const char *name : names) {
+      std::strcpy(buffer, name);
+      EXPECT_EQ(found(buffer), expected(name)) << name;
+      EXPECT_EQ(found(name), expected(name)) << name;
+      known += expected(name) >= 0;
+    }
+  EXPECT_EQ(known, 2 * 12);
+  std::deque<std::string> made;
+  for (int n = 0; n < 3000; ++n)
+    made.push_back(names[size_t(n) % std::size(names)]);
+  for (int round = 0; round < 2; ++round)
+    for (const std::string &name : made)
+      ASSERT_EQ(found(name.c_str()), expected(name.c_str())) << name;
 }
 
 } // namespace
