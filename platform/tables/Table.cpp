@@ -96,11 +96,13 @@ void ReadWindowValue(sqlite3_stmt *stmt, int i, TArena &arena, TSqlValue &r) {
 }
 
 // Windows start small, for a cursor that only looks at a row or two, and grow while the
-// cursor walks on.
+// cursor walks on: to no more rows than stay in the processor's cache while the walk reads
+// them (a row of the element table holds some eighty cells), since a window read ahead of
+// the walk costs more in memory traffic than the statements fewer, larger windows save.
 constexpr int FirstWindow = 16;
 constexpr int PositionWindow = 1; // after a post, often followed by a search elsewhere
 constexpr int SearchWindow = 1;   // a key search mostly reads the row it found and no other
-constexpr int LargestWindow = 1024;
+constexpr int LargestWindow = 256;
 
 // The cell storage of rows no longer shown, kept for the rows the cursors of this thread read
 // next: a table walk then reuses memory instead of touching fresh pages row by row.
