@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <QVariant>
 
 #include <set>
@@ -249,6 +250,10 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
   bool result = false;
   bool progressStarted = false;
   int32_t rowType = 0, rowSeqNo = 0;
+  // The voltage key's busbars are gathered by the element pass, as the rows stand before the
+  // handlers write to them.
+  std::optional<TNetworkKey_VoltageLevel::TBusbarVoltages> busbarVoltages;
+  bool keyBuilt = false;
   try {
     elements.SetIndexName(QString::fromLatin1(ElementIndexName));
     // Each kind's handler reads a few of the element rows' many fields.
@@ -256,7 +261,7 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     graphics.SetReadFieldsOnDemand(true);
     if (!Loaded) {
       DrawRecords = std::make_unique<TDrawRecordCollection>();
-      VoltageLevelKey->Rebuild(elements.TableName());
+      busbarVoltages.emplace();
     }
     texts.Open();
     graphics.Open();
@@ -282,10 +287,17 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     for (elements.First(); !elements.Eof(); elements.Next()) {
       rowType = IntOf(elements, "TYPECODE");
       rowSeqNo = IntOf(elements, "SEQNO");
+      if (busbarVoltages && rowType == tcBusbar)
+        busbarVoltages->Add(elements);
       LoadElementRow(headers, links, hotspots, elements, graphics, graphicsRows, deleted);
       StepProgress();
     }
     rowType = rowSeqNo = 0;
+    if (busbarVoltages && busbarVoltages->Usable())
+      VoltageLevelKey->Rebuild(*busbarVoltages);
+    else if (busbarVoltages)
+      VoltageLevelKey->Rebuild(elements.TableName());
+    keyBuilt = true;
     RunLoadPasses(headers, links, hotspots, elements, graphics, modified, stateId);
     writes.Commit();
     AddHiddenHeaders(headers);
@@ -296,6 +308,14 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
   } catch (const std::exception &e) {
     ShowFormatted(2, 4000, 6, {MessageOf(e), QString::number(rowSeqNo), QString::number(rowType)});
   }
+  // A pass that stopped part way leaves the key listing the whole table, as it would be after
+  // a load that went through.
+  if (busbarVoltages && !keyBuilt)
+    try {
+      VoltageLevelKey->Rebuild(elements.TableName());
+    } catch (const std::exception &) {
+      // The load's failure has been shown.
+    }
   SetNetworkLoading(false);
   texts.Close();
   elements.Close();

@@ -8,6 +8,7 @@
 #include "network/ElementDraw.h"
 #include "network/KavroSolidPen.h"
 #include "network/VoltageLevels.h"
+#include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
@@ -20,6 +21,7 @@
 #include <QPen>
 #include <QPicture>
 #include <QStringList>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -193,16 +195,59 @@ void TNetworkKey_VoltageLevel::Rebuild(const QString &elementTableName, const QS
   query.Open();
   for (query.First(); !query.Eof(); query.Next()) {
     const TField &voltage = query.Fields(0);
-    if (voltage.IsNull())
-      continue;
-    int index = VoltageLevelCount - 1;
-    for (int i = 0; i < VoltageLevelCount; ++i)
-      if (FloatGreaterOrEqual(FLevels.GetLevel(i).Voltage, voltage.AsFloat())) {
-        index = i;
-        break;
-      }
-    AddEntry(index);
+    if (!voltage.IsNull())
+      AddVoltage(voltage.AsFloat());
   }
+  FitEntries();
+}
+
+namespace {
+
+// Whether the value is one the query's comparisons and ordering treat as a number.
+bool IsNumber(const QVariant &value) {
+  const int type = value.typeId();
+  return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
+}
+
+} // namespace
+
+// The row takes part as in the query: CONTROL above -1, REALVAL1 not NULL.
+void TNetworkKey_VoltageLevel::TBusbarVoltages::Add(TDataSet &row) {
+  if (!FUsable)
+    return;
+  const QVariant control = row.FieldByName("CONTROL").Value();
+  if (control.isNull())
+    return;
+  const QVariant voltage = IsNumber(control) ? row.FieldByName("REALVAL1").Value() : QVariant();
+  if (!IsNumber(control) || (!voltage.isNull() && !IsNumber(voltage))) {
+    FUsable = false;
+    return;
+  }
+  if (control.toDouble() <= -1 || voltage.isNull())
+    return;
+  const double kV = voltage.toDouble();
+  if (std::find(FVoltages.begin(), FVoltages.end(), kV) == FVoltages.end())
+    FVoltages.push_back(kV);
+}
+
+void TNetworkKey_VoltageLevel::Rebuild(const TBusbarVoltages &voltages) {
+  FEntries.clear();
+  for (const double voltage : voltages.FVoltages)
+    AddVoltage(voltage);
+  FitEntries();
+}
+
+void TNetworkKey_VoltageLevel::AddVoltage(double voltage) {
+  int index = VoltageLevelCount - 1;
+  for (int i = 0; i < VoltageLevelCount; ++i)
+    if (FloatGreaterOrEqual(FLevels.GetLevel(i).Voltage, voltage)) {
+      index = i;
+      break;
+    }
+  AddEntry(index);
+}
+
+void TNetworkKey_VoltageLevel::FitEntries() {
   const QFontMetrics metrics(KeyFont());
   int widest = 0;
   for (const TVoltageLevelKeyEntry &entry : FEntries)

@@ -13,6 +13,7 @@
 class QFont;
 class QPainter;
 class QPicture;
+class TDataSet;
 class TTable;
 class TVoltageLevels;
 
@@ -97,6 +98,23 @@ public:
   void DrawEntries(QPainter &canvas, bool monochrome) override;
   // The entries for the nominal voltages of the live busbars of an element table.
   void Rebuild(const QString &elementTableName, const QString &databaseName = QString());
+  // The voltages of the live busbars among the rows of an element table a walk passes over, so
+  // that the entries are made without reading the table again.
+  class TBusbarVoltages {
+  public:
+    // The row, a busbar's, as it stands before anything is written to it.
+    void Add(TDataSet &row);
+    // False when a row held a value that is no number where the table's query orders it as a
+    // text: only that query then makes the same entries.
+    bool Usable() const { return FUsable; }
+
+  private:
+    friend class TNetworkKey_VoltageLevel;
+    std::vector<double> FVoltages; // distinct
+    bool FUsable = true;
+  };
+  // The entries for the voltages gathered by a whole walk over the element rows.
+  void Rebuild(const TBusbarVoltages &voltages);
   int Count() const { return int(FEntries.size()); }
   const TVoltageLevelKeyEntry &GetItem(int index) const;
 
@@ -108,6 +126,9 @@ public:
 
 private:
   void AddEntry(int index);
+  void AddVoltage(double voltage);
+  // Sizes the box to the entries.
+  void FitEntries();
 
   const TVoltageLevels &FLevels;
   std::vector<TVoltageLevelKeyEntry> FEntries;

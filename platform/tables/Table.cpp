@@ -96,34 +96,40 @@ void ReadWindowValue(sqlite3_stmt *stmt, int i, TArena &arena, TSqlValue &r) {
 }
 
 // Windows start small, for a cursor that only looks at a row or two, and grow while the
-// cursor walks on.
+// cursor walks on: to no more rows than stay in the processor's cache while the walk reads
+// them (a row of the element table holds some eighty cells), since a window read ahead of
+// the walk costs more in memory traffic than the statements fewer, larger windows save.
 constexpr int FirstWindow = 16;
 constexpr int PositionWindow = 1; // after a post, often followed by a search elsewhere
 constexpr int SearchWindow = 1;   // a key search mostly reads the row it found and no other
-constexpr int LargestWindow = 1024;
+constexpr int LargestWindow = 256;
 
 // The cell storage of rows no longer shown, kept for the rows the cursors of this thread read
-// next: a table walk then reuses memory instead of touching fresh pages row by row.
+// next: a table walk then reuses memory instead of touching fresh pages row by row. Rows are
+// kept by their number of cells, so that walks over a wide and a narrow table side by side
+// (the element and the graphics rows of a network) each take back rows of their own width
+// instead of cutting down or growing the other's.
 // A table still open when the thread ends (one held by a program-wide object that is destroyed
 // at exit, after the thread's own objects) finds no store and lets its cells go.
+using TSpareRows = std::vector<std::vector<TSqlValue>>;
 thread_local bool SpareCellsGone = false;
 struct TSpareCellStore {
-  std::vector<std::vector<TSqlValue>> Rows;
+  std::map<size_t, TSpareRows> ByWidth;
   ~TSpareCellStore() { SpareCellsGone = true; }
 };
-std::vector<std::vector<TSqlValue>> *SpareCells() {
+TSpareRows *SpareCells(size_t width) {
   if (SpareCellsGone)
     return nullptr;
   thread_local TSpareCellStore store;
-  return &store.Rows;
+  return &store.ByWidth[width];
 }
 
 // The cells keep their values until a read overwrites them, so a walk neither destroys
 // nor constructs a value per cell.
 void RecycleCells(std::vector<TSqlValue> cells) {
-  constexpr size_t MostSpareRows = 4 * 1024;
-  std::vector<std::vector<TSqlValue>> *spare = SpareCells();
-  if (spare && spare->size() < MostSpareRows && cells.capacity() > 0)
+  constexpr size_t MostSpareRows = 4 * 1024; // of one width
+  TSpareRows *spare = cells.empty() ? nullptr : SpareCells(cells.size());
+  if (spare && spare->size() < MostSpareRows)
     spare->push_back(std::move(cells));
 }
 
@@ -643,12 +649,13 @@ struct TTable::TPrivate {
     std::vector<TRow> rows;
     const int n = int(Schema.Fields.size());
     auto arena = std::make_shared<TArena>();
+    TSpareRows *spare = SpareCells(size_t(n));
     while (conn.Step(stmt)) {
       TRow row;
       row.RowId = sqlite3_column_int64(stmt, 0);
       row.Arena = arena;
       row.ReadGeneration = ReadGeneration;
-      if (std::vector<std::vector<TSqlValue>> *spare = SpareCells(); spare && !spare->empty()) {
+      if (spare && !spare->empty()) {
         row.Cells = std::move(spare->back());
         spare->pop_back();
       }

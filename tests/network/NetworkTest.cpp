@@ -14,6 +14,7 @@
 #include "tests/support/ProductKey.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
@@ -129,6 +130,27 @@ TEST_F(NetworkTest, DataStateLoadsIntoRecordsHeadersAndHotspotsWithItsExtent) {
 
 // The database check marks a row without its graphics row as killed; when another program
 // keeps the check from saving that repair, the row is still live and stops the load.
+// The key lists the levels of the busbar rows the table holds with CONTROL above -1, deleted
+// rows among them, whatever the handlers write as the rows load; a busbar without a voltage adds
+// none. Default levels: 0.4 kV is level 0, 11 kV level 3, 33 kV level 4, 132 kV level 6.
+TEST_F(NetworkTest, VoltageKeyListsTheLevelsOfTheBusbarRowsNotKilled) {
+  SmallNetwork();
+  AddElement(tcBusbar, 3, "DELETED", {{"REALVAL1", 0.4}, {"RECTYPE", -1}, {"CONTROL", 0}});
+  AddElement(tcBusbar, 4, "KILLED", {{"REALVAL1", 132.0}, {"RECTYPE", -1}, {"CONTROL", -1}});
+  AddElement(tcBusbar, 5, "NOVOLTAGE", {{"CONTROL", 0}});
+  for (int seq : {3, 4, 5})
+    AddGraphics(tcBusbar, seq, {100 * seq, 700}, {{100 * seq, 700}, {100 * seq + 50, 700}},
+                seq == 5 ? TValues{} : TValues{{"RECTYPE", -1}});
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  EXPECT_FALSE(network.DatabaseErrors);
+  ASSERT_EQ(network.VoltageLevelKey->Count(), 3);
+  const std::array levels{0, 3, 4};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(network.VoltageLevelKey->GetItem(i).LevelIndex, levels[size_t(i)]);
+}
+
 TEST_F(NetworkTest, LiveRowWithoutGraphicsStopsTheLoad) {
   SmallNetwork();
   AddElement(tcLine, 5, "NOGR", {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
