@@ -286,6 +286,11 @@ struct MachineFactor {
     double terminal[2][2];
 };
 
+// The update's factors are kept in single precision: they only steer Newton's iterations,
+// whose residual, in double precision, decides where they converge; halved, each iteration's
+// passes over many machines read half the memory.
+using UpdateFactor = float;
+
 struct MachineBlockJacobian {
     double dIdV[2][2];   // rows Re I, Im I; columns Vr, Vi
     double dIdX[2][6];
@@ -458,7 +463,11 @@ struct TransientRun::Parts {
     std::vector<int> slots;
     std::vector<double> values, network;
     std::vector<std::tuple<int, int, Complex>> networkEntries; // the admittance, per network change
-    std::vector<MachineFactor> machineFactors;
+    // Each machine's terminal block with its states eliminated (A - B D^-1 C), for the
+    // network's factor; and what each update reads, machine after machine, its states' count
+    // wide: B D^-1 (2 x n) for the elimination, then C (n x 2) and D^-1 (n x n) for the states.
+    std::vector<std::array<double, 4>> machineTerminals;
+    std::vector<UpdateFactor> eliminationFactors, recoveryFactors;
     // Each machine's terminal (its real row), its states' place and count, beside its factor:
     // what the update's passes over the machines read of them.
     struct MachinePlace {
@@ -656,10 +665,10 @@ struct TransientRun::Parts {
         }
         for (size_t k = 0; k < machines.size(); ++k) {
             const int vr = 2 * machines[k].node;
-            const MachineFactor &mf = machineFactors[k];
+            const std::array<double, 4> &terminal = machineTerminals[k];
             for (int a = 0; a < 2; ++a)
                 for (int c = 0; c < 2; ++c)
-                    add(vr + a, vr + c, mf.terminal[a][c]);
+                    add(vr + a, vr + c, terminal[2 * a + c]);
         }
         for (size_t k = 0; k < nonlinearLoads.size(); ++k) {
             const int vr = 2 * loads[nonlinearLoads[k]].node;
@@ -689,15 +698,16 @@ struct TransientRun::Parts {
     // states eliminated: A - B D^-1 C.
     void factoriseMachines(double hh)
     {
-        machineFactors.resize(machines.size());
+        machineTerminals.resize(machines.size());
         machinePlaces.resize(machines.size());
+        eliminationFactors.clear();
+        recoveryFactors.clear();
         for (size_t k = 0; k < machines.size(); ++k) {
             const Machine &m = machines[k];
             const int n = stateCount(m.model);
             const MachineBlockJacobian j = machineJacobian(m, z);
             machinePlaces[k] = {2 * m.node, m.stateOffset, n};
-            MachineFactor &mf = machineFactors[k];
-            mf = {};
+            MachineFactor mf{};
             double d[6][12] = {};
             for (int s = 0; s < n; ++s) {
                 for (int c = 0; c < n; ++c)
@@ -724,6 +734,13 @@ struct TransientRun::Parts {
                     mf.terminal[a][c] = -j.dIdV[a][c] - correction;
                 }
             }
+            machineTerminals[k] = {mf.terminal[0][0], mf.terminal[0][1], mf.terminal[1][0], mf.terminal[1][1]};
+            for (int a = 0; a < 2; ++a)
+                eliminationFactors.insert(eliminationFactors.end(), mf.bDinverse[a], mf.bDinverse[a] + n);
+            for (int s = 0; s < n; ++s)
+                recoveryFactors.insert(recoveryFactors.end(), mf.c[s], mf.c[s] + 2);
+            for (int s = 0; s < n; ++s)
+                recoveryFactors.insert(recoveryFactors.end(), mf.dInverse[s], mf.dInverse[s] + n);
         }
     }
 
@@ -770,7 +787,7 @@ struct TransientRun::Parts {
     void buildPattern()
     {
         buildNetworkEntries();
-        machineFactors.assign(machines.size(), MachineFactor{});
+        machineTerminals.assign(machines.size(), {});
         nonlinearLoads.clear();
         for (size_t k = 0; k < loads.size(); ++k)
             if (loads[k].power != Complex{} || loads[k].current != Complex{})
@@ -823,27 +840,28 @@ struct TransientRun::Parts {
     // the network solved, then each machine's states from its terminal's update.
     bool newtonUpdate(std::vector<double> &f)
     {
-        for (size_t k = 0; k < machines.size(); ++k) {
-            const auto [vr, offset, n] = machinePlaces[k];
-            const MachineFactor &mf = machineFactors[k];
-            for (int a = 0; a < 2; ++a)
+        const UpdateFactor *e = eliminationFactors.data();
+        for (const auto &[vr, offset, n] : machinePlaces) {
+            for (int a = 0; a < 2; ++a, e += n) {
+                double eliminated = 0.0;
                 for (int s = 0; s < n; ++s)
-                    f[vr + a] -= mf.bDinverse[a][s] * f[offset + s];
+                    eliminated += e[s] * f[offset + s];
+                f[vr + a] -= eliminated;
+            }
         }
         network.assign(f.begin(), f.begin() + 2 * nodeCount);
         if (!lu->solve(network))
             return false;
         std::copy(network.begin(), network.end(), f.begin());
-        for (size_t k = 0; k < machines.size(); ++k) {
-            const auto [vr, offset, n] = machinePlaces[k];
-            const MachineFactor &mf = machineFactors[k];
+        const UpdateFactor *r = recoveryFactors.data();
+        for (const auto &[vr, offset, n] : machinePlaces) {
             double rest[6];
-            for (int s = 0; s < n; ++s)
-                rest[s] = f[offset + s] - mf.c[s][0] * f[vr] - mf.c[s][1] * f[vr + 1];
-            for (int s = 0; s < n; ++s) {
+            for (int s = 0; s < n; ++s, r += 2)
+                rest[s] = f[offset + s] - r[0] * f[vr] - r[1] * f[vr + 1];
+            for (int s = 0; s < n; ++s, r += n) {
                 double dx = 0.0;
                 for (int q = 0; q < n; ++q)
-                    dx += mf.dInverse[s][q] * rest[q];
+                    dx += r[q] * rest[q];
                 f[offset + s] = dx;
             }
         }
