@@ -981,6 +981,18 @@ struct TransientRun::Parts {
         return largest;
     }
 
+    // The machines' controllers' predictions for the step begun; false when one of them, or a
+    // controlled shunt's, must be evaluated at the predicted point instead.
+    bool predictControllers()
+    {
+        bool predicted = controlledShunts.empty();
+        for (Controlled &c : controlled) {
+            Machine &m = machines[c.machine];
+            predicted = c.controller->predict(m.efd, m.pm) && predicted;
+        }
+        return predicted;
+    }
+
     // Newton's method on the machines and the network together for the step from t to t + hh
     // (hh 0: the network alone, at an event). The factor of an earlier step serves while it
     // converges; a step that does not converge on it tries once more on a fresh one.
@@ -1029,11 +1041,12 @@ struct TransientRun::Parts {
                 factorise(hh);
             bool converged = false;
             Timer timer{timings.iterations};
-            // The controllers are evaluated at the predicted point, then after each update: the
-            // change that update makes to their outputs decides with the update itself whether
-            // the step has converged, so a converged step ends with its controllers' outputs
-            // taken at its final point and without a further iteration to see them settle.
-            if (controllers)
+            // The controllers start from their outputs' predictions (evaluated at the predicted
+            // point where one cannot predict), then are evaluated after each update: the change
+            // that update makes to their outputs decides with the update itself whether the step
+            // has converged, so a converged step ends with its controllers' outputs taken at its
+            // final point and without a further iteration to see them settle.
+            if (controllers && !predictControllers())
                 iterateControllers(z, t + hh);
             for (int it = 0; it < maxIterations && !converged; ++it) {
                 if ((freshEveryIteration || full) && it > 0)

@@ -127,6 +127,14 @@ public:
         }
         return largest;
     }
+    bool predict(double &efd, double &pm) const override
+    {
+        if (std::any_of(outputs_.begin(), outputs_.end(), [](const RunningOutput &x) { return !x.slot; }))
+            return false;
+        for (const RunningOutput &x : outputs_)
+            (x.fieldVoltage ? efd : pm) = *x.slot;
+        return true;
+    }
     void accept(double h, double hNext, double t) override
     {
         for (const Running &m : running_) {
