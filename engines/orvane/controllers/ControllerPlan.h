@@ -83,18 +83,19 @@ private:
 
     void fromClass(size_t k);
 
-    // The operations in level order (in the run's arena, shared with the models laid out before
-    // it whose operations are the same); in one stretch of memory each block's output at the
-    // iterate and at the step's start, and the kinds' numbers.
-    const Op *ops_ = nullptr;
-    size_t count_ = 0;
-    double *y_ = nullptr, *yPrev_ = nullptr;
-    double *data_ = nullptr;
-    std::unique_ptr<double[]> own_; // that stretch, without an arena
+    std::unique_ptr<double[]> own_; // the stretch below, without an arena
     std::vector<ByClass> classes_;
     std::vector<uint32_t> index_; // by sequence number: the place in level order
     std::vector<TbMain *> blocks_; // by place
     bool stepped_ = false;
+    // Last, next to the numbers that follow the plan in the arena, what an iteration reads: the
+    // operations in level order (in the run's arena, shared with the models laid out before it
+    // whose operations are the same); in one stretch of memory each block's output at the
+    // iterate, the kinds' numbers, then each block's output at the step's start.
+    const Op *ops_ = nullptr;
+    size_t count_ = 0;
+    double *y_ = nullptr, *data_ = nullptr;
+    double *yPrev_ = nullptr;
 };
 
 } // namespace orvane

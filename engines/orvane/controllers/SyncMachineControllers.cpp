@@ -291,14 +291,15 @@ private:
         own = std::move(records);
         return own;
     }
+    // What an iteration reads of the object, together at its start.
     std::span<Running> running_;
     std::span<RunningReading> readings_;
     std::span<RunningOutput> outputs_;
+    NetworkQuantities *network_ = nullptr;
     std::vector<Running> ownRunning_; // without an arena
     std::vector<RunningReading> ownReadings_;
     std::vector<RunningOutput> ownOutputs_;
 
-    NetworkQuantities *network_ = nullptr;
     bool readsAngles_ = false, readsCurrent_ = false;
     double ratingMva_;
     std::vector<Model> models_;
