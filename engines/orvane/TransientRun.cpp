@@ -981,15 +981,19 @@ struct TransientRun::Parts {
         return largest;
     }
 
-    // The machines' controllers' predictions for the step begun; false when one of them, or a
-    // controlled shunt's, must be evaluated at the predicted point instead.
-    bool predictControllers()
+    // Begins the step of every controller, the machines' taking what they drive from their
+    // predictions while their step forms are at hand; false when one of them, or a controlled
+    // shunt's, must be evaluated at the predicted point instead.
+    bool beginControllers(double hh)
     {
         bool predicted = controlledShunts.empty();
         for (Controlled &c : controlled) {
+            c.controller->beginStep(t, hh, maxStep);
             Machine &m = machines[c.machine];
             predicted = c.controller->predict(m.efd, m.pm) && predicted;
         }
+        for (ControlledShunt &c : controlledShunts)
+            c.controller->beginStep(t, hh, maxStep);
         return predicted;
     }
 
@@ -1025,13 +1029,11 @@ struct TransientRun::Parts {
             if (hh > 0.0 && lastVoltageStep > 0.0)
                 for (int k = 0; k < 2 * nodeCount; ++k)
                     z[k] = z0[k] + (z0[k] - lastVoltages[k]) * (hh / lastVoltageStep);
+            bool predicted = false;
             if (controllers) {
                 if (attempt > 0)
                     controllersBack();
-                for (Controlled &c : controlled)
-                    c.controller->beginStep(t, hh, maxStep);
-                for (ControlledShunt &c : controlledShunts)
-                    c.controller->beginStep(t, hh, maxStep);
+                predicted = beginControllers(hh);
             }
             if (attempt == 1 && freshTried)
                 continue;
@@ -1046,7 +1048,7 @@ struct TransientRun::Parts {
             // that update makes to their outputs decides with the update itself whether the step
             // has converged, so a converged step ends with its controllers' outputs taken at its
             // final point and without a further iteration to see them settle.
-            if (controllers && !predictControllers())
+            if (controllers && !predicted)
                 iterateControllers(z, t + hh);
             for (int it = 0; it < maxIterations && !converged; ++it) {
                 if ((freshEveryIteration || full) && it > 0)
