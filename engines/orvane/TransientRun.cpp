@@ -445,7 +445,9 @@ struct TransientRun::Parts {
 
     // The unknowns: each node's real and imaginary voltage, then the machines' states.
     std::vector<double> z, rates;
-    std::vector<double> previousAngle; // each node's angle at the step before, for its frequency
+    // Each node's voltage (real, imaginary) at the step before, for its frequency: its angle is
+    // found only where a frequency is asked for.
+    std::vector<double> previousVoltages;
     std::vector<double> stepStart, correction; // a step's: the unknowns at its start, a Newton update
     // The nodes' voltages at the start of the last step taken and its length (0 after a
     // switching, which breaks their trend).
@@ -1364,7 +1366,7 @@ struct TransientRun::Parts {
         const int at = 2 * (nodeCount - 1);
         z.insert(z.begin() + at, {v.real(), v.imag()});
         rates.insert(rates.begin() + at, {0.0, 0.0});
-        previousAngle.push_back(std::arg(v));
+        previousVoltages.insert(previousVoltages.end(), {v.real(), v.imag()});
         for (Machine &m : machines)
             m.stateOffset += 2;
         unknowns += 2;
@@ -1897,7 +1899,8 @@ struct TransientRun::Parts {
         const double f0 = omega0 / (2.0 * std::numbers::pi);
         if (lastStep <= 0.0)
             return f0;
-        double change = std::arg(voltage(node)) - previousAngle[node];
+        const Complex previous(previousVoltages[2 * node], previousVoltages[2 * node + 1]);
+        double change = std::arg(voltage(node)) - std::arg(previous);
         change = std::remainder(change, 2.0 * std::numbers::pi);
         return f0 + change / lastStep / (2.0 * std::numbers::pi);
     }
@@ -2357,12 +2360,7 @@ struct TransientRun::Parts {
             maxSpread = std::max(maxSpread, (hi - lo) * kDeg);
     }
 
-    void rememberAngles()
-    {
-        previousAngle.resize(nodeCount);
-        for (int k = 0; k < nodeCount; ++k)
-            previousAngle[k] = std::arg(voltage(k));
-    }
+    void rememberAngles() { previousVoltages.assign(z.begin(), z.begin() + 2 * nodeCount); }
 
     // A source the engine does not model as a machine: the admittance that gives its solved
     // output at its solved voltage.
