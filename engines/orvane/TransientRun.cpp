@@ -779,11 +779,25 @@ struct TransientRun::Parts {
             nb.y = nb.b.inService ? admittanceOf(nb) : vostrel::BranchAdmittance{};
     }
 
+    // The admittance's entries, one per place row by row, the admittances of a place summed in
+    // the order they are given: the residual's pass over them reads half as many as the
+    // elements give (each node's diagonal gathers its leakage, its branches' ends and loads).
     void buildNetworkEntries()
     {
         refreshBranchAdmittances();
         networkEntries.clear();
         admittanceEntries([&](int r, int c, Complex y) { networkEntries.emplace_back(r, c, y); });
+        auto place = [](const std::tuple<int, int, Complex> &e) { return std::pair(std::get<0>(e), std::get<1>(e)); };
+        std::stable_sort(networkEntries.begin(), networkEntries.end(),
+                         [&](const auto &a, const auto &b) { return place(a) < place(b); });
+        size_t kept = 0;
+        for (const auto &entry : networkEntries) {
+            if (kept > 0 && place(networkEntries[kept - 1]) == place(entry))
+                std::get<2>(networkEntries[kept - 1]) += std::get<2>(entry);
+            else
+                networkEntries[kept++] = entry;
+        }
+        networkEntries.resize(kept);
     }
 
     void buildPattern()
