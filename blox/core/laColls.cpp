@@ -71,6 +71,7 @@ bool LoadFromFile(const QString &AFileName) {
     return false;
   }
   CreateOrClearBloxRecCollection();
+  BloxRecCollection()->Reserve(static_cast<int>(bytes.size() / RecObjSize));
   for (qsizetype at = 0; at < bytes.size(); at += RecObjSize)
     BloxRecCollection()->AddBytes(bytes.constData() + at);
   return true;

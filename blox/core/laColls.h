@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 KAVRO_EXCEPTION(EBloxRecCollection, Exception)
@@ -16,6 +17,8 @@ public:
   TRecObj &Item(int AIndex);
   const TRecObj &Item(int AIndex) const;
   void Add(const TRecObj &ARecord) { FItems.push_back(ARecord); }
+  // Makes room for ACount records in all, so that adding up to that many moves none.
+  void Reserve(int ACount) { FItems.reserve(static_cast<size_t>(std::max(ACount, 0))); }
   // Appends a record made of RecObjSize bytes.
   void AddBytes(const char *AData);
   void Clear() { FItems.clear(); }

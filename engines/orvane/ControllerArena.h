@@ -10,7 +10,9 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 namespace orvane {
@@ -48,12 +50,29 @@ public:
         T *room = reinterpret_cast<T *>(take(numbersFor(records.size() * sizeof(T))));
         return {std::uninitialized_copy(records.begin(), records.end(), room) - records.size(), records.size()};
     }
+    // The same for records that are only read once copied: an earlier copy of the same bytes
+    // serves again (the controllers of many elements of one model then step through one copy of
+    // its operations, which stays in the cache). T must have no padding.
+    template <typename T>
+    std::span<const T> share(const std::vector<T> &records)
+    {
+        static_assert(std::has_unique_object_representations_v<T>);
+        const std::string_view bytes(reinterpret_cast<const char *>(records.data()), records.size() * sizeof(T));
+        if (records.empty())
+            return {};
+        if (const auto found = shared_.find(bytes); found != shared_.end())
+            return {reinterpret_cast<const T *>(found->data()), records.size()};
+        const std::span<T> made = copy(records);
+        shared_.emplace(reinterpret_cast<const char *>(made.data()), bytes.size());
+        return made;
+    }
     static size_t numbersFor(size_t bytes) { return (bytes + sizeof(double) - 1) / sizeof(double); }
 
 private:
     static constexpr size_t kChunk = size_t(1) << 16; // numbers: 512 kB
     std::vector<std::unique_ptr<double[]>> chunks_;
     size_t used_ = 0, size_ = 0;
+    std::unordered_set<std::string_view> shared_; // the bytes of the shared copies, in the chunks
 };
 
 } // namespace orvane

@@ -67,6 +67,10 @@ public:
     // One evaluation at the step's end time from the present iterate: sets the quantities the
     // controllers drive and returns the largest change of a block's output.
     virtual double iterate(const MachineSignals &s, double time, double &efd, double &pm) = 0;
+    // The quantities the controllers drive as they predict them for the end of the step begun
+    // (their outputs extrapolated when the last step was accepted), without an evaluation;
+    // false when they cannot, and the run evaluates them at its predicted point instead.
+    virtual bool predict(double &efd, double &pm) const { (void)efd, (void)pm; return false; }
     // A wind turbine's converter multipliers as its controller last set them (outputs 5 and 6);
     // left as they are by controllers that drive none.
     virtual void converter(double &real, double &reactive) const { (void)real, (void)reactive; }

@@ -61,12 +61,13 @@ double baseLoadTorque(const MechanicalLoad &load, double speed);
 // An induction machine's circuit, per unit on its rating, and its rotor's curves against speed
 // (percent) when it is given by curves.
 struct InductionData {
+    // First: a synchronous machine's evaluation reads it, right after its own data.
+    StarterStage starter;
     double rs = 0.0, xs = 0.0, xm = 0.0;
     double rrStandstill = 0.0, xrStandstill = 0.0, rrRunning = 0.0, xrRunning = 0.0;
     std::vector<std::pair<double, double>> rotorR, rotorX;
     double h = 0.0;         // the machine's and its load's inertia, s
     MechanicalLoad load;
-    StarterStage starter;
 };
 
 // What a synchronous machine's key gives, in per unit on the machine's rating and seconds.
@@ -81,33 +82,36 @@ struct SyncMachineData {
     double ifd10 = 0.0, ifd12 = 0.0; // field current at 1.0 and 1.2 pu on the air-gap line's
 };
 
-struct Machine {
-    int seqno = 0;
-    int typeCode = 8;
-    std::string name;
+// What an evaluation reads comes first, in the order a synchronous machine's reads it, so that
+// a pass over many machines touches the fewest cache lines of each: the scalars, its data, its
+// starter, then a classical machine's EMF; what names and describes it for the results last.
+struct alignas(64) Machine {
     MachineModel model = MachineModel::Classical;
     int node = 0;
+    int stateOffset = 0;       // where its states stand among the unknowns
+    int typeCode = 8;
     bool connected = true;
-    double ratingMva = 0.0;
+    // A synchronous motor started during the run: its mechanical power is its load's torque
+    // (induction.load, pu on its rating) against it, and it starts through induction.starter.
+    bool drivesLoad = false;
     double toSystem = 1.0;     // rating / the block's base power: machine current to system current
     double omega0 = 0.0;       // rad/s at nominal frequency
-    SyncMachineData data;
-    InductionData induction;
-    Complex z;                 // classical or infeed: the impedance behind which the EMF stands
-    double emf = 0.0;          // classical: magnitude of the EMF
-    Complex infeedEmf;         // infeed: the EMF in the network's frame
-    double slip0 = 0.0;        // induction: the slip it starts at (1 at standstill)
     // Mechanical power, held at its initial value; a wind turbine's induction machine's is its
     // turbine's, which drives it by the torque pm / speed.
     double pm = 0.0;
     double efd = 0.0;          // field voltage, held at its initial value
-    // A synchronous motor started during the run: its mechanical power is its load's torque
-    // (induction.load, pu on its rating) against it, and it starts through induction.starter.
-    bool drivesLoad = false;
     double satA = 0.0, satB = 0.0; // extra field current B (psi - A)^2 above psi = A
     // A converter's multipliers: the real and reactive power it gives at 1 pu, pu on its rating.
     double realMultiplier = 0.0, reactiveMultiplier = 0.0;
-    int stateOffset = 0;       // where its states stand among the unknowns
+    SyncMachineData data;
+    InductionData induction;
+    double emf = 0.0;          // classical: magnitude of the EMF
+    Complex z;                 // classical or infeed: the impedance behind which the EMF stands
+    Complex infeedEmf;         // infeed: the EMF in the network's frame
+    double slip0 = 0.0;        // induction: the slip it starts at (1 at standstill)
+    double ratingMva = 0.0;
+    int seqno = 0;
+    std::string name;
 };
 
 // The state count of a model: classical delta, omega; subtransient also e'q, e'd, e''q, e''d;

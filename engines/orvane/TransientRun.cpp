@@ -286,6 +286,11 @@ struct MachineFactor {
     double terminal[2][2];
 };
 
+// The update's factors are kept in single precision: they only steer Newton's iterations,
+// whose residual, in double precision, decides where they converge; halved, each iteration's
+// passes over many machines read half the memory.
+using UpdateFactor = float;
+
 struct MachineBlockJacobian {
     double dIdV[2][2];   // rows Re I, Im I; columns Vr, Vi
     double dIdX[2][6];
@@ -440,7 +445,9 @@ struct TransientRun::Parts {
 
     // The unknowns: each node's real and imaginary voltage, then the machines' states.
     std::vector<double> z, rates;
-    std::vector<double> previousAngle; // each node's angle at the step before, for its frequency
+    // Each node's voltage (real, imaginary) at the step before, for its frequency: its angle is
+    // found only where a frequency is asked for.
+    std::vector<double> previousVoltages;
     std::vector<double> stepStart, correction; // a step's: the unknowns at its start, a Newton update
     // The nodes' voltages at the start of the last step taken and its length (0 after a
     // switching, which breaks their trend).
@@ -458,7 +465,11 @@ struct TransientRun::Parts {
     std::vector<int> slots;
     std::vector<double> values, network;
     std::vector<std::tuple<int, int, Complex>> networkEntries; // the admittance, per network change
-    std::vector<MachineFactor> machineFactors;
+    // Each machine's terminal block with its states eliminated (A - B D^-1 C), for the
+    // network's factor; and what each update reads, machine after machine, its states' count
+    // wide: B D^-1 (2 x n) for the elimination, then C (n x 2) and D^-1 (n x n) for the states.
+    std::vector<std::array<double, 4>> machineTerminals;
+    std::vector<UpdateFactor> eliminationFactors, recoveryFactors;
     // Each machine's terminal (its real row), its states' place and count, beside its factor:
     // what the update's passes over the machines read of them.
     struct MachinePlace {
@@ -656,10 +667,10 @@ struct TransientRun::Parts {
         }
         for (size_t k = 0; k < machines.size(); ++k) {
             const int vr = 2 * machines[k].node;
-            const MachineFactor &mf = machineFactors[k];
+            const std::array<double, 4> &terminal = machineTerminals[k];
             for (int a = 0; a < 2; ++a)
                 for (int c = 0; c < 2; ++c)
-                    add(vr + a, vr + c, mf.terminal[a][c]);
+                    add(vr + a, vr + c, terminal[2 * a + c]);
         }
         for (size_t k = 0; k < nonlinearLoads.size(); ++k) {
             const int vr = 2 * loads[nonlinearLoads[k]].node;
@@ -689,15 +700,16 @@ struct TransientRun::Parts {
     // states eliminated: A - B D^-1 C.
     void factoriseMachines(double hh)
     {
-        machineFactors.resize(machines.size());
+        machineTerminals.resize(machines.size());
         machinePlaces.resize(machines.size());
+        eliminationFactors.clear();
+        recoveryFactors.clear();
         for (size_t k = 0; k < machines.size(); ++k) {
             const Machine &m = machines[k];
             const int n = stateCount(m.model);
             const MachineBlockJacobian j = machineJacobian(m, z);
             machinePlaces[k] = {2 * m.node, m.stateOffset, n};
-            MachineFactor &mf = machineFactors[k];
-            mf = {};
+            MachineFactor mf{};
             double d[6][12] = {};
             for (int s = 0; s < n; ++s) {
                 for (int c = 0; c < n; ++c)
@@ -724,6 +736,13 @@ struct TransientRun::Parts {
                     mf.terminal[a][c] = -j.dIdV[a][c] - correction;
                 }
             }
+            machineTerminals[k] = {mf.terminal[0][0], mf.terminal[0][1], mf.terminal[1][0], mf.terminal[1][1]};
+            for (int a = 0; a < 2; ++a)
+                eliminationFactors.insert(eliminationFactors.end(), mf.bDinverse[a], mf.bDinverse[a] + n);
+            for (int s = 0; s < n; ++s)
+                recoveryFactors.insert(recoveryFactors.end(), mf.c[s], mf.c[s] + 2);
+            for (int s = 0; s < n; ++s)
+                recoveryFactors.insert(recoveryFactors.end(), mf.dInverse[s], mf.dInverse[s] + n);
         }
     }
 
@@ -760,17 +779,31 @@ struct TransientRun::Parts {
             nb.y = nb.b.inService ? admittanceOf(nb) : vostrel::BranchAdmittance{};
     }
 
+    // The admittance's entries, one per place row by row, the admittances of a place summed in
+    // the order they are given: the residual's pass over them reads half as many as the
+    // elements give (each node's diagonal gathers its leakage, its branches' ends and loads).
     void buildNetworkEntries()
     {
         refreshBranchAdmittances();
         networkEntries.clear();
         admittanceEntries([&](int r, int c, Complex y) { networkEntries.emplace_back(r, c, y); });
+        auto place = [](const std::tuple<int, int, Complex> &e) { return std::pair(std::get<0>(e), std::get<1>(e)); };
+        std::stable_sort(networkEntries.begin(), networkEntries.end(),
+                         [&](const auto &a, const auto &b) { return place(a) < place(b); });
+        size_t kept = 0;
+        for (const auto &entry : networkEntries) {
+            if (kept > 0 && place(networkEntries[kept - 1]) == place(entry))
+                std::get<2>(networkEntries[kept - 1]) += std::get<2>(entry);
+            else
+                networkEntries[kept++] = entry;
+        }
+        networkEntries.resize(kept);
     }
 
     void buildPattern()
     {
         buildNetworkEntries();
-        machineFactors.assign(machines.size(), MachineFactor{});
+        machineTerminals.assign(machines.size(), {});
         nonlinearLoads.clear();
         for (size_t k = 0; k < loads.size(); ++k)
             if (loads[k].power != Complex{} || loads[k].current != Complex{})
@@ -823,27 +856,28 @@ struct TransientRun::Parts {
     // the network solved, then each machine's states from its terminal's update.
     bool newtonUpdate(std::vector<double> &f)
     {
-        for (size_t k = 0; k < machines.size(); ++k) {
-            const auto [vr, offset, n] = machinePlaces[k];
-            const MachineFactor &mf = machineFactors[k];
-            for (int a = 0; a < 2; ++a)
+        const UpdateFactor *e = eliminationFactors.data();
+        for (const auto &[vr, offset, n] : machinePlaces) {
+            for (int a = 0; a < 2; ++a, e += n) {
+                double eliminated = 0.0;
                 for (int s = 0; s < n; ++s)
-                    f[vr + a] -= mf.bDinverse[a][s] * f[offset + s];
+                    eliminated += e[s] * f[offset + s];
+                f[vr + a] -= eliminated;
+            }
         }
         network.assign(f.begin(), f.begin() + 2 * nodeCount);
         if (!lu->solve(network))
             return false;
         std::copy(network.begin(), network.end(), f.begin());
-        for (size_t k = 0; k < machines.size(); ++k) {
-            const auto [vr, offset, n] = machinePlaces[k];
-            const MachineFactor &mf = machineFactors[k];
+        const UpdateFactor *r = recoveryFactors.data();
+        for (const auto &[vr, offset, n] : machinePlaces) {
             double rest[6];
-            for (int s = 0; s < n; ++s)
-                rest[s] = f[offset + s] - mf.c[s][0] * f[vr] - mf.c[s][1] * f[vr + 1];
-            for (int s = 0; s < n; ++s) {
+            for (int s = 0; s < n; ++s, r += 2)
+                rest[s] = f[offset + s] - r[0] * f[vr] - r[1] * f[vr + 1];
+            for (int s = 0; s < n; ++s, r += n) {
                 double dx = 0.0;
                 for (int q = 0; q < n; ++q)
-                    dx += mf.dInverse[s][q] * rest[q];
+                    dx += r[q] * rest[q];
                 f[offset + s] = dx;
             }
         }
@@ -963,6 +997,22 @@ struct TransientRun::Parts {
         return largest;
     }
 
+    // Begins the step of every controller, the machines' taking what they drive from their
+    // predictions while their step forms are at hand; false when one of them, or a controlled
+    // shunt's, must be evaluated at the predicted point instead.
+    bool beginControllers(double hh)
+    {
+        bool predicted = controlledShunts.empty();
+        for (Controlled &c : controlled) {
+            c.controller->beginStep(t, hh, maxStep);
+            Machine &m = machines[c.machine];
+            predicted = c.controller->predict(m.efd, m.pm) && predicted;
+        }
+        for (ControlledShunt &c : controlledShunts)
+            c.controller->beginStep(t, hh, maxStep);
+        return predicted;
+    }
+
     // Newton's method on the machines and the network together for the step from t to t + hh
     // (hh 0: the network alone, at an event). The factor of an earlier step serves while it
     // converges; a step that does not converge on it tries once more on a fresh one.
@@ -995,13 +1045,11 @@ struct TransientRun::Parts {
             if (hh > 0.0 && lastVoltageStep > 0.0)
                 for (int k = 0; k < 2 * nodeCount; ++k)
                     z[k] = z0[k] + (z0[k] - lastVoltages[k]) * (hh / lastVoltageStep);
+            bool predicted = false;
             if (controllers) {
                 if (attempt > 0)
                     controllersBack();
-                for (Controlled &c : controlled)
-                    c.controller->beginStep(t, hh, maxStep);
-                for (ControlledShunt &c : controlledShunts)
-                    c.controller->beginStep(t, hh, maxStep);
+                predicted = beginControllers(hh);
             }
             if (attempt == 1 && freshTried)
                 continue;
@@ -1011,11 +1059,12 @@ struct TransientRun::Parts {
                 factorise(hh);
             bool converged = false;
             Timer timer{timings.iterations};
-            // The controllers are evaluated at the predicted point, then after each update: the
-            // change that update makes to their outputs decides with the update itself whether
-            // the step has converged, so a converged step ends with its controllers' outputs
-            // taken at its final point and without a further iteration to see them settle.
-            if (controllers)
+            // The controllers start from their outputs' predictions (evaluated at the predicted
+            // point where one cannot predict), then are evaluated after each update: the change
+            // that update makes to their outputs decides with the update itself whether the step
+            // has converged, so a converged step ends with its controllers' outputs taken at its
+            // final point and without a further iteration to see them settle.
+            if (controllers && !predicted)
                 iterateControllers(z, t + hh);
             for (int it = 0; it < maxIterations && !converged; ++it) {
                 if ((freshEveryIteration || full) && it > 0)
@@ -1331,7 +1380,7 @@ struct TransientRun::Parts {
         const int at = 2 * (nodeCount - 1);
         z.insert(z.begin() + at, {v.real(), v.imag()});
         rates.insert(rates.begin() + at, {0.0, 0.0});
-        previousAngle.push_back(std::arg(v));
+        previousVoltages.insert(previousVoltages.end(), {v.real(), v.imag()});
         for (Machine &m : machines)
             m.stateOffset += 2;
         unknowns += 2;
@@ -1864,7 +1913,8 @@ struct TransientRun::Parts {
         const double f0 = omega0 / (2.0 * std::numbers::pi);
         if (lastStep <= 0.0)
             return f0;
-        double change = std::arg(voltage(node)) - previousAngle[node];
+        const Complex previous(previousVoltages[2 * node], previousVoltages[2 * node + 1]);
+        double change = std::arg(voltage(node)) - std::arg(previous);
         change = std::remainder(change, 2.0 * std::numbers::pi);
         return f0 + change / lastStep / (2.0 * std::numbers::pi);
     }
@@ -2324,12 +2374,7 @@ struct TransientRun::Parts {
             maxSpread = std::max(maxSpread, (hi - lo) * kDeg);
     }
 
-    void rememberAngles()
-    {
-        previousAngle.resize(nodeCount);
-        for (int k = 0; k < nodeCount; ++k)
-            previousAngle[k] = std::arg(voltage(k));
-    }
+    void rememberAngles() { previousVoltages.assign(z.begin(), z.begin() + 2 * nodeCount); }
 
     // A source the engine does not model as a machine: the admittance that gives its solved
     // output at its solved voltage.

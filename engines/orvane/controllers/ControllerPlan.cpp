@@ -113,16 +113,18 @@ void ControllerPlan::build(std::span<const Block> levelOrder, int blockCount, Co
         ops.push_back(op);
     }
     count_ = ops.size();
-    const size_t opNumbers = ControllerArena::numbersFor(count_ * sizeof(Op));
+    const size_t opNumbers = arena ? 0 : ControllerArena::numbersFor(count_ * sizeof(Op));
     const size_t numbers = opNumbers + 2 * count_ + data.size();
     own_.reset();
     double *room = arena ? arena->take(numbers) : (own_ = std::make_unique<double[]>(numbers)).get();
-    ops_ = std::uninitialized_copy(ops.begin(), ops.end(), reinterpret_cast<Op *>(room)) - count_;
+    ops_ = arena ? arena->share(ops).data()
+                 : std::uninitialized_copy(ops.begin(), ops.end(), reinterpret_cast<Op *>(room)) - count_;
     y_ = room + opNumbers;
-    yPrev_ = y_ + count_;
-    data_ = yPrev_ + count_;
+    data_ = y_ + count_;
+    yPrev_ = data_ + data.size();
     std::fill(y_, data_, 0.0);
     std::copy(data.begin(), data.end(), data_);
+    std::fill(yPrev_, yPrev_ + count_, 0.0);
 }
 
 void ControllerPlan::fromClass(size_t k)

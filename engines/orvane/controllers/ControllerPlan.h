@@ -39,8 +39,9 @@ public:
     ControllerPlan(const ControllerPlan &) = delete;
     ControllerPlan &operator=(const ControllerPlan &) = delete;
     // Lays out the blocks, given in level order; seqNo's index is by sequence number. The
-    // operations and numbers a step walks lie together, in the run's arena when one is given
-    // (the plans of many models then side by side), else in the plan's own allocation.
+    // numbers a step walks lie together, in the run's arena when one is given (the plans of many
+    // models then side by side, and models of the same operations step through one copy of
+    // them), else with the operations in the plan's own allocation.
     void build(std::span<const Block> levelOrder, int blockCount, ControllerArena *arena = nullptr);
     // Takes every block's values from its class, as they stand after initialisation.
     void load();
@@ -71,6 +72,7 @@ private:
         uint8_t kind = 0;     // the kind's registry code; 0 stepped by its class
         uint8_t inputs = 0;   // connected inputs
         uint8_t sign = 0;     // bit k: input k subtracted (summers)
+        uint8_t spare = 0;    // no padding: the run shares equal operations between models
         uint32_t data = 0;    // the kind's numbers in data_, or the class's place in classes_
         uint32_t in[3] = {0, 0, 0}; // the sources' places in y_
     };
@@ -81,17 +83,19 @@ private:
 
     void fromClass(size_t k);
 
-    // In one stretch of memory: the operations in level order, each block's output at the
-    // iterate and at the step's start, and the kinds' numbers.
-    Op *ops_ = nullptr;
-    size_t count_ = 0;
-    double *y_ = nullptr, *yPrev_ = nullptr;
-    double *data_ = nullptr;
-    std::unique_ptr<double[]> own_; // that stretch, without an arena
+    std::unique_ptr<double[]> own_; // the stretch below, without an arena
     std::vector<ByClass> classes_;
     std::vector<uint32_t> index_; // by sequence number: the place in level order
     std::vector<TbMain *> blocks_; // by place
     bool stepped_ = false;
+    // Last, next to the numbers that follow the plan in the arena, what an iteration reads: the
+    // operations in level order (in the run's arena, shared with the models laid out before it
+    // whose operations are the same); in one stretch of memory each block's output at the
+    // iterate, the kinds' numbers, then each block's output at the step's start.
+    const Op *ops_ = nullptr;
+    size_t count_ = 0;
+    double *y_ = nullptr, *data_ = nullptr;
+    double *yPrev_ = nullptr;
 };
 
 } // namespace orvane

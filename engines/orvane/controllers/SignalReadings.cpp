@@ -113,6 +113,7 @@ double TerminalSignalValue(int signal, const TerminalSignals &s, const TerminalB
 TBloxRecCollection ModelRecords(const TLfModelList &list)
 {
     TBloxRecCollection records;
+    records.Reserve(list.Count);
     for (int k = 0; k < list.Count; ++k)
         records.AddBytes(reinterpret_cast<const char *>(list.Records[k]));
     return records;

@@ -127,6 +127,14 @@ public:
         }
         return largest;
     }
+    bool predict(double &efd, double &pm) const override
+    {
+        if (std::any_of(outputs_.begin(), outputs_.end(), [](const RunningOutput &x) { return !x.slot; }))
+            return false;
+        for (const RunningOutput &x : outputs_)
+            (x.fieldVoltage ? efd : pm) = *x.slot;
+        return true;
+    }
     void accept(double h, double hNext, double t) override
     {
         for (const Running &m : running_) {
@@ -283,14 +291,15 @@ private:
         own = std::move(records);
         return own;
     }
+    // What an iteration reads of the object, together at its start.
     std::span<Running> running_;
     std::span<RunningReading> readings_;
     std::span<RunningOutput> outputs_;
+    NetworkQuantities *network_ = nullptr;
     std::vector<Running> ownRunning_; // without an arena
     std::vector<RunningReading> ownReadings_;
     std::vector<RunningOutput> ownOutputs_;
 
-    NetworkQuantities *network_ = nullptr;
     bool readsAngles_ = false, readsCurrent_ = false;
     double ratingMva_;
     std::vector<Model> models_;
