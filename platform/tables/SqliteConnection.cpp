@@ -16,6 +16,21 @@ std::uint64_t NewStatementsStamp() {
   return ++last;
 }
 
+// A file named for SQLite to open read-only: a URI whose path has every byte but the unreserved
+// ones and the slashes escaped.
+QByteArray ReadOnlyUri(const QString &path) {
+  QByteArray uri("file:");
+  for (const char c : path.toUtf8()) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || c == '/' || c == '-' ||
+        c == '.' || c == '_' || c == '~')
+      uri += c;
+    else
+      uri += '%' + QByteArray::number(b, 16).rightJustified(2, '0');
+  }
+  return uri + "?mode=ro";
+}
+
 } // namespace
 
 TDBErrorKind ErrorKindOf(int rc, const QString &message) {
@@ -62,7 +77,9 @@ TSqliteConnection::TSqliteConnection(const QString &path, const QString &tableNa
   int flags = options.ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (create)
     flags |= SQLITE_OPEN_CREATE;
-  flags |= SQLITE_OPEN_NOMUTEX;
+  // URIs let a file be attached read-only (AttachForReading); a path that is not one
+  // ("file:" leads it) is taken as it stands.
+  flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &FDb, flags, nullptr);
   if (rc != SQLITE_OK) {
     const QString text = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString();
@@ -190,7 +207,10 @@ std::string TSqliteConnection::AttachForReading(const QString &path) {
   sqlite3_stmt *attach = nullptr;
   int rc = sqlite3_prepare_v2(FDb, ("ATTACH DATABASE ? AS " + schema).c_str(), -1, &attach, nullptr);
   if (rc == SQLITE_OK) {
-    const QByteArray file = path.toUtf8();
+    // Attached read-only, the file takes no write lock in the connection's transaction: at its
+    // commit, which locks every file it may write for itself, a reader of the file keeps
+    // nothing waiting.
+    const QByteArray file = ReadOnlyUri(path);
     sqlite3_bind_text(attach, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
     rc = sqlite3_step(attach);
   }

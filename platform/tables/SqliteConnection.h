@@ -76,8 +76,8 @@ public:
   std::uint64_t StatementsStamp() const { return FStamp; }
   // What keeps the rows the connection's transaction changes as they were, while there is one.
   TRowUndo *RowUndo() const { return FRowUndo; }
-  // Attaches a table file (its canonical path) for the connection's statements to read, under
-  // a schema name of its own, until the end of the transaction the connection holds or begins
+  // Attaches a table file (its canonical path), read-only, for the connection's statements to
+  // read, under a schema name of its own, until the end of the transaction the connection holds or begins
   // next: its commit or rollback detaches the file again, since a file read in a transaction
   // stays attached to its end. The name of a file attached so already is given again; "" when
   // the connection has the file open under a name of its own, or holds as many files as it
