@@ -2617,7 +2617,7 @@ bool ReadAlongside(TTable &destination, TTable &source) {
     return true;
   if (from.HoldsUncommitted())
     return false;
-  return !to.Conn->AttachForReading(from.CanonicalPath()).empty();
+  return !to.Conn->AttachForReading(from.CanonicalPath(), from.Conn.get()).empty();
 }
 
 void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &rows,
