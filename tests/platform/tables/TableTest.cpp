@@ -1559,6 +1559,57 @@ TEST_F(TableTest, ASourceIsReadAlongsideWhileTheTransactionHasRoomForItsFile) {
   }
 }
 
+// Past the files a transaction attaches, one source more that its own connection reads in a
+// transaction is read from a copy of its file taken before the transaction begins, which its
+// end lets go; a source read outside a transaction is not. Programs in the middle of reading
+// the sources keep no commit waiting.
+TEST_F(TableTest, PastTheFilesItAttachesATransactionReadsOneSourceFromACopy) {
+  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}});
+  for (const auto &[table, seq, name] : {std::tuple{"ED000008000000", 8, "H"}, {"ED000009000000", 7, "G"}}) {
+    Db().CreateTable(QStringLiteral("%1.DB").arg(table), ElementSchema());
+    AddElements(table, {{1, 0, 1, seq, 0, name}});
+  }
+  for (const int files : {11, 10}) {
+    SCOPED_TRACE(files);
+    std::vector<std::unique_ptr<TTable>> set;
+    std::vector<TTable *> shared;
+    for (int i = 0; i < files; ++i) {
+      const QString name = QStringLiteral("RO%1_%2.DB").arg(files).arg(i);
+      Db().CreateTable(name, ElementSchema());
+      set.push_back(std::make_unique<TTable>(Db(), name));
+      set.back()->SetCachedUpdates(true);
+      shared.push_back(set.back().get());
+    }
+    ShareCachedUpdatesApplyOnce(shared);
+    TTable &copy = *set.front();
+    TTable first(Db(), "ED000001000000"), second(Db(), "ED000009000000"), outside(Db(), "ED000008000000");
+    for (TTable *source : {&first, &second, &outside})
+      source->Open();
+    first.StartTransaction(true);
+    second.StartTransaction(true);
+    EXPECT_EQ(ReadAlongside(copy, outside), files == 10);
+    EXPECT_TRUE(ReadAlongside(copy, first));
+    EXPECT_FALSE(ReadAlongside(copy, second));
+    const TLockTimeout wait(200);
+    std::vector<std::unique_ptr<THeldReadLock>> readers;
+    for (const char *table : {"ED000001000000.DB", "ED000008000000.DB", "ED000009000000.DB"})
+      readers.push_back(std::make_unique<THeldReadLock>(Db().TablePath(table)));
+    for (TTable *source : {&first, &second, &outside}) {
+      std::vector<TRowCopy> rows;
+      source->ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { rows.push_back({bookmark, 0}); });
+      CopyRows(*source, copy, rows, {{{0, 5}}}, false);
+    }
+    ApplyUpdates(shared);
+    EXPECT_EQ(ElementRows(Db(), QStringLiteral("RO%1_0").arg(files)),
+              (QStringList{"5,0,1,1,A,null", "5,0,1,2,B,null", "5,0,1,7,G,null", "5,0,1,8,H,null"}));
+    // The transaction's end let the copy go: the next transaction takes one again.
+    EXPECT_TRUE(ReadAlongside(copy, second));
+    CopyRows(second, copy, {{second.Bookmark(), 0}}, {{{0, 6}, {3, 17}}}, false);
+    ApplyUpdates(shared);
+    EXPECT_EQ(ElementRows(Db(), QStringLiteral("RO%1_0").arg(files)).mid(4), QStringList{"6,0,1,17,G,null"});
+  }
+}
+
 // The changes a source holds in its own transaction are seen by its connection alone: such a
 // source is not read alongside, and one that begins to change after it was is copied through
 // its own connection, changes and all.
