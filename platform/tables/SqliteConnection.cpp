@@ -191,7 +191,8 @@ std::string TSqliteConnection::ReadingSchema(const QString &path) const {
   return {};
 }
 
-std::string TSqliteConnection::AttachForReading(const QString &path, TSqliteConnection *source) {
+std::string TSqliteConnection::AttachForReading(const QString &path, TSqliteConnection *source,
+                                                const std::function<bool()> &worthCopying) {
   if (std::string known = ReadingSchema(path); !known.empty())
     return known;
   int files = 0;
@@ -204,7 +205,7 @@ std::string TSqliteConnection::AttachForReading(const QString &path, TSqliteConn
   }
   // Besides the main and the temporary schema.
   if (files - 2 >= sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, -1))
-    return source ? CopyForReading(path, *source) : std::string();
+    return source ? CopyForReading(path, *source, worthCopying) : std::string();
   const std::string schema = "read" + std::to_string(++FReadNames);
   sqlite3_stmt *attach = nullptr;
   int rc = sqlite3_prepare_v2(FDb, ("ATTACH DATABASE ? AS " + schema).c_str(), -1, &attach, nullptr);
@@ -258,14 +259,15 @@ bool EmptyTempSchema(sqlite3 *db) {
 
 } // namespace
 
-std::string TSqliteConnection::CopyForReading(const QString &path, TSqliteConnection &source) {
+std::string TSqliteConnection::CopyForReading(const QString &path, TSqliteConnection &source,
+                                              const std::function<bool()> &worthCopying) {
   sqlite3 *const from = source.FDb;
   const char *const own = sqlite3_db_filename(from, "main");
   if (InTransaction() || !source.InTransaction() || from == FDb || !own || !*own ||
       QFileInfo(QString::fromUtf8(own)).canonicalFilePath() != path || QFileInfo(path).size() > MostCopiedBytes ||
       sqlite3_txn_state(from, "main") == SQLITE_TXN_WRITE ||
       std::any_of(FReadFiles.begin(), FReadFiles.end(), [](const auto &read) { return read.second == TempSchema; }) ||
-      !TempSchemaEmpty(FDb))
+      !TempSchemaEmpty(FDb) || (worthCopying && !worthCopying()))
     return {};
   // The source's transaction reads the file from here on, so that the copy is what it sees.
   if (sqlite3_exec(from, "SELECT 1 FROM main.sqlite_master LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK)

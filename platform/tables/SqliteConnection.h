@@ -84,8 +84,10 @@ public:
   // many files as it can (SQLite attaches ten to the main one), a source connection given that
   // reads the file as its own in a transaction (with no change of its own) has the file copied
   // whole, as that transaction sees it, into this connection's temporary schema ("temp"), when
-  // no transaction of this connection is open yet and that schema is free; else "".
-  std::string AttachForReading(const QString &path, TSqliteConnection *source = nullptr);
+  // no transaction of this connection is open yet, that schema is free and worthCopying (asked
+  // last) agrees; else "".
+  std::string AttachForReading(const QString &path, TSqliteConnection *source = nullptr,
+                               const std::function<bool()> &worthCopying = {});
   // The schema name of a file attached for reading, "" when it is not.
   std::string ReadingSchema(const QString &path) const;
 
@@ -95,7 +97,7 @@ private:
   // temporary schema of the copy read there.
   void DetachReadFiles() noexcept;
   // The copy of the source's file in the temporary schema, as AttachForReading takes it.
-  std::string CopyForReading(const QString &path, TSqliteConnection &source);
+  std::string CopyForReading(const QString &path, TSqliteConnection &source, const std::function<bool()> &worthCopying);
   sqlite3 *FDb = nullptr;
   TRowUndo *FRowUndo = nullptr;
   QString FTableName;

@@ -1561,14 +1561,21 @@ TEST_F(TableTest, ASourceIsReadAlongsideWhileTheTransactionHasRoomForItsFile) {
 
 // Past the files a transaction attaches, one source more that its own connection reads in a
 // transaction is read from a copy of its file taken before the transaction begins, which its
-// end lets go; a source read outside a transaction is not. Programs in the middle of reading
-// the sources keep no commit waiting.
+// end lets go; not a source read outside a transaction, nor one whose file has more pages
+// than the rows it shows. Programs in the middle of reading the sources keep no commit waiting.
 TEST_F(TableTest, PastTheFilesItAttachesATransactionReadsOneSourceFromACopy) {
-  AddElements("ED000001000000", {{1, 0, 1, 1, 0, "A"}, {1, 0, 1, 2, 0, "B"}});
-  for (const auto &[table, seq, name] : {std::tuple{"ED000008000000", 8, "H"}, {"ED000009000000", 7, "G"}}) {
+  std::vector<TElementRow> many;
+  QStringList expected;
+  for (int seq = 1; seq <= 20; ++seq) {
+    many.push_back({1, 0, 1, seq, 0, QStringLiteral("A%1").arg(seq)});
+    expected << QStringLiteral("5,0,1,%1,A%1,null").arg(seq);
+  }
+  AddElements("ED000001000000", many);
+  for (const auto &[table, seq, name] : {std::tuple{"ED000008000000", 38, "H"}, {"ED000009000000", 37, "G"}}) {
     Db().CreateTable(QStringLiteral("%1.DB").arg(table), ElementSchema());
     AddElements(table, {{1, 0, 1, seq, 0, name}});
   }
+  expected << "5,0,1,37,G,null" << "5,0,1,38,H,null";
   for (const int files : {11, 10}) {
     SCOPED_TRACE(files);
     std::vector<std::unique_ptr<TTable>> set;
@@ -1582,31 +1589,30 @@ TEST_F(TableTest, PastTheFilesItAttachesATransactionReadsOneSourceFromACopy) {
     }
     ShareCachedUpdatesApplyOnce(shared);
     TTable &copy = *set.front();
-    TTable first(Db(), "ED000001000000"), second(Db(), "ED000009000000"), outside(Db(), "ED000008000000");
-    for (TTable *source : {&first, &second, &outside})
+    TTable many(Db(), "ED000001000000"), few(Db(), "ED000009000000"), outside(Db(), "ED000008000000");
+    for (TTable *source : {&many, &few, &outside})
       source->Open();
-    first.StartTransaction(true);
-    second.StartTransaction(true);
+    many.StartTransaction(true);
+    few.StartTransaction(true);
     EXPECT_EQ(ReadAlongside(copy, outside), files == 10);
-    EXPECT_TRUE(ReadAlongside(copy, first));
-    EXPECT_FALSE(ReadAlongside(copy, second));
+    EXPECT_FALSE(ReadAlongside(copy, few));
+    EXPECT_TRUE(ReadAlongside(copy, many));
     const TLockTimeout wait(200);
     std::vector<std::unique_ptr<THeldReadLock>> readers;
     for (const char *table : {"ED000001000000.DB", "ED000008000000.DB", "ED000009000000.DB"})
       readers.push_back(std::make_unique<THeldReadLock>(Db().TablePath(table)));
-    for (TTable *source : {&first, &second, &outside}) {
+    for (TTable *source : {&many, &few, &outside}) {
       std::vector<TRowCopy> rows;
       source->ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { rows.push_back({bookmark, 0}); });
       CopyRows(*source, copy, rows, {{{0, 5}}}, false);
     }
     ApplyUpdates(shared);
-    EXPECT_EQ(ElementRows(Db(), QStringLiteral("RO%1_0").arg(files)),
-              (QStringList{"5,0,1,1,A,null", "5,0,1,2,B,null", "5,0,1,7,G,null", "5,0,1,8,H,null"}));
+    EXPECT_EQ(ElementRows(Db(), QStringLiteral("RO%1_0").arg(files)), expected);
     // The transaction's end let the copy go: the next transaction takes one again.
-    EXPECT_TRUE(ReadAlongside(copy, second));
-    CopyRows(second, copy, {{second.Bookmark(), 0}}, {{{0, 6}, {3, 17}}}, false);
+    EXPECT_TRUE(ReadAlongside(copy, many));
+    CopyRows(many, copy, {{many.Bookmark(), 0}}, {{{0, 6}, {3, 117}}}, false);
     ApplyUpdates(shared);
-    EXPECT_EQ(ElementRows(Db(), QStringLiteral("RO%1_0").arg(files)).mid(4), QStringList{"6,0,1,17,G,null"});
+    EXPECT_EQ(ElementRows(Db(), QStringLiteral("RO%1_0").arg(files)).mid(expected.size()), QStringList{"6,0,1,117,A1,null"});
   }
 }
 
