@@ -272,8 +272,9 @@ std::string TSqliteConnection::CopyForReading(const QString &path, TSqliteConnec
   // The source's transaction reads the file from here on, so that the copy is what it sees.
   if (sqlite3_exec(from, "SELECT 1 FROM main.sqlite_master LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK)
     return {};
-  // The pages are held in memory, and need not be cleared when they are let go.
-  sqlite3_exec(FDb, "PRAGMA temp.cache_size=-262144; PRAGMA temp.secure_delete=OFF", nullptr, nullptr, nullptr);
+  // The copy is held in memory, never written to a file, and its pages need not be cleared when
+  // they are let go.
+  sqlite3_exec(FDb, "PRAGMA temp_store=MEMORY; PRAGMA temp.secure_delete=OFF", nullptr, nullptr, nullptr);
   sqlite3_backup *backup = sqlite3_backup_init(FDb, TempSchema, from, "main");
   if (!backup)
     return {};
