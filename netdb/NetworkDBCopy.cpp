@@ -396,6 +396,12 @@ int TNetworkDBCopyBetween::CopyToDatabase(TNetworkDB &source, const QString &sou
   for (TNetworkTableKind kind : NetworkTableKinds)
     run.Tables.push_back(&run.Target.Table(kind));
 
+  // Each source file is read in one transaction, which closing the source ends: the copy takes
+  // every table as it stood at its first read, no writer changing it midway, and a table read
+  // from a copy of its file reads the same rows.
+  for (TNetworkTableKind kind : NetworkTableKinds)
+    if (!source.Table(kind).InTransaction())
+      source.Table(kind).StartTransaction(true);
   TTable &sourceNt = source.Table(TNetworkTableKind::NT);
   if (!sourceNt.Locate(QStringLiteral("RECTYPE"), {RecTypeNetworkRow}))
     throw ENetworkDB(QStringLiteral("The network to copy has no network row."));
@@ -447,7 +453,7 @@ int TNetworkDBCopyBetween::CopyToDatabase(TNetworkDB &source, const QString &sou
   // The copy is committed whole or discarded: its rows are held by the transaction alone.
   ShareCachedUpdatesApplyOnce(run.Tables);
   // The tables of a row per element (and state) pass their rows by one statement each where the
-  // target's transaction has room to read their files: the largest first.
+  // target's transaction has room to read their files, or a copy of one: the largest first.
   for (TNetworkTableKind kind : {TNetworkTableKind::ED, TNetworkTableKind::ER, TNetworkTableKind::GR})
     if (SameLayout(source.Table(kind), run.Target.Table(kind)) &&
         !ReadAlongside(run.Target.Table(kind), source.Table(kind)))

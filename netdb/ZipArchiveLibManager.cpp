@@ -75,6 +75,7 @@ void TZipArchiveLibManager::Prepare(const QString &libraryName, const QString &f
   FArchiveNames.clear();
   FBreakerKeys.clear();
   FCommittedItems = 0;
+  FNextKeyId = 0;
   if (!FArchiveLibrary->OpenLibraryTables(libraryName, folder, true, false, false, false))
     throw EZipArchiveLib(QStringLiteral("The archive library ") + libraryName + QStringLiteral(" cannot be opened."));
 }
@@ -85,6 +86,7 @@ std::vector<TTable *> TZipArchiveLibManager::OpenArchiveTables() {
     throw EZipArchiveLib(QStringLiteral("The archive library ") + FArchiveLibrary->LibraryName() +
                          QStringLiteral(" cannot be opened."));
   FCommittedItems = FKeyItems.size();
+  FNextKeyId = 0;
   return {&FArchiveLibrary->KeyTable(), &FArchiveLibrary->DataTable()};
 }
 
@@ -173,7 +175,9 @@ const TZipArchiveLibKeyItem &TZipArchiveLibManager::UpdateLibraryRecord(TLibDBTa
 
 TZipArchiveLibKeyItem &TZipArchiveLibManager::CopyKeyToArchive(TLibDBTables &library, int keyId, int keyVersion,
                                                               const TZipArchiveLibKeyItem *otherVersion) {
-  LocateSourceKey(library, keyId, keyVersion);
+  // A key new to the archive was located by the caller, which looked for a key like it.
+  if (otherVersion)
+    LocateSourceKey(library, keyId, keyVersion);
   TTable &keys = library.KeyTable();
   const QString name = keys.FieldByName(QStringLiteral("KEYNAME")).AsString();
   const int typeCode = keys.FieldByName(QStringLiteral("TYPECODE")).AsInteger();
@@ -192,9 +196,12 @@ TZipArchiveLibKeyItem &TZipArchiveLibManager::CopyKeyToArchive(TLibDBTables &lib
       archiveKeys.Post();
     }
   } else {
-    archiveId = FArchiveLibrary->FindNextID();
+    // The archive's keys are written by this copy alone: after the first new key, each takes the
+    // id after the one before it.
+    archiveId = FNextKeyId > 0 ? NextLibraryKeyId(false, FNextKeyId - 1) : FArchiveLibrary->FindNextID();
     if (archiveId < 0)
       throw EZipArchiveLib(QStringLiteral("Error locating next Key ID"));
+    FNextKeyId = archiveId + 1;
     archiveName = MakeUniqueKeyName(name, typeCode);
     CopyKeyRow(library, archiveId, keyVersion, archiveName);
   }
@@ -392,6 +399,7 @@ void TZipArchiveLibManager::CancelArchiveUpdates() {
   FBreakerKeys.clear();
   if (FArchiveLibrary && FArchiveLibrary->IsLibraryConnected())
     DiscardTableChanges({&FArchiveLibrary->KeyTable(), &FArchiveLibrary->DataTable()});
+  FNextKeyId = 0;
   // The keys placed for the failed network are not in the archive.
   FKeyItems.resize(std::min(FKeyItems.size(), FCommittedItems));
   FBySourceKey.clear();

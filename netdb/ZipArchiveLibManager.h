@@ -111,5 +111,7 @@ private:
   std::set<std::pair<QString, int32_t>> FArchiveNames;
   // How many items the keys of networks written before the current one account for.
   size_t FCommittedItems = 0;
+  // The id the next new archive key of the current copy takes; 0 until its first new key.
+  int32_t FNextKeyId = 0;
   std::unique_ptr<TLibDBTables> FArchiveLibrary;
 };

@@ -1,11 +1,13 @@
 #include "platform/tables/SqliteConnection.h"
 
 #include "platform/tables/SqlValue.h"
+#include "platform/tables/TableNames.h"
 #include "platform/tables/TextCollation.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -14,6 +16,21 @@ namespace {
 std::uint64_t NewStatementsStamp() {
   static std::atomic<std::uint64_t> last{0};
   return ++last;
+}
+
+// A file named for SQLite to open read-only: a URI whose path has every byte but the unreserved
+// ones and the slashes escaped.
+QByteArray ReadOnlyUri(const QString &path) {
+  QByteArray uri("file:");
+  for (const char c : path.toUtf8()) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || c == '/' || c == '-' ||
+        c == '.' || c == '_' || c == '~')
+      uri += c;
+    else
+      uri += '%' + QByteArray::number(b, 16).rightJustified(2, '0');
+  }
+  return uri + "?mode=ro";
 }
 
 } // namespace
@@ -62,7 +79,9 @@ TSqliteConnection::TSqliteConnection(const QString &path, const QString &tableNa
   int flags = options.ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (create)
     flags |= SQLITE_OPEN_CREATE;
-  flags |= SQLITE_OPEN_NOMUTEX;
+  // URIs let a file be attached read-only (AttachForReading); a path that is not one
+  // ("file:" leads it) is taken as it stands.
+  flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &FDb, flags, nullptr);
   if (rc != SQLITE_OK) {
     const QString text = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString();
@@ -172,7 +191,8 @@ std::string TSqliteConnection::ReadingSchema(const QString &path) const {
   return {};
 }
 
-std::string TSqliteConnection::AttachForReading(const QString &path) {
+std::string TSqliteConnection::AttachForReading(const QString &path, TSqliteConnection *source,
+                                                const std::function<bool()> &worthCopying) {
   if (std::string known = ReadingSchema(path); !known.empty())
     return known;
   int files = 0;
@@ -185,12 +205,15 @@ std::string TSqliteConnection::AttachForReading(const QString &path) {
   }
   // Besides the main and the temporary schema.
   if (files - 2 >= sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, -1))
-    return {};
+    return source ? CopyForReading(path, *source, worthCopying) : std::string();
   const std::string schema = "read" + std::to_string(++FReadNames);
   sqlite3_stmt *attach = nullptr;
   int rc = sqlite3_prepare_v2(FDb, ("ATTACH DATABASE ? AS " + schema).c_str(), -1, &attach, nullptr);
   if (rc == SQLITE_OK) {
-    const QByteArray file = path.toUtf8();
+    // Attached read-only, the file takes no write lock in the connection's transaction: at its
+    // commit, which locks every file it may write for itself, a reader of the file keeps
+    // nothing waiting.
+    const QByteArray file = ReadOnlyUri(path);
     sqlite3_bind_text(attach, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
     rc = sqlite3_step(attach);
   }
@@ -201,11 +224,77 @@ std::string TSqliteConnection::AttachForReading(const QString &path) {
   return schema;
 }
 
+namespace {
+
+constexpr const char *TempSchema = "temp";
+// The largest file copied into the temporary schema: its pages stay in memory.
+constexpr qint64 MostCopiedBytes = qint64(256) << 20;
+
+// Whether the connection's temporary schema holds nothing; false when that cannot be read.
+bool TempSchemaEmpty(sqlite3 *db) {
+  sqlite3_stmt *stmt = nullptr;
+  bool empty = false;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM temp.sqlite_master", -1, &stmt, nullptr) == SQLITE_OK)
+    empty = sqlite3_step(stmt) == SQLITE_DONE;
+  sqlite3_finalize(stmt);
+  return empty;
+}
+
+// Drops every table of the temporary schema; false when one stays.
+bool EmptyTempSchema(sqlite3 *db) {
+  std::vector<std::string> tables;
+  sqlite3_stmt *stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT name FROM temp.sqlite_master WHERE type = 'table'", -1, &stmt, nullptr) != SQLITE_OK)
+    return false;
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    tables.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  bool dropped = true;
+  for (const std::string &table : tables)
+    dropped = sqlite3_exec(db, ("DROP TABLE temp." + SqlIdentifierUtf8(QString::fromStdString(table))).c_str(), nullptr,
+                           nullptr, nullptr) == SQLITE_OK &&
+              dropped;
+  return dropped;
+}
+
+} // namespace
+
+std::string TSqliteConnection::CopyForReading(const QString &path, TSqliteConnection &source,
+                                              const std::function<bool()> &worthCopying) {
+  sqlite3 *const from = source.FDb;
+  const char *const own = sqlite3_db_filename(from, "main");
+  if (InTransaction() || !source.InTransaction() || from == FDb || !own || !*own ||
+      QFileInfo(QString::fromUtf8(own)).canonicalFilePath() != path || QFileInfo(path).size() > MostCopiedBytes ||
+      sqlite3_txn_state(from, "main") == SQLITE_TXN_WRITE ||
+      std::any_of(FReadFiles.begin(), FReadFiles.end(), [](const auto &read) { return read.second == TempSchema; }) ||
+      !TempSchemaEmpty(FDb) || (worthCopying && !worthCopying()))
+    return {};
+  // The source's transaction reads the file from here on, so that the copy is what it sees.
+  if (sqlite3_exec(from, "SELECT 1 FROM main.sqlite_master LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return {};
+  // The copy is held in memory, never written to a file, and its pages need not be cleared when
+  // they are let go.
+  sqlite3_exec(FDb, "PRAGMA temp_store=MEMORY; PRAGMA temp.secure_delete=OFF", nullptr, nullptr, nullptr);
+  sqlite3_backup *backup = sqlite3_backup_init(FDb, TempSchema, from, "main");
+  if (!backup)
+    return {};
+  const int rc = sqlite3_backup_step(backup, -1);
+  sqlite3_backup_finish(backup);
+  if (rc != SQLITE_DONE) {
+    EmptyTempSchema(FDb);
+    return {};
+  }
+  FReadFiles.emplace_back(path, TempSchema);
+  return TempSchema;
+}
+
 void TSqliteConnection::DetachReadFiles() noexcept {
   if (FReadFiles.empty() || InTransaction())
     return;
   // A file a statement still reads stays until the next try.
   std::erase_if(FReadFiles, [this](const std::pair<QString, std::string> &read) {
+    if (read.second == TempSchema)
+      return EmptyTempSchema(FDb);
     return sqlite3_exec(FDb, ("DETACH DATABASE " + read.second).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   });
 }

@@ -83,20 +83,28 @@ public:
   std::uint64_t StatementsStamp() const { return FStamp; }
   // What keeps the rows the connection's transaction changes as they were, while there is one.
   TRowUndo *RowUndo() const { return FRowUndo; }
-  // Attaches a table file (its canonical path) for the connection's statements to read, under
-  // a schema name of its own, until the end of the transaction the connection holds or begins
-  // next: its commit or rollback detaches the file again, since a file read in a transaction
-  // stays attached to its end. The name of a file attached so already is given again; "" when
-  // the connection has the file open under a name of its own, or holds as many files as it
-  // can (SQLite attaches ten to the main one).
-  std::string AttachForReading(const QString &path);
+  // Attaches a table file (its canonical path), read-only, for the connection's statements to
+  // read, under a schema name of its own, until the end of the transaction the connection holds
+  // or begins next: its commit or rollback detaches the file again, since a file read in a
+  // transaction stays attached to its end. The name of a file attached so already is given
+  // again; "" when the connection has the file open under a name of its own. Where it holds as
+  // many files as it can (SQLite attaches ten to the main one), a source connection given that
+  // reads the file as its own in a transaction (with no change of its own) has the file copied
+  // whole, as that transaction sees it, into this connection's temporary schema ("temp"), when
+  // no transaction of this connection is open yet, that schema is free and worthCopying (asked
+  // last) agrees; else "".
+  std::string AttachForReading(const QString &path, TSqliteConnection *source = nullptr,
+                               const std::function<bool()> &worthCopying = {});
   // The schema name of a file attached for reading, "" when it is not.
   std::string ReadingSchema(const QString &path) const;
 
 private:
   friend class TRowUndo;
-  // Detaches the files attached for reading once no transaction holds them.
+  // Detaches the files attached for reading once no transaction holds them, and empties the
+  // temporary schema of the copy read there.
   void DetachReadFiles() noexcept;
+  // The copy of the source's file in the temporary schema, as AttachForReading takes it.
+  std::string CopyForReading(const QString &path, TSqliteConnection &source, const std::function<bool()> &worthCopying);
   sqlite3 *FDb = nullptr;
   TRowUndo *FRowUndo = nullptr;
   QString FTableName;

@@ -2645,7 +2645,16 @@ bool ReadAlongside(TTable &destination, TTable &source) {
     return true;
   if (from.HoldsUncommitted())
     return false;
-  return !to.Conn->AttachForReading(from.CanonicalPath()).empty();
+  // Past the files it attaches, the connection may read a copy of the source's file: worth it
+  // where the file has no more pages than the rows the source shows, which a copy row by row
+  // reads one at a time.
+  const auto fewPages = [&] {
+    sqlite3_stmt *pageSize = from.Conn->Prepare("PRAGMA main.page_size");
+    TStatementReset reset(pageSize);
+    return from.Conn->Step(pageSize) && sqlite3_column_int64(pageSize, 0) > 0 &&
+           QFileInfo(from.CanonicalPath()).size() / sqlite3_column_int64(pageSize, 0) <= source.RecordCount();
+  };
+  return !to.Conn->AttachForReading(from.CanonicalPath(), from.Conn.get(), fewPages).empty();
 }
 
 void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &rows,

@@ -266,7 +266,10 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
 // writing the source) passes them by one statement instead of row by row, at half the cost.
 // A destination whose cached updates keep every change to write again copies row by row all
 // the same. A connection reads at most eleven files in one transaction, and a file it has read
-// stays with it to the end of the transaction: the caller picks the tables worth it. False,
-// nothing changed, when there is no room for the file, or while the source holds changes of
-// its own that its connection has not committed (which only that connection sees).
+// stays with it to the end of the transaction: the caller picks the tables worth it. Past
+// those, one source more that its own connection reads in a transaction, whose file has no
+// more pages than the rows it shows, is read from a copy of its file as that transaction sees
+// it, taken now, before the destination's transaction begins. False, nothing changed, when there is no room for the file, or while the source
+// holds changes of its own that its connection has not committed (which only that connection
+// sees).
 bool ReadAlongside(TTable &destination, TTable &source);

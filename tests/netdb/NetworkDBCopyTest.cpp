@@ -10,6 +10,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
 #include "tests/support/FailingTableWrites.h"
+#include "tests/support/HeldReadLock.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/LibraryFixture.h"
 
@@ -180,6 +181,29 @@ TEST_F(NetworkDBCopyTest, ACancelOrAFailureLeavesTheTargetAsItWas) {
   Disk.Fail({});
   EXPECT_EQ(TargetBytes(), before);
   EXPECT_TRUE(manager.KeyItems().empty());
+}
+
+// Other programs in the middle of reading the source's files and its library keep no copy
+// from committing: the copy reads them and writes none of them.
+TEST_F(NetworkDBCopyTest, ReadersOfTheSourceKeepNoCopyWaiting) {
+  const TLockTimeout wait(300);
+  std::vector<std::unique_ptr<THeldReadLock>> readers;
+  for (TNetworkTableKind kind : NetworkTableKinds)
+    readers.push_back(std::make_unique<THeldReadLock>(Folder("Src") + "/Src_" + NetworkTableKindCode(kind) + ".DB"));
+  for (const char *suffix : {"_KT.DB", "_LD.DB"})
+    readers.push_back(std::make_unique<THeldReadLock>(Folder("Src") + "/Lib" + suffix));
+  TNetworkDBCopyBetween::AskNewNetworkName() = [copies = 1](QString &name) mutable {
+    name = QStringLiteral("Grid %1").arg(++copies);
+    return true;
+  };
+  ASSERT_EQ(Copy(), 3);
+  TZipArchiveLibManager manager;
+  manager.Prepare("Tgt", Folder("Tgt"));
+  ASSERT_EQ(Copy(&manager), 5);
+  const std::map<QString, int> expected{{"NT", 3}, {"GR", 1}, {"TX", 1}, {"ED", 6}, {"SS", 2}, {"SR", 2}, {"ER", 2}, {"VO", 1}};
+  EXPECT_EQ(RowsOf(3), expected);
+  EXPECT_EQ(RowsOf(5), expected);
+  EXPECT_EQ(CableKey(5, 2), std::make_tuple(1, TqvLibCode::Make(2, 1), QString("CAB")));
 }
 
 // Two networks copied into an archive share the key they both use; every copied row names

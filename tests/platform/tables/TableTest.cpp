@@ -1559,6 +1559,63 @@ TEST_F(TableTest, ASourceIsReadAlongsideWhileTheTransactionHasRoomForItsFile) {
   }
 }
 
+// Past the files a transaction attaches, one source more that its own connection reads in a
+// transaction is read from a copy of its file taken before the transaction begins, which its
+// end lets go; not a source read outside a transaction, nor one whose file has more pages
+// than the rows it shows. Programs in the middle of reading the sources keep no commit waiting.
+TEST_F(TableTest, PastTheFilesItAttachesATransactionReadsOneSourceFromACopy) {
+  std::vector<TElementRow> many;
+  QStringList expected;
+  for (int seq = 1; seq <= 20; ++seq) {
+    many.push_back({1, 0, 1, seq, 0, QStringLiteral("A%1").arg(seq)});
+    expected << QStringLiteral("5,0,1,%1,A%1,null").arg(seq);
+  }
+  AddElements("ED000001000000", many);
+  for (const auto &[table, seq, name] : {std::tuple{"ED000008000000", 38, "H"}, {"ED000009000000", 37, "G"}}) {
+    Db().CreateTable(QStringLiteral("%1.DB").arg(table), ElementSchema());
+    AddElements(table, {{1, 0, 1, seq, 0, name}});
+  }
+  expected << "5,0,1,37,G,null" << "5,0,1,38,H,null";
+  for (const int files : {11, 10}) {
+    SCOPED_TRACE(files);
+    std::vector<std::unique_ptr<TTable>> set;
+    std::vector<TTable *> shared;
+    for (int i = 0; i < files; ++i) {
+      const QString name = QStringLiteral("RO%1_%2.DB").arg(files).arg(i);
+      Db().CreateTable(name, ElementSchema());
+      set.push_back(std::make_unique<TTable>(Db(), name));
+      set.back()->SetCachedUpdates(true);
+      shared.push_back(set.back().get());
+    }
+    ShareCachedUpdatesApplyOnce(shared);
+    TTable &copy = *set.front();
+    TTable many(Db(), "ED000001000000"), few(Db(), "ED000009000000"), outside(Db(), "ED000008000000");
+    for (TTable *source : {&many, &few, &outside})
+      source->Open();
+    many.StartTransaction(true);
+    few.StartTransaction(true);
+    EXPECT_EQ(ReadAlongside(copy, outside), files == 10);
+    EXPECT_FALSE(ReadAlongside(copy, few));
+    EXPECT_TRUE(ReadAlongside(copy, many));
+    const TLockTimeout wait(200);
+    std::vector<std::unique_ptr<THeldReadLock>> readers;
+    for (const char *table : {"ED000001000000.DB", "ED000008000000.DB", "ED000009000000.DB"})
+      readers.push_back(std::make_unique<THeldReadLock>(Db().TablePath(table)));
+    for (TTable *source : {&many, &few, &outside}) {
+      std::vector<TRowCopy> rows;
+      source->ScanIntegers({}, [&](qint64 bookmark, const std::vector<int> &) { rows.push_back({bookmark, 0}); });
+      CopyRows(*source, copy, rows, {{{0, 5}}}, false);
+    }
+    ApplyUpdates(shared);
+    EXPECT_EQ(ElementRows(Db(), QStringLiteral("RO%1_0").arg(files)), expected);
+    // The transaction's end let the copy go: the next transaction takes one again.
+    EXPECT_TRUE(ReadAlongside(copy, many));
+    CopyRows(many, copy, {{many.Bookmark(), 0}}, {{{0, 6}, {3, 117}}}, false);
+    ApplyUpdates(shared);
+    EXPECT_EQ(ElementRows(Db(), QStringLiteral("RO%1_0").arg(files)).mid(expected.size()), QStringList{"6,0,1,117,A1,null"});
+  }
+}
+
 // The changes a source holds in its own transaction are seen by its connection alone: such a
 // source is not read alongside, and one that begins to change after it was is copied through
 // its own connection, changes and all.
