@@ -21,6 +21,24 @@ protected:
     TablesTest::SetUp();
     Db().CreateTable("ED000001000000.DB", ElementSchema());
   }
+  // files element tables named <prefix><files>_<i>, their cached updates applied in one
+  // transaction; the first is the one copied into.
+  struct TSharedSet {
+    std::vector<std::unique_ptr<TTable>> Tables;
+    std::vector<TTable *> Shared;
+  };
+  TSharedSet SharedElementTables(const char *prefix, int files) {
+    TSharedSet set;
+    for (int i = 0; i < files; ++i) {
+      const QString name = QStringLiteral("%1%2_%3.DB").arg(QLatin1String(prefix)).arg(files).arg(i);
+      Db().CreateTable(name, ElementSchema());
+      set.Tables.push_back(std::make_unique<TTable>(Db(), name));
+      set.Tables.back()->SetCachedUpdates(true);
+      set.Shared.push_back(set.Tables.back().get());
+    }
+    ShareCachedUpdatesApplyOnce(set.Shared);
+    return set;
+  }
   // A folder of its own, kept durably, with an element table holding element 1 named OLD
   // and an empty key table.
   TDatabase DurableElementsAndKeys(const QString &name) {
@@ -1529,17 +1547,9 @@ TEST_F(TableTest, ASourceIsReadAlongsideWhileTheTransactionHasRoomForItsFile) {
   AddElements("ED000009000000", {{1, 0, 1, 7, 0, "G"}});
   for (const int files : {11, 10}) {
     SCOPED_TRACE(files);
-    std::vector<std::unique_ptr<TTable>> set;
-    std::vector<TTable *> shared;
-    for (int i = 0; i < files; ++i) {
-      const QString name = QStringLiteral("CP%1_%2.DB").arg(files).arg(i);
-      Db().CreateTable(name, ElementSchema());
-      set.push_back(std::make_unique<TTable>(Db(), name));
-      set.back()->SetCachedUpdates(true);
-      shared.push_back(set.back().get());
-    }
-    ShareCachedUpdatesApplyOnce(shared);
-    TTable &copy = *set.front();
+    TSharedSet set = SharedElementTables("CP", files);
+    const std::vector<TTable *> &shared = set.Shared;
+    TTable &copy = *set.Tables.front();
     TTable first(Db(), "ED000001000000"), second(Db(), "ED000009000000");
     first.Open();
     second.Open();
@@ -1578,17 +1588,9 @@ TEST_F(TableTest, PastTheFilesItAttachesATransactionReadsOneSourceFromACopy) {
   expected << "5,0,1,37,G,null" << "5,0,1,38,H,null";
   for (const int files : {11, 10}) {
     SCOPED_TRACE(files);
-    std::vector<std::unique_ptr<TTable>> set;
-    std::vector<TTable *> shared;
-    for (int i = 0; i < files; ++i) {
-      const QString name = QStringLiteral("RO%1_%2.DB").arg(files).arg(i);
-      Db().CreateTable(name, ElementSchema());
-      set.push_back(std::make_unique<TTable>(Db(), name));
-      set.back()->SetCachedUpdates(true);
-      shared.push_back(set.back().get());
-    }
-    ShareCachedUpdatesApplyOnce(shared);
-    TTable &copy = *set.front();
+    TSharedSet set = SharedElementTables("RO", files);
+    const std::vector<TTable *> &shared = set.Shared;
+    TTable &copy = *set.Tables.front();
     TTable many(Db(), "ED000001000000"), few(Db(), "ED000009000000"), outside(Db(), "ED000008000000");
     for (TTable *source : {&many, &few, &outside})
       source->Open();
