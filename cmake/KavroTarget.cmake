@@ -29,9 +29,21 @@ set(KAVRO_PCH_HEADERS
 set(CMAKE_CXX_COMPILE_OPTIONS_PIE ${CMAKE_CXX_COMPILE_OPTIONS_PIC})
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
-add_library(kavro_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeader.cpp)
-target_link_libraries(kavro_pch PRIVATE Qt6::Core)
-target_precompile_headers(kavro_pch PRIVATE ${KAVRO_PCH_HEADERS})
+# Off, the same headers are included ahead of each unit without being precompiled: a build
+# whose compiles must hit the compiler cache from any folder (clang's precompiled header
+# names the folder it was built in).
+option(KAVRO_PCH "Compile the common headers once into a precompiled header" ON)
+if(KAVRO_PCH)
+  add_library(kavro_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeader.cpp)
+  target_link_libraries(kavro_pch PRIVATE Qt6::Core)
+  target_precompile_headers(kavro_pch PRIVATE ${KAVRO_PCH_HEADERS})
+else()
+  set(_kavro_common_headers "/* generated: the headers every unit that links Qt sees first */\n")
+  foreach(_header IN LISTS KAVRO_PCH_HEADERS)
+    string(APPEND _kavro_common_headers "#include ${_header}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kavro_common_headers.h CONTENT "${_kavro_common_headers}")
+endif()
 
 # The batches of a unity build: each a generated unit that includes KAVRO_UNITY_BATCH of the
 # target's units, in their order, by their paths from the source root, so that the batch's
@@ -90,8 +102,10 @@ endfunction()
 # The build settings every compiled Kavro target shares; a target that links no Qt (the
 # second argument, the Qt modules it links, given and empty) takes no precompiled header.
 function(_kavro_compile_settings name)
-  if(ARGC EQUAL 1 OR ARGV1)
+  if((ARGC EQUAL 1 OR ARGV1) AND KAVRO_PCH)
     target_precompile_headers(${name} REUSE_FROM kavro_pch)
+  elseif(ARGC EQUAL 1 OR ARGV1)
+    target_compile_options(${name} PRIVATE "SHELL:-include ${CMAKE_BINARY_DIR}/kavro_common_headers.h")
   endif()
   if(KAVRO_UNITY)
     # A unit included into a batch is no longer the main file, so GCC would warn about every
