@@ -6,6 +6,7 @@
 
 #include "bench/tessik/IecCase.h"
 #include "bench/vostrel/BenchMachine.h"
+#include "platform/base/StartupPolicy.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,6 +96,8 @@ int timeGenerated()
 
 int main(int argc, char **argv)
 {
+    // Measured as the program runs: the engine works inside it, on its memory policy.
+    ApplyStartupPolicy();
     std::string casePath, outPath;
     int fault = 4;
     for (int i = 1; i < argc; ++i) {
