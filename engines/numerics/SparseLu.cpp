@@ -768,6 +768,22 @@ SymmetricLdl::InverseRows SymmetricLdl::inverseRows(const std::vector<int> &rows
         }
     }
     std::sort(r.sweep.begin(), r.sweep.end());
+    r.byPlace.resize(r.places.size());
+    for (size_t j = 0; j < r.places.size(); ++j)
+        r.byPlace[j] = static_cast<int>(j);
+    std::stable_sort(r.byPlace.begin(), r.byPlace.end(), [&r](int a, int b) { return r.places[a] > r.places[b]; });
+    // The backward sweep's pieces: each ends where kHandOver rows have been formed since the
+    // last, or with the sweep.
+    int formed = 0, since = 0;
+    for (size_t done = 0; done < r.sweep.size(); ++done) {
+        const int i = r.sweep[r.sweep.size() - 1 - done];
+        for (; formed < static_cast<int>(r.byPlace.size()) && r.places[r.byPlace[formed]] == i; ++formed)
+            ++since;
+        if (since >= kHandOver || done + 1 == r.sweep.size()) {
+            r.pieces.emplace_back(static_cast<int>(done + 1), formed);
+            since = 0;
+        }
+    }
     return r;
 }
 
@@ -783,7 +799,8 @@ struct SweepFactor {
 
 template <int Lanes, int Width>
 [[gnu::always_inline]] inline void sweepColumns(const SweepFactor &f, const int *columns, int count,
-                                                const SymmetricLdl::InverseRows &rows, SymmetricLdl::InverseWork &work)
+                                                const SymmetricLdl::InverseRows &rows, SymmetricLdl::InverseWork &work,
+                                                SymmetricLdl::RowVisitor visitor)
 {
     // Each place holds the real parts of its values, then their imaginary parts. The products
     // are written out as the complex type forms them (real a c - b d, imaginary a d + b c).
@@ -854,8 +871,7 @@ template <int Lanes, int Width>
         store(row(i) + w, toIm);
     }
     // Backward: a place off the ways starts from zero.
-    for (auto place = rows.sweep.rbegin(); place != rows.sweep.rend(); ++place) {
-        const int i = *place;
+    const auto form = [&](int i) __attribute__((always_inline)) {
         Lane re[parts] = {}, im[parts] = {};
         if (reached[i]) {
             load(re, row(i));
@@ -875,6 +891,21 @@ template <int Lanes, int Width>
         }
         store(row(i), re);
         store(row(i) + w, im);
+    };
+    const size_t last = rows.sweep.size();
+    if (!visitor.visit) {
+        for (size_t done = 0; done < last; ++done)
+            form(rows.sweep[last - 1 - done]);
+    } else {
+        // A piece of the sweep at a time, its rows handed over at its end.
+        size_t done = 0;
+        int formed = 0;
+        for (const auto &[placesDone, rowsFormed] : rows.pieces) {
+            for (; done < static_cast<size_t>(placesDone); ++done)
+                form(rows.sweep[last - 1 - done]);
+            visitor.visit(visitor.context, rows.byPlace.data() + formed, rowsFormed - formed);
+            formed = rowsFormed;
+        }
     }
     for (const int i : ways)
         reached[i] = 0;
@@ -882,36 +913,37 @@ template <int Lanes, int Width>
 
 template <int Lanes>
 void sweepColumnsNarrow(const SweepFactor &f, const int *columns, int count, const SymmetricLdl::InverseRows &rows,
-                        SymmetricLdl::InverseWork &work)
+                        SymmetricLdl::InverseWork &work, SymmetricLdl::RowVisitor visitor)
 {
-    sweepColumns<Lanes, 2>(f, columns, count, rows, work);
+    sweepColumns<Lanes, 2>(f, columns, count, rows, work, visitor);
 }
 
 // Four lanes to a vector where two are the rule. No fused multiply-add: each lane's products
 // and sums are rounded as they are in the narrower form, so the values are the same.
 __attribute__((target("avx2"))) void sweepColumnsWide(const SweepFactor &f, const int *columns, int count,
                                                       const SymmetricLdl::InverseRows &rows,
-                                                      SymmetricLdl::InverseWork &work)
+                                                      SymmetricLdl::InverseWork &work, SymmetricLdl::RowVisitor visitor)
 {
-    sweepColumns<SymmetricLdl::kColumnsAtOnce, 4>(f, columns, count, rows, work);
+    sweepColumns<SymmetricLdl::kColumnsAtOnce, 4>(f, columns, count, rows, work, visitor);
 }
 
 } // namespace
 
-void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work) const
+void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work,
+                                  RowVisitor visitor) const
 {
     const SweepFactor f{size_, position_.data(), lp_.data(), li_.data(), lx_.data(), dInverse_.data()};
     // One column alone (a fault at one busbar) is one solve; more take the lanes of a block,
     // in the widest vectors the processor has.
     static const bool wide = hasWideVectors();
     if (count == 1)
-        sweepColumns<1, 1>(f, columns, count, rows, work);
+        sweepColumns<1, 1>(f, columns, count, rows, work, visitor);
     else if (wide)
-        sweepColumnsWide(f, columns, count, rows, work);
+        sweepColumnsWide(f, columns, count, rows, work, visitor);
     else if (count <= kColumnsAtOnce / 2)
-        sweepColumnsNarrow<kColumnsAtOnce / 2>(f, columns, count, rows, work);
+        sweepColumnsNarrow<kColumnsAtOnce / 2>(f, columns, count, rows, work, visitor);
     else
-        sweepColumnsNarrow<kColumnsAtOnce>(f, columns, count, rows, work);
+        sweepColumnsNarrow<kColumnsAtOnce>(f, columns, count, rows, work, visitor);
 }
 
 int SymmetricLdl::columnsAtOnce()

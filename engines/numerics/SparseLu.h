@@ -151,6 +151,10 @@ public:
     // depend on in the backward sweep (their ancestors in the elimination tree), ascending.
     struct InverseRows {
         std::vector<int> places, sweep;
+        std::vector<int> byPlace; // the rows' indexes in places, their places descending
+        // The backward sweep in pieces, for a visitor: how many places of the sweep have been
+        // formed at the end of each, and how many of the rows (in byPlace).
+        std::vector<std::pair<int, int>> pieces;
     };
     InverseRows inverseRows(const std::vector<int> &rows) const;
     // How many columns inverseColumns forms at once (kColumnsAtOnce at most: half of them on
@@ -167,12 +171,22 @@ public:
         const double *row(int place) const { return &values[static_cast<size_t>(place) * 2 * lanes]; }
         std::complex<double> at(int place, int r) const { return {row(place)[r], row(place)[lanes + r]}; }
     };
+    // What inverseColumns hands the rows soon after the backward sweep has formed them, about
+    // kHandOver at a time while their values are still in the cache: their indexes in rows.places, in
+    // the order formed, to be read through the workspace. A caller that reads every row once
+    // saves a second pass over the whole workspace.
+    static constexpr int kHandOver = 16;
+    struct RowVisitor {
+        void (*visit)(void *context, const int *rows, int count);
+        void *context;
+    };
     // Entries of the inverse: the columns of count (at most kColumnsAtOnce) unit right-hand
     // sides, columns[r] the index of the r-th unit, read at the given rows through the
-    // workspace's at. The factor is read once for all of them; the forward sweep passes only
-    // over the places on the units' ways to the root and the backward sweep only over the
-    // rows' sweep. The values agree with solve's within rounding.
-    void inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work) const;
+    // workspace's at or as the visitor is handed them. The factor is read once for all of them;
+    // the forward sweep passes only over the places on the units' ways to the root and the
+    // backward sweep only over the rows' sweep. The values agree with solve's within rounding.
+    void inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work,
+                        RowVisitor visitor = {}) const;
     // The diagonal of the inverse by Takahashi's recurrence over the pattern of L: the work is
     // of the order of the factorisation's, never a solve per element.
     std::vector<std::complex<double>> inverseDiagonal() const;
