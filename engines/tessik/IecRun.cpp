@@ -1143,7 +1143,9 @@ void IecRun::solve()
             d->nets[ZeroNet].build(nodes, d->stamps[ZeroNet], false, "zero-sequence");
     }
     d->outcomes.clear();
+    d->outcomes.reserve(faulted.size());
     std::vector<Complex> currents;
+    currents.reserve(faulted.size());
     for (int bus : faulted) {
         BusbarOutcome out;
         currents.push_back(d->computeBusbar(bus, out));
@@ -1159,6 +1161,7 @@ void IecRun::solve()
 void IecRun::Parts::makeRecords()
 {
     records.clear();
+    records.reserve(outcomes.size());
     summaryRecord = {};
     for (const BusbarOutcome &o : outcomes) {
         TTkBusbarResult r{};
