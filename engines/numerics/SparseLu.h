@@ -149,14 +149,22 @@ public:
     void solve(std::vector<std::complex<double>> &right, std::vector<std::complex<double>> &work) const;
     // The rows inverseColumns reads, as places of the factor, with every place their values
     // depend on in the backward sweep (their ancestors in the elimination tree), ascending.
+    // Rows that are handed over to a visitor (handedOver) need not outlive their hand-over.
     struct InverseRows {
         std::vector<int> places, sweep;
         std::vector<int> byPlace; // the rows' indexes in places, their places descending
         // The backward sweep in pieces, for a visitor: how many places of the sweep have been
         // formed at the end of each, and how many of the rows (in byPlace).
         std::vector<std::pair<int, int>> pieces;
+        // Where the backward sweep keeps each place's values (by place, -1 off the sweep), and
+        // how many such slots there are: a place's slot serves another once the places still
+        // to be formed read it no more and its row has been handed over (or, not handed over,
+        // never). The slots of the places formed last are the first taken again, still in the
+        // cache, and the workspace holds only what is alive at once.
+        std::vector<int> slot;
+        int slotCount = 0;
     };
-    InverseRows inverseRows(const std::vector<int> &rows) const;
+    InverseRows inverseRows(const std::vector<int> &rows, bool handedOver = false) const;
     // How many columns inverseColumns forms at once (kColumnsAtOnce at most: half of them on
     // a processor without wide vectors), and its workspace, reused from call to call, which
     // holds them: at(rows.places[j], r) = inverse(rows[j], columns[r]).
@@ -165,10 +173,11 @@ public:
     struct InverseWork {
         int lanes = 1; // the values each part of a place holds
         std::vector<double> values;
-        std::vector<char> reached;
+        std::vector<int> way; // by place: its index among the ways, -1 off them
         std::vector<int> ways;
-        // A place's real parts, its imaginary parts lanes further on.
-        const double *row(int place) const { return &values[static_cast<size_t>(place) * 2 * lanes]; }
+        const int *slot = nullptr; // the slots of the rows last swept
+        // A row's real parts, its imaginary parts lanes further on.
+        const double *row(int place) const { return &values[static_cast<size_t>(slot[place]) * 2 * lanes]; }
         std::complex<double> at(int place, int r) const { return {row(place)[r], row(place)[lanes + r]}; }
     };
     // What inverseColumns hands the rows soon after the backward sweep has formed them, about

@@ -219,7 +219,7 @@ struct Network {
             std::vector<int> rows;
             for (const int node : at)
                 rows.push_back(place[node]);
-            b.rows = factors.inverseRows(rows);
+            b.rows = factors.inverseRows(rows, visitor.visit != nullptr);
         }
         std::vector<int> columns;
         for (size_t r = first; r < std::min(first + vostrel::SymmetricLdl::columnsAtOnce(), into.size()); ++r)

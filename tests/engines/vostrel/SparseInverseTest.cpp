@@ -164,7 +164,8 @@ TEST(SparseInverse, AFullBlockOfColumnsAsWorkedByHand)
 TEST(SparseInverse, EveryRowIsHandedOverOnceAsItIsFormed)
 {
     // Every row and two of them twice (two rows at one place), more rows than one hand-over
-    // holds: each row is handed over once, its values final when it is, the places descending.
+    // holds: each row is handed over once, its values final when it is, the places descending;
+    // whether or not the rows' slots serve others once handed over.
     SymmetricLdl factors;
     ASSERT_TRUE(factoriseSixCopies(factors));
     std::vector<int> rows;
@@ -173,46 +174,50 @@ TEST(SparseInverse, EveryRowIsHandedOverOnceAsItIsFormed)
     rows.push_back(4);
     rows.push_back(11);
     ASSERT_GT(static_cast<int>(rows.size()), SymmetricLdl::kHandOver);
-    const SymmetricLdl::InverseRows sweep = factors.inverseRows(rows);
-    struct Seen {
-        const std::vector<int> *rows;
-        const SymmetricLdl::InverseRows *sweep;
-        const SymmetricLdl::InverseWork *work;
-        std::vector<int> columns, handed;
-        int lastPlace = 0, calls = 0;
-        bool descending = true;
-        double worst = 0.0;
-    } seen{&rows, &sweep, nullptr, {}, {}};
-    SymmetricLdl::InverseWork work;
-    seen.work = &work;
-    const auto visit = [](void *context, const int *formed, int count) {
-        Seen &s = *static_cast<Seen *>(context);
-        ++s.calls;
-        for (int k = 0; k < count; ++k) {
-            const int row = formed[k], place = s.sweep->places[row];
-            s.descending = s.descending && place <= s.lastPlace;
-            s.lastPlace = place;
-            ++s.handed[row];
-            for (size_t r = 0; r < s.columns.size(); ++r)
-                s.worst = std::max(s.worst, std::abs(s.work->at(place, static_cast<int>(r))
-                                                     - handInverse((*s.rows)[row], s.columns[r])));
+    for (const bool handedOver : {false, true}) {
+        const SymmetricLdl::InverseRows sweep = factors.inverseRows(rows, handedOver);
+        if (handedOver)
+            EXPECT_LT(sweep.slotCount, kCopiesSize);
+        struct Seen {
+            const std::vector<int> *rows;
+            const SymmetricLdl::InverseRows *sweep;
+            const SymmetricLdl::InverseWork *work;
+            std::vector<int> columns, handed;
+            int lastPlace = 0, calls = 0;
+            bool descending = true;
+            double worst = 0.0;
+        } seen{&rows, &sweep, nullptr, {}, {}};
+        SymmetricLdl::InverseWork work;
+        seen.work = &work;
+        const auto visit = [](void *context, const int *formed, int count) {
+            Seen &s = *static_cast<Seen *>(context);
+            ++s.calls;
+            for (int k = 0; k < count; ++k) {
+                const int row = formed[k], place = s.sweep->places[row];
+                s.descending = s.descending && place <= s.lastPlace;
+                s.lastPlace = place;
+                ++s.handed[row];
+                for (size_t r = 0; r < s.columns.size(); ++r)
+                    s.worst = std::max(s.worst, std::abs(s.work->at(place, static_cast<int>(r))
+                                                         - handInverse((*s.rows)[row], s.columns[r])));
+            }
+        };
+        // A full block, a block of two and one column alone.
+        for (const std::vector<int> &columns : std::vector<std::vector<int>>{{17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2},
+                                                                             {0, 9},
+                                                                             {13}}) {
+            seen.columns = columns;
+            seen.handed.assign(rows.size(), 0);
+            seen.lastPlace = kCopiesSize;
+            seen.calls = 0;
+            seen.descending = true;
+            seen.worst = 0.0;
+            factors.inverseColumns(columns.data(), static_cast<int>(columns.size()), sweep, work, {visit, &seen});
+            EXPECT_EQ(seen.handed, std::vector<int>(rows.size(), 1)) << columns.size() << " columns";
+            EXPECT_GE(seen.calls, 2) << columns.size() << " columns";
+            EXPECT_TRUE(seen.descending) << columns.size() << " columns";
+            EXPECT_LT(seen.worst, 1e-12) << columns.size() << " columns";
         }
-    };
-    // A full block, a block of two and one column alone.
-    for (const std::vector<int> &columns : std::vector<std::vector<int>>{{17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2},
-                                                                         {0, 9},
-                                                                         {13}}) {
-        seen.columns = columns;
-        seen.handed.assign(rows.size(), 0);
-        seen.lastPlace = kCopiesSize;
-        seen.calls = 0;
-        seen.descending = true;
-        seen.worst = 0.0;
-        factors.inverseColumns(columns.data(), static_cast<int>(columns.size()), sweep, work, {visit, &seen});
-        EXPECT_EQ(seen.handed, std::vector<int>(rows.size(), 1)) << columns.size() << " columns";
-        EXPECT_GE(seen.calls, 2) << columns.size() << " columns";
-        EXPECT_TRUE(seen.descending) << columns.size() << " columns";
-        EXPECT_LT(seen.worst, 1e-12) << columns.size() << " columns";
     }
 }
 
