@@ -191,7 +191,8 @@ public:
     };
     // Entries of the inverse: the columns of count (at most kColumnsAtOnce) unit right-hand
     // sides, columns[r] the index of the r-th unit, read at the given rows through the
-    // workspace's at or as the visitor is handed them. The factor is read once for all of them;
+    // workspace's at or as the visitor is handed them (rows made for hand-over only so: their
+    // slots serve others after it). The factor is read once for all of them;
     // the forward sweep passes only over the places on the units' ways to the root and the
     // backward sweep only over the rows' sweep. The values agree with solve's within rounding.
     void inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work,
