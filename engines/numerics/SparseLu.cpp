@@ -756,7 +756,7 @@ int parentOf(const int *lp, const int *li, int i)
 
 } // namespace
 
-SymmetricLdl::InverseRows SymmetricLdl::inverseRows(const std::vector<int> &rows) const
+SymmetricLdl::InverseRows SymmetricLdl::inverseRows(const std::vector<int> &rows, bool handedOver) const
 {
     InverseRows r;
     std::vector<char> marked(static_cast<size_t>(size_), 0);
@@ -768,6 +768,68 @@ SymmetricLdl::InverseRows SymmetricLdl::inverseRows(const std::vector<int> &rows
         }
     }
     std::sort(r.sweep.begin(), r.sweep.end());
+    r.byPlace.resize(r.places.size());
+    for (size_t j = 0; j < r.places.size(); ++j)
+        r.byPlace[j] = static_cast<int>(j);
+    std::stable_sort(r.byPlace.begin(), r.byPlace.end(), [&r](int a, int b) { return r.places[a] > r.places[b]; });
+    // The backward sweep's pieces: each ends where kHandOver rows have been formed since the
+    // last, or with the sweep.
+    int formed = 0, since = 0;
+    for (size_t done = 0; done < r.sweep.size(); ++done) {
+        const int i = r.sweep[r.sweep.size() - 1 - done];
+        for (; formed < static_cast<int>(r.byPlace.size()) && r.places[r.byPlace[formed]] == i; ++formed)
+            ++since;
+        if (since >= kHandOver || done + 1 == r.sweep.size()) {
+            r.pieces.emplace_back(static_cast<int>(done + 1), formed);
+            since = 0;
+        }
+    }
+    // Each place's slot, in the order the backward sweep forms the places (d counts them): a
+    // place is released after the last place formed that reads it, a row kept after its
+    // piece's hand-over or to the end.
+    const int m = static_cast<int>(r.sweep.size());
+    std::vector<int> formedAt(static_cast<size_t>(size_), -1), releasedAfter(static_cast<size_t>(m));
+    for (int d = 0; d < m; ++d) {
+        formedAt[r.sweep[m - 1 - d]] = d;
+        releasedAfter[d] = d;
+    }
+    for (int d = 0; d < m; ++d) {
+        const int i = r.sweep[m - 1 - d];
+        for (int p = lp_[i]; p < lp_[i + 1]; ++p)
+            releasedAfter[formedAt[li_[p]]] = std::max(releasedAfter[formedAt[li_[p]]], d);
+    }
+    size_t piece = 0;
+    for (int k = 0; k < static_cast<int>(r.byPlace.size()); ++k) {
+        while (k >= r.pieces[piece].second)
+            ++piece;
+        const int d = formedAt[r.places[r.byPlace[k]]];
+        releasedAfter[d] = std::max(releasedAfter[d], handedOver ? r.pieces[piece].first - 1 : m);
+    }
+    std::vector<int> releaseStart(static_cast<size_t>(m) + 1, 0), released(static_cast<size_t>(m));
+    for (int d = 0; d < m; ++d)
+        if (releasedAfter[d] < m)
+            ++releaseStart[releasedAfter[d] + 1];
+    for (int d = 0; d < m; ++d)
+        releaseStart[d + 1] += releaseStart[d];
+    {
+        std::vector<int> next(releaseStart.begin(), releaseStart.end() - 1);
+        for (int d = 0; d < m; ++d)
+            if (releasedAfter[d] < m)
+                released[next[releasedAfter[d]]++] = d;
+    }
+    r.slot.assign(static_cast<size_t>(size_), -1);
+    std::vector<int> free;
+    for (int d = 0; d < m; ++d) {
+        const int i = r.sweep[m - 1 - d];
+        if (free.empty()) {
+            r.slot[i] = r.slotCount++;
+        } else {
+            r.slot[i] = free.back();
+            free.pop_back();
+        }
+        for (int k = releaseStart[d]; k < releaseStart[d + 1]; ++k)
+            free.push_back(r.slot[r.sweep[m - 1 - released[k]]]);
+    }
     return r;
 }
 
@@ -783,34 +845,44 @@ struct SweepFactor {
 
 template <int Lanes, int Width>
 [[gnu::always_inline]] inline void sweepColumns(const SweepFactor &f, const int *columns, int count,
-                                                const SymmetricLdl::InverseRows &rows, SymmetricLdl::InverseWork &work)
+                                                const SymmetricLdl::InverseRows &rows, SymmetricLdl::InverseWork &work,
+                                                SymmetricLdl::RowVisitor visitor)
 {
     // Each place holds the real parts of its values, then their imaginary parts. The products
     // are written out as the complex type forms them (real a c - b d, imaginary a d + b c).
     constexpr int w = Lanes;
     work.lanes = w;
+    work.slot = rows.slot.data();
     std::vector<double> &y = work.values;
-    std::vector<char> &reached = work.reached;
-    y.resize(static_cast<size_t>(f.size) * 2 * w);
-    reached.resize(static_cast<size_t>(f.size), 0);
-    const auto row = [&y](int place) { return &y[static_cast<size_t>(place) * 2 * w]; };
+    std::vector<int> &way = work.way;
+    way.resize(static_cast<size_t>(f.size), -1);
     // The places on the units' ways to the root, the only ones the forward sweep makes other
-    // than zero; ascending.
+    // than zero; ascending. The forward sweep keeps them beyond the backward sweep's slots, in
+    // their order.
     std::vector<int> &ways = work.ways;
     ways.clear();
     int lowest = f.size;
     for (int r = 0; r < count; ++r) {
         lowest = std::min(lowest, f.position[columns[r]]);
-        for (int i = f.position[columns[r]]; i >= 0 && !reached[i]; i = f.parent(i))
-            reached[i] = 1;
+        for (int i = f.position[columns[r]]; i >= 0 && way[i] < 0; i = f.parent(i))
+            way[i] = 0;
     }
     for (int i = lowest; i < f.size; ++i)
-        if (reached[i])
+        if (way[i] >= 0) {
+            way[i] = static_cast<int>(ways.size());
             ways.push_back(i);
+        }
+    const size_t kept = static_cast<size_t>(rows.slotCount);
+    // Grown, never shrunk: growing zeroes what it adds.
+    if (y.size() < (kept + ways.size()) * 2 * w)
+        y.resize((kept + ways.size()) * 2 * w);
+    const int *slot = rows.slot.data();
+    const auto row = [&y, slot](int place) { return &y[static_cast<size_t>(slot[place]) * 2 * w]; };
+    const auto ahead = [&y, &way, kept](int place) { return &y[(kept + static_cast<size_t>(way[place])) * 2 * w]; };
     for (const int i : ways)
-        std::fill_n(row(i), 2 * w, 0.0);
+        std::fill_n(ahead(i), 2 * w, 0.0);
     for (int r = 0; r < count; ++r)
-        row(f.position[columns[r]])[r] = 1.0;
+        ahead(f.position[columns[r]])[r] = 1.0;
     // A place's real parts and imaginary parts each a few vectors of the lanes, which the
     // compiler keeps in registers while the place is formed.
     using Lane = typename LaneVectors<Width>::Values;
@@ -827,11 +899,11 @@ template <int Lanes, int Width>
     };
     for (const int i : ways) {
         Lane re[parts], im[parts];
-        load(re, row(i));
-        load(im, row(i) + w);
+        load(re, ahead(i));
+        load(im, ahead(i) + w);
         for (int p = f.lp[i]; p < f.lp[i + 1]; ++p) {
             const double lr = f.lx[p].real(), li = f.lx[p].imag();
-            double *to = row(f.li[p]);
+            double *to = ahead(f.li[p]);
             Lane toRe[parts], toIm[parts];
             load(toRe, to);
             load(toIm, to + w);
@@ -850,16 +922,15 @@ template <int Lanes, int Width>
             toRe[q] = re[q] * dr - im[q] * di;
             toIm[q] = re[q] * di + im[q] * dr;
         }
-        store(row(i), toRe);
-        store(row(i) + w, toIm);
+        store(ahead(i), toRe);
+        store(ahead(i) + w, toIm);
     }
     // Backward: a place off the ways starts from zero.
-    for (auto place = rows.sweep.rbegin(); place != rows.sweep.rend(); ++place) {
-        const int i = *place;
+    const auto form = [&](int i) __attribute__((always_inline)) {
         Lane re[parts] = {}, im[parts] = {};
-        if (reached[i]) {
-            load(re, row(i));
-            load(im, row(i) + w);
+        if (way[i] >= 0) {
+            load(re, ahead(i));
+            load(im, ahead(i) + w);
         }
         for (int p = f.lp[i]; p < f.lp[i + 1]; ++p) {
             const double lr = f.lx[p].real(), li = f.lx[p].imag();
@@ -875,43 +946,59 @@ template <int Lanes, int Width>
         }
         store(row(i), re);
         store(row(i) + w, im);
+    };
+    const size_t last = rows.sweep.size();
+    if (!visitor.visit) {
+        for (size_t done = 0; done < last; ++done)
+            form(rows.sweep[last - 1 - done]);
+    } else {
+        // A piece of the sweep at a time, its rows handed over at its end.
+        size_t done = 0;
+        int formed = 0;
+        for (const auto &[placesDone, rowsFormed] : rows.pieces) {
+            for (; done < static_cast<size_t>(placesDone); ++done)
+                form(rows.sweep[last - 1 - done]);
+            visitor.visit(visitor.context, rows.byPlace.data() + formed, rowsFormed - formed);
+            formed = rowsFormed;
+        }
     }
     for (const int i : ways)
-        reached[i] = 0;
+        way[i] = -1;
 }
 
 template <int Lanes>
 void sweepColumnsNarrow(const SweepFactor &f, const int *columns, int count, const SymmetricLdl::InverseRows &rows,
-                        SymmetricLdl::InverseWork &work)
+                        SymmetricLdl::InverseWork &work, SymmetricLdl::RowVisitor visitor)
 {
-    sweepColumns<Lanes, 2>(f, columns, count, rows, work);
+    sweepColumns<Lanes, 2>(f, columns, count, rows, work, visitor);
 }
 
 // Four lanes to a vector where two are the rule. No fused multiply-add: each lane's products
 // and sums are rounded as they are in the narrower form, so the values are the same.
 __attribute__((target("avx2"))) void sweepColumnsWide(const SweepFactor &f, const int *columns, int count,
                                                       const SymmetricLdl::InverseRows &rows,
-                                                      SymmetricLdl::InverseWork &work)
+                                                      SymmetricLdl::InverseWork &work, SymmetricLdl::RowVisitor visitor)
 {
-    sweepColumns<SymmetricLdl::kColumnsAtOnce, 4>(f, columns, count, rows, work);
+    sweepColumns<SymmetricLdl::kColumnsAtOnce, 4>(f, columns, count, rows, work, visitor);
 }
 
 } // namespace
 
-void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work) const
+void SymmetricLdl::inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work,
+                                  RowVisitor visitor) const
 {
     const SweepFactor f{size_, position_.data(), lp_.data(), li_.data(), lx_.data(), dInverse_.data()};
     // One column alone (a fault at one busbar) is one solve; more take the lanes of a block,
     // in the widest vectors the processor has.
     static const bool wide = hasWideVectors();
     if (count == 1)
-        sweepColumns<1, 1>(f, columns, count, rows, work);
+        sweepColumns<1, 1>(f, columns, count, rows, work, visitor);
     else if (wide)
-        sweepColumnsWide(f, columns, count, rows, work);
+        sweepColumnsWide(f, columns, count, rows, work, visitor);
     else if (count <= kColumnsAtOnce / 2)
-        sweepColumnsNarrow<kColumnsAtOnce / 2>(f, columns, count, rows, work);
+        sweepColumnsNarrow<kColumnsAtOnce / 2>(f, columns, count, rows, work, visitor);
     else
-        sweepColumnsNarrow<kColumnsAtOnce>(f, columns, count, rows, work);
+        sweepColumnsNarrow<kColumnsAtOnce>(f, columns, count, rows, work, visitor);
 }
 
 int SymmetricLdl::columnsAtOnce()

@@ -149,10 +149,22 @@ public:
     void solve(std::vector<std::complex<double>> &right, std::vector<std::complex<double>> &work) const;
     // The rows inverseColumns reads, as places of the factor, with every place their values
     // depend on in the backward sweep (their ancestors in the elimination tree), ascending.
+    // Rows that are handed over to a visitor (handedOver) need not outlive their hand-over.
     struct InverseRows {
         std::vector<int> places, sweep;
+        std::vector<int> byPlace; // the rows' indexes in places, their places descending
+        // The backward sweep in pieces, for a visitor: how many places of the sweep have been
+        // formed at the end of each, and how many of the rows (in byPlace).
+        std::vector<std::pair<int, int>> pieces;
+        // Where the backward sweep keeps each place's values (by place, -1 off the sweep), and
+        // how many such slots there are: a place's slot serves another once the places still
+        // to be formed read it no more and its row has been handed over (or, not handed over,
+        // never). The slots of the places formed last are the first taken again, still in the
+        // cache, and the workspace holds only what is alive at once.
+        std::vector<int> slot;
+        int slotCount = 0;
     };
-    InverseRows inverseRows(const std::vector<int> &rows) const;
+    InverseRows inverseRows(const std::vector<int> &rows, bool handedOver = false) const;
     // How many columns inverseColumns forms at once (kColumnsAtOnce at most: half of them on
     // a processor without wide vectors), and its workspace, reused from call to call, which
     // holds them: at(rows.places[j], r) = inverse(rows[j], columns[r]).
@@ -161,18 +173,30 @@ public:
     struct InverseWork {
         int lanes = 1; // the values each part of a place holds
         std::vector<double> values;
-        std::vector<char> reached;
+        std::vector<int> way; // by place: its index among the ways, -1 off them
         std::vector<int> ways;
-        // A place's real parts, its imaginary parts lanes further on.
-        const double *row(int place) const { return &values[static_cast<size_t>(place) * 2 * lanes]; }
+        const int *slot = nullptr; // the slots of the rows last swept
+        // A row's real parts, its imaginary parts lanes further on.
+        const double *row(int place) const { return &values[static_cast<size_t>(slot[place]) * 2 * lanes]; }
         std::complex<double> at(int place, int r) const { return {row(place)[r], row(place)[lanes + r]}; }
+    };
+    // What inverseColumns hands the rows soon after the backward sweep has formed them, about
+    // kHandOver at a time while their values are still in the cache: their indexes in rows.places, in
+    // the order formed, to be read through the workspace. A caller that reads every row once
+    // saves a second pass over the whole workspace.
+    static constexpr int kHandOver = 16;
+    struct RowVisitor {
+        void (*visit)(void *context, const int *rows, int count);
+        void *context;
     };
     // Entries of the inverse: the columns of count (at most kColumnsAtOnce) unit right-hand
     // sides, columns[r] the index of the r-th unit, read at the given rows through the
-    // workspace's at. The factor is read once for all of them; the forward sweep passes only
-    // over the places on the units' ways to the root and the backward sweep only over the
-    // rows' sweep. The values agree with solve's within rounding.
-    void inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work) const;
+    // workspace's at or as the visitor is handed them (rows made for hand-over only so: their
+    // slots serve others after it). The factor is read once for all of them;
+    // the forward sweep passes only over the places on the units' ways to the root and the
+    // backward sweep only over the rows' sweep. The values agree with solve's within rounding.
+    void inverseColumns(const int *columns, int count, const InverseRows &rows, InverseWork &work,
+                        RowVisitor visitor = {}) const;
     // The diagonal of the inverse by Takahashi's recurrence over the pattern of L: the work is
     // of the order of the factorisation's, never a solve per element.
     std::vector<std::complex<double>> inverseDiagonal() const;

@@ -212,87 +212,143 @@ struct Network {
         vostrel::SymmetricLdl::InverseWork work;
         Complex z(size_t j, size_t r) const { return work.at(rows.places[j], static_cast<int>(r)); }
     };
-    void transfers(const std::vector<int> &into, size_t first, const std::vector<int> &at, Block &b) const
+    void transfers(const std::vector<int> &into, size_t first, const std::vector<int> &at, Block &b,
+                   vostrel::SymmetricLdl::RowVisitor visitor = {}) const
     {
         if (first == 0) {
             std::vector<int> rows;
             for (const int node : at)
                 rows.push_back(place[node]);
-            b.rows = factors.inverseRows(rows);
+            b.rows = factors.inverseRows(rows, visitor.visit != nullptr);
         }
         std::vector<int> columns;
         for (size_t r = first; r < std::min(first + vostrel::SymmetricLdl::columnsAtOnce(), into.size()); ++r)
             columns.push_back(place[into[r]]);
-        factors.inverseColumns(columns.data(), static_cast<int>(columns.size()), b.rows, b.work);
+        factors.inverseColumns(columns.data(), static_cast<int>(columns.size()), b.rows, b.work, visitor);
     }
 };
 
-// The machines of a block of columns, each alone on its column, against each busbar's row of
-// the block (its real parts, then its imaginary parts): a lane's transfer is
-// |Z(s,k)|² |I''k|²; below the lane's bound the machine keeps its initial current and adds
-// weight × transfer to the busbar's sum (farAdd), at or above it the lane's bit is set in near.
-// An empty lane has an infinite bound and no weight.
-struct LaneTest {
-    const double *values;  // the block's rows, twice the lanes' values to a place
-    const int *places;     // each busbar's place
-    const double *squared; // each busbar's |I''k|²
-    size_t count;
-    const double *below, *weight; // per lane
-    double *farAdd;
-    unsigned short *near;
+// The machines' shares at the faulted busbars: far[j] is the sum of X (1 - q) |share|² over the
+// machines that keep their initial current at busbar j, near[j] the rest of what they take.
+struct DecaySums {
+    int choice = 1;
+    std::vector<const Source *> machines;
+    std::vector<double> machineQ, nothingBelow, farBelow, farWeight;
+    const Complex *currents = nullptr;
+    const double *faultedC = nullptr;
+    std::vector<double> far, near;
+
+    void takeNear(size_t j, size_t m, Complex zsk)
+    {
+        const Source &s = *machines[m];
+        const Complex share = s.y * zsk * currents[j];
+        if (share.real() * share.real() + share.imag() * share.imag() < nothingBelow[m])
+            return;
+        const double contribution = std::abs(share);
+        const double mu = DecayFactor(choice, contribution / s.ratedPu);
+        near[j] += s.xDrop * contribution / faultedC[j] * (1.0 - mu * machineQ[m]) * contribution;
+    }
+    // farSum is far[j], or a busbar's running sum of it.
+    void take(size_t j, double currentSquared, size_t m, Complex zsk, double &farSum)
+    {
+        const double transfer = (zsk.real() * zsk.real() + zsk.imag() * zsk.imag()) * currentSquared;
+        if (transfer < farBelow[m])
+            farSum += farWeight[m] * transfer;
+        else
+            takeNear(j, m, zsk);
+    }
+};
+
+// A block of the machines' columns read at a fed busbar's row, as the block solve forms it. A
+// column that carries one machine is tested in its lane, all lanes at once: a lane's transfer
+// is |Z(s,k)|² |I''k|²; below the lane's bound the machine keeps its initial current and adds
+// weight × transfer to the busbar's sum, at or above it the machine takes its near way. An
+// empty lane has an infinite bound and no weight. The machines of a column that carries several
+// (all of them in a block formed in one lane) take their own way.
+struct BlockRows {
+    DecaySums *sums;
+    const size_t *fed;      // the busbar of each row
+    const double *squared;  // each row's |I''k|²
+    const Network::Block *block; // the rows' places and the block solve's workspace
+    const double *below, *weight;
+    const int *onColumn;
+    const size_t *laneMachine;
+    const std::vector<std::pair<size_t, size_t>> *blockMachines;
 };
 
 template <int Width, int Lanes>
-[[gnu::always_inline]] inline void testLanes(const LaneTest &t)
+[[gnu::always_inline]] inline void takeRows(void *context, const int *formed, int count)
 {
+    const BlockRows &b = *static_cast<const BlockRows *>(context);
+    DecaySums &sums = *b.sums;
     using Values = typename vostrel::LaneVectors<Width>::Values;
     using Mask = typename vostrel::LaneVectors<Width>::Mask;
-    constexpr int lanes = Lanes, parts = lanes / Width;
+    constexpr int parts = Lanes > 0 ? Lanes / Width : 1;
     Values below[parts], weight[parts];
     Mask bits[parts];
-#pragma GCC unroll 8
-    for (int q = 0; q < parts; ++q) {
-        std::memcpy(&below[q], t.below + q * Width, sizeof(Values));
-        std::memcpy(&weight[q], t.weight + q * Width, sizeof(Values));
-#pragma GCC unroll 8
-        for (int e = 0; e < Width; ++e)
-            bits[q][e] = 1LL << (q * Width + e);
-    }
-    for (size_t f = 0; f < t.count; ++f) {
-        const double *re = t.values + static_cast<size_t>(t.places[f]) * 2 * lanes, *im = re + lanes;
-        Values sum{};
-        Mask near{};
+    if constexpr (Lanes > 0) {
 #pragma GCC unroll 8
         for (int q = 0; q < parts; ++q) {
-            Values x, y;
-            std::memcpy(&x, re + q * Width, sizeof x);
-            std::memcpy(&y, im + q * Width, sizeof y);
-            const Values transfer = (x * x + y * y) * t.squared[f];
-            const Mask isFar = transfer < below[q];
-            sum += isFar ? weight[q] * transfer : Values{};
-            near |= ~isFar & bits[q];
-        }
-        double total = 0.0;
-        long long nearBits = 0;
+            std::memcpy(&below[q], b.below + q * Width, sizeof(Values));
+            std::memcpy(&weight[q], b.weight + q * Width, sizeof(Values));
 #pragma GCC unroll 8
-        for (int e = 0; e < Width; ++e) {
-            total += sum[e];
-            nearBits |= near[e];
+            for (int e = 0; e < Width; ++e)
+                bits[q][e] = 1LL << (q * Width + e);
         }
-        t.farAdd[f] = total;
-        t.near[f] = static_cast<unsigned short>(nearBits);
+    }
+    for (int k = 0; k < count; ++k) {
+        const int f = formed[k];
+        const size_t j = b.fed[f];
+        const double *re = b.block->work.row(b.block->rows.places[f]), *im = re + b.block->work.lanes;
+        double farSum = sums.far[j];
+        if constexpr (Lanes > 0) {
+            Values sum{};
+            Mask near{};
+#pragma GCC unroll 8
+            for (int q = 0; q < parts; ++q) {
+                Values x, y;
+                std::memcpy(&x, re + q * Width, sizeof x);
+                std::memcpy(&y, im + q * Width, sizeof y);
+                const Values transfer = (x * x + y * y) * b.squared[f];
+                const Mask isFar = transfer < below[q];
+                sum += isFar ? weight[q] * transfer : Values{};
+                near |= ~isFar & bits[q];
+            }
+            double total = 0.0;
+            long long nearBits = 0;
+#pragma GCC unroll 8
+            for (int e = 0; e < Width; ++e) {
+                total += sum[e];
+                nearBits |= near[e];
+            }
+            farSum += total;
+            for (unsigned long long lanes = static_cast<unsigned long long>(nearBits); lanes; lanes &= lanes - 1) {
+                // An empty lane is never near but for a value that is not a number.
+                const int r = __builtin_ctzll(lanes);
+                if (b.onColumn[r] == 1)
+                    sums.takeNear(j, b.laneMachine[r], {re[r], im[r]});
+            }
+        }
+        for (const auto &[m, r] : *b.blockMachines)
+            sums.take(j, b.squared[f], m, {re[r], im[r]}, farSum);
+        sums.far[j] = farSum;
     }
 }
 
-void testLanesNarrow(const LaneTest &t)
+void takeRowsAlone(void *context, const int *formed, int count)
 {
-    testLanes<2, vostrel::SymmetricLdl::kColumnsAtOnce / 2>(t);
+    takeRows<1, 0>(context, formed, count);
+}
+
+void takeRowsNarrow(void *context, const int *formed, int count)
+{
+    takeRows<2, vostrel::SymmetricLdl::kColumnsAtOnce / 2>(context, formed, count);
 }
 
 // Four lanes to a vector on a processor that has them: the same operations lane by lane.
-__attribute__((target("avx2"))) void testLanesWide(const LaneTest &t)
+__attribute__((target("avx2"))) void takeRowsWide(void *context, const int *formed, int count)
 {
-    testLanes<4, vostrel::SymmetricLdl::kColumnsAtOnce>(t);
+    takeRows<4, vostrel::SymmetricLdl::kColumnsAtOnce>(context, formed, count);
 }
 
 } // namespace
@@ -896,7 +952,8 @@ void IecRun::Parts::placeNetwork()
 void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::vector<Complex> &currents)
 {
     const Network &net = nets[PositiveNet];
-    std::vector<const Source *> machines;
+    DecaySums sums;
+    std::vector<const Source *> &machines = sums.machines;
     std::vector<int> machineNodes;
     for (const Source &s : sources)
         if (s.kind != SourceKind::Feeder && net.reaches(s.node)) {
@@ -910,20 +967,19 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
     std::sort(machineNodes.begin(), machineNodes.end(),
               [&](int a, int b) { return net.factorPlace(a) < net.factorPlace(b); });
     machineNodes.erase(std::unique(machineNodes.begin(), machineNodes.end()), machineNodes.end());
-    const int choice = setup.BreakTime;
+    sums.choice = setup.BreakTime;
     // Each machine's q worked out once. A machine that feeds a fault with at most twice its
     // rated current keeps its initial current (its mu is 1) and takes X (1 - q) |share|² of the
     // fault's, and |share|² = |y|² |Z(s,k)|² |I''k|². The squared transfer impedance times the
     // squared fault current, safely below the bound, tells so without forming the share (their
     // product with |y|² is the squared share within a few units of rounding), and a generator
     // (q = 1) then takes nothing; past it, the share is formed and its magnitude taken.
-    std::vector<double> machineQ, nothingBelow, farBelow, farWeight;
     for (const Source *s : machines) {
-        const double q = s->kind == SourceKind::Motor ? MotorDecayFactor(choice, s->mwPerPolePair) : 1.0;
-        machineQ.push_back(q);
-        nothingBelow.push_back(q == 1.0 ? 4.0 * s->ratedPu * s->ratedPu * (1.0 - 1e-9) : 0.0);
-        farBelow.push_back(4.0 * s->ratedPu * s->ratedPu * (1.0 - 1e-6) / std::norm(s->y));
-        farWeight.push_back(s->xDrop * (1.0 - q) * std::norm(s->y));
+        const double q = s->kind == SourceKind::Motor ? MotorDecayFactor(sums.choice, s->mwPerPolePair) : 1.0;
+        sums.machineQ.push_back(q);
+        sums.nothingBelow.push_back(q == 1.0 ? 4.0 * s->ratedPu * s->ratedPu * (1.0 - 1e-9) : 0.0);
+        sums.farBelow.push_back(4.0 * s->ratedPu * s->ratedPu * (1.0 - 1e-6) / std::norm(s->y));
+        sums.farWeight.push_back(s->xDrop * (1.0 - q) * std::norm(s->y));
     }
     std::vector<int> faultedNode;
     std::vector<double> faultedC;
@@ -931,28 +987,12 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
         faultedNode.push_back(nodeOfBusbar[bus]);
         faultedC.push_back(nodeCmax[nodeOfBusbar[bus]]);
     }
-    // What the machines take of each busbar's fault current: far is the sum of X (1 - q) |share|²
-    // over the machines that keep their initial current, near the rest.
-    std::vector<double> far(faulted.size(), 0.0), near(faulted.size(), 0.0);
-    const auto takeNear = [&](size_t j, size_t m, Complex zsk) {
-        const Source &s = *machines[m];
-        const Complex share = s.y * zsk * currents[j];
-        if (share.real() * share.real() + share.imag() * share.imag() < nothingBelow[m])
-            return;
-        const double contribution = std::abs(share);
-        const double mu = DecayFactor(choice, contribution / s.ratedPu);
-        near[j] += s.xDrop * contribution / faultedC[j] * (1.0 - mu * machineQ[m]) * contribution;
-    };
-    // farSum is far[j], or a busbar's running sum of it.
-    const auto take = [&](size_t j, double currentSquared, size_t m, Complex zsk, double &farSum) {
-        const double transfer = (zsk.real() * zsk.real() + zsk.imag() * zsk.imag()) * currentSquared;
-        if (transfer < farBelow[m])
-            farSum += farWeight[m] * transfer;
-        else
-            takeNear(j, m, zsk);
-    };
-    // The fed busbars in the order of their nodes' places in the factor, which the columns are
-    // read in; their nodes and their currents squared.
+    sums.currents = currents.data();
+    sums.faultedC = faultedC.data();
+    sums.far.assign(faulted.size(), 0.0);
+    sums.near.assign(faulted.size(), 0.0);
+    // The fed busbars in the order of their nodes' places in the factor; their nodes and their
+    // currents squared.
     std::vector<size_t> fed;
     for (size_t j = 0; j < faulted.size(); ++j)
         if (outcomes[j].fed)
@@ -981,58 +1021,38 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
             for (const Source *s : machines)
                 machineColumn.push_back(columnOfPlace[net.factorPlace(s->node)]);
         }
-        // A column that carries one machine is tested in its lane of the block, all lanes at
-        // once: the lane's bound and weight are the machine's (an empty lane's bound is never
-        // reached and its weight is 0). The machines of a column that carries several take
-        // their own way.
+        // A lane's bound and weight are its one machine's; a lane that carries none or several
+        // is never far and weighs nothing.
         std::array<double, mostLanes> laneBelow, laneWeight;
         std::array<size_t, mostLanes> laneMachine;
         std::array<int, mostLanes> onColumn;
-        std::vector<double> farAdd(fed.size());
-        std::vector<unsigned short> nearLanes(fed.size());
         static const bool wide = vostrel::hasWideVectors();
+        // Each row is taken as the block solve forms it, while its values are in the cache.
+        BlockRows rows{&sums,            fed.data(),     squared.data(),    &values,       laneBelow.data(),
+                       laneWeight.data(), onColumn.data(), laneMachine.data(), &blockMachines};
         for (size_t first = 0; first < machineNodes.size(); first += block) {
-            net.transfers(machineNodes, first, fedNodes, values);
+            const size_t count = std::min(block, machineNodes.size() - first);
             onColumn.fill(0);
             for (size_t m = 0; m < machines.size(); ++m)
                 if (const size_t c = machineColumn[m]; c >= first && c < first + block) {
                     ++onColumn[c - first];
                     laneMachine[c - first] = m;
                 }
-            // A block of one column is formed in one lane: its machines take their own way.
-            const bool inLanes = values.work.lanes == static_cast<int>(block);
+            // A block of one column is formed in one lane: its machines take their own way. More
+            // are formed in as many lanes as a block holds.
+            const bool inLanes = count > 1;
             if (!inLanes)
                 onColumn.fill(2);
             blockMachines.clear();
             for (size_t r = 0; r < block; ++r) {
-                laneBelow[r] = onColumn[r] == 1 ? farBelow[laneMachine[r]] : std::numeric_limits<double>::infinity();
-                laneWeight[r] = onColumn[r] == 1 ? farWeight[laneMachine[r]] : 0.0;
+                laneBelow[r] = onColumn[r] == 1 ? sums.farBelow[laneMachine[r]] : std::numeric_limits<double>::infinity();
+                laneWeight[r] = onColumn[r] == 1 ? sums.farWeight[laneMachine[r]] : 0.0;
             }
             for (size_t m = 0; m < machines.size(); ++m)
                 if (const size_t c = machineColumn[m]; c >= first && c < first + block && onColumn[c - first] > 1)
                     blockMachines.emplace_back(m, c - first);
-            if (inLanes) {
-                const LaneTest test{values.work.values.data(), values.rows.places.data(), squared.data(), fed.size(),
-                                    laneBelow.data(), laneWeight.data(), farAdd.data(), nearLanes.data()};
-                wide ? testLanesWide(test) : testLanesNarrow(test);
-            }
-            for (size_t f = 0; f < fed.size(); ++f) {
-                const size_t j = fed[f];
-                const double *re = values.work.row(values.rows.places[f]), *im = re + values.work.lanes;
-                double farSum = far[j];
-                if (inLanes) {
-                    farSum += farAdd[f];
-                    for (unsigned bits = nearLanes[f]; bits; bits &= bits - 1) {
-                        // An empty lane is never near but for a value that is not a number.
-                        const int r = __builtin_ctz(bits);
-                        if (onColumn[r] == 1)
-                            takeNear(j, laneMachine[r], {re[r], im[r]});
-                    }
-                }
-                for (const auto &[m, r] : blockMachines)
-                    take(j, squared[f], m, {re[r], im[r]}, farSum);
-                far[j] = farSum;
-            }
+            const auto take = !inLanes ? takeRowsAlone : wide ? takeRowsWide : takeRowsNarrow;
+            net.transfers(machineNodes, first, fedNodes, values, {take, &rows});
         }
     } else {
         std::vector<int> nodes;
@@ -1042,13 +1062,13 @@ void IecRun::Parts::subtractDecays(const std::vector<int> &faulted, const std::v
             net.transfers(fedNodes, first, nodes, values);
             for (size_t r = 0; r < std::min(block, fed.size() - first); ++r)
                 for (size_t m = 0; m < machines.size(); ++m)
-                    take(fed[first + r], squared[first + r], m, values.z(m, r), far[fed[first + r]]);
+                    sums.take(fed[first + r], squared[first + r], m, values.z(m, r), sums.far[fed[first + r]]);
         }
     }
     for (size_t j = 0; j < faulted.size(); ++j)
         if (outcomes[j].fed)
-            outcomes[j].ib = std::max(std::abs(currents[j]) - (far[j] / faultedC[j] + near[j]), 0.0) * base()
-                             / (kSqrt3 * outcomes[j].kv);
+            outcomes[j].ib = std::max(std::abs(currents[j]) - (sums.far[j] / faultedC[j] + sums.near[j]), 0.0)
+                             * base() / (kSqrt3 * outcomes[j].kv);
 }
 
 // A busbar's values but the breaking current of a three-phase fault, which subtractDecays
@@ -1123,7 +1143,9 @@ void IecRun::solve()
             d->nets[ZeroNet].build(nodes, d->stamps[ZeroNet], false, "zero-sequence");
     }
     d->outcomes.clear();
+    d->outcomes.reserve(faulted.size());
     std::vector<Complex> currents;
+    currents.reserve(faulted.size());
     for (int bus : faulted) {
         BusbarOutcome out;
         currents.push_back(d->computeBusbar(bus, out));
@@ -1139,6 +1161,7 @@ void IecRun::solve()
 void IecRun::Parts::makeRecords()
 {
     records.clear();
+    records.reserve(outcomes.size());
     summaryRecord = {};
     for (const BusbarOutcome &o : outcomes) {
         TTkBusbarResult r{};

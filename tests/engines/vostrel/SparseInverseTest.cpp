@@ -113,24 +113,36 @@ TEST(SparseInverse, ColumnsOfTheInverseReadAtChosenRowsAsWorkedByHand)
     }
 }
 
-TEST(SparseInverse, AFullBlockOfColumnsAsWorkedByHand)
+// Six copies of [[4,1,0],[1,3,1],[0,1,2]] on the diagonal, times 1 / (3 - 4j), factorised: the
+// inverse is six copies of the hand inverse, whose entry for rows i and j is handInverse.
+constexpr int kCopies = 6, kCopiesSize = 3 * kCopies;
+
+bool factoriseSixCopies(SymmetricLdl &factors)
 {
-    // Six copies of [[4,1,0],[1,3,1],[0,1,2]] on the diagonal, times 1 / (3 - 4j): the inverse
-    // is six copies of the hand inverse. Blocks of up to kColumnsAtOnce columns, more than the
-    // processor's vectors hold at once, every row read.
-    const double inverse[3][3] = {{5.0, -2.0, 1.0}, {-2.0, 8.0, -4.0}, {1.0, -4.0, 11.0}};
     const double hand[3][3] = {{4.0, 1.0, 0.0}, {1.0, 3.0, 1.0}, {0.0, 1.0, 2.0}};
-    const InverseComplex scale(3.0, -4.0);
-    constexpr int copies = 6, n = 3 * copies;
-    std::vector<std::vector<InverseComplex>> dense(n, std::vector<InverseComplex>(n));
-    for (int c = 0; c < copies; ++c)
+    std::vector<std::vector<InverseComplex>> dense(kCopiesSize, std::vector<InverseComplex>(kCopiesSize));
+    for (int c = 0; c < kCopies; ++c)
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                dense[3 * c + i][3 * c + j] = hand[i][j] * scale;
+                dense[3 * c + i][3 * c + j] = hand[i][j] * InverseComplex(3.0, -4.0);
     std::vector<InverseComplex> values;
     const SparsePattern pattern = inverseTestPattern(dense, values);
+    return factors.factorise(pattern, values);
+}
+
+InverseComplex handInverse(int i, int j)
+{
+    const double inverse[3][3] = {{5.0, -2.0, 1.0}, {-2.0, 8.0, -4.0}, {1.0, -4.0, 11.0}};
+    return i / 3 == j / 3 ? inverse[i % 3][j % 3] / 18.0 / InverseComplex(3.0, -4.0) : InverseComplex{};
+}
+
+TEST(SparseInverse, AFullBlockOfColumnsAsWorkedByHand)
+{
+    // Blocks of up to kColumnsAtOnce columns, more than the processor's vectors hold at once,
+    // every row read.
     SymmetricLdl factors;
-    ASSERT_TRUE(factors.factorise(pattern, values));
+    ASSERT_TRUE(factoriseSixCopies(factors));
+    constexpr int n = kCopiesSize;
     std::vector<int> rows(n);
     for (int i = 0; i < n; ++i)
         rows[i] = i;
@@ -143,13 +155,69 @@ TEST(SparseInverse, AFullBlockOfColumnsAsWorkedByHand)
             columns.push_back(n - 1 - r);
         factors.inverseColumns(columns.data(), count, sweep, work);
         for (int i = 0; i < n; ++i)
-            for (int r = 0; r < count; ++r) {
-                const int j = columns[r];
-                const InverseComplex expected =
-                    i / 3 == j / 3 ? inverse[i % 3][j % 3] / 18.0 / scale : InverseComplex{};
-                EXPECT_LT(std::abs(work.at(sweep.places[i], r) - expected), 1e-12)
-                    << count << " columns: row " << i << " column " << j;
+            for (int r = 0; r < count; ++r)
+                EXPECT_LT(std::abs(work.at(sweep.places[i], r) - handInverse(i, columns[r])), 1e-12)
+                    << count << " columns: row " << i << " column " << columns[r];
+    }
+}
+
+TEST(SparseInverse, EveryRowIsHandedOverOnceAsItIsFormed)
+{
+    // Every row and two of them twice (two rows at one place), more rows than one hand-over
+    // holds: each row is handed over once, its values final when it is, the places descending;
+    // whether or not the rows' slots serve others once handed over.
+    SymmetricLdl factors;
+    ASSERT_TRUE(factoriseSixCopies(factors));
+    std::vector<int> rows;
+    for (int i = 0; i < kCopiesSize; ++i)
+        rows.push_back(i);
+    rows.push_back(4);
+    rows.push_back(11);
+    ASSERT_GT(static_cast<int>(rows.size()), SymmetricLdl::kHandOver);
+    for (const bool handedOver : {false, true}) {
+        const SymmetricLdl::InverseRows sweep = factors.inverseRows(rows, handedOver);
+        if (handedOver)
+            EXPECT_LT(sweep.slotCount, kCopiesSize);
+        struct Seen {
+            const std::vector<int> *rows;
+            const SymmetricLdl::InverseRows *sweep;
+            const SymmetricLdl::InverseWork *work;
+            std::vector<int> columns, handed;
+            int lastPlace = 0, calls = 0;
+            bool descending = true;
+            double worst = 0.0;
+        } seen{&rows, &sweep, nullptr, {}, {}};
+        SymmetricLdl::InverseWork work;
+        seen.work = &work;
+        const auto visit = [](void *context, const int *formed, int count) {
+            Seen &s = *static_cast<Seen *>(context);
+            ++s.calls;
+            for (int k = 0; k < count; ++k) {
+                const int row = formed[k], place = s.sweep->places[row];
+                s.descending = s.descending && place <= s.lastPlace;
+                s.lastPlace = place;
+                ++s.handed[row];
+                for (size_t r = 0; r < s.columns.size(); ++r)
+                    s.worst = std::max(s.worst, std::abs(s.work->at(place, static_cast<int>(r))
+                                                         - handInverse((*s.rows)[row], s.columns[r])));
             }
+        };
+        // A full block, a block of two and one column alone.
+        for (const std::vector<int> &columns : std::vector<std::vector<int>>{{17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2},
+                                                                             {0, 9},
+                                                                             {13}}) {
+            seen.columns = columns;
+            seen.handed.assign(rows.size(), 0);
+            seen.lastPlace = kCopiesSize;
+            seen.calls = 0;
+            seen.descending = true;
+            seen.worst = 0.0;
+            factors.inverseColumns(columns.data(), static_cast<int>(columns.size()), sweep, work, {visit, &seen});
+            EXPECT_EQ(seen.handed, std::vector<int>(rows.size(), 1)) << columns.size() << " columns";
+            EXPECT_GE(seen.calls, 2) << columns.size() << " columns";
+            EXPECT_TRUE(seen.descending) << columns.size() << " columns";
+            EXPECT_LT(seen.worst, 1e-12) << columns.size() << " columns";
+        }
     }
 }
 
