@@ -23,6 +23,23 @@ void ScaleToPoints(QPainter &painter, const QPaintDevice &device) {
   painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
 }
 
+// A page recorded for playing at a picture's own resolution, whose fonts are sized on the page as
+// the report lays it out: in points, whatever the resolution the page plays at.
+class TPointFontPicture : public QPicture {
+protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      return 72;
+    default:
+      return QPicture::metric(metric);
+    }
+  }
+};
+
 } // namespace
 
 TQRPrinter::TQRPrinter(QObject *parent) : QObject(parent) {}
@@ -117,11 +134,12 @@ QPainter &TQRPrinter::NewPage() {
     FDirectPainter->save();
     return *FDirectPainter;
   }
-  FCurrent = std::make_unique<QPicture>();
+  FCurrent = std::make_unique<TPointFontPicture>();
   FPainter = std::make_unique<QPainter>(FCurrent.get());
-  // The report lays out in points; the picture records in its own pixels, so that fonts
-  // given in points keep their size.
-  FPainter->scale(FCurrent->logicalDpiX() / 72.0, FCurrent->logicalDpiY() / 72.0);
+  // The report lays out in points; the picture records in the pixels it plays in, and sizes
+  // the fonts given in points in the same points as the layout.
+  const double scale = PictureScale();
+  FPainter->scale(scale, scale);
   return *FPainter;
 }
 
