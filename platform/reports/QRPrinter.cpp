@@ -23,9 +23,13 @@ void ScaleToPoints(QPainter &painter, const QPaintDevice &device) {
   painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
 }
 
-// A page recorded for playing at a picture's own resolution, whose fonts are sized on the page as
-// the report lays it out: in points, whatever the resolution the page plays at.
+// A page recorded for playing at a picture's own resolution, whose fonts are sized as the report
+// lays the page out: in points. A font takes its size when the painter is given it, so the
+// page counts in points only while it is recorded; once recorded it is a picture like any other.
 class TPointFontPicture : public QPicture {
+public:
+  bool Recording = true;
+
 protected:
   int metric(PaintDeviceMetric metric) const override {
     switch (metric) {
@@ -33,7 +37,9 @@ protected:
     case PdmDpiY:
     case PdmPhysicalDpiX:
     case PdmPhysicalDpiY:
-      return 72;
+      if (Recording)
+        return 72;
+      [[fallthrough]];
     default:
       return QPicture::metric(metric);
     }
@@ -155,6 +161,8 @@ void TQRPrinter::FinishPage() {
     return;
   FPainter->end();
   FPainter.reset();
+  if (auto *recorded = dynamic_cast<TPointFontPicture *>(FCurrent.get()))
+    recorded->Recording = false;
   // A picture's resolution is the application's, whatever it holds; asked of a recorded page it
   // reads and checks the page's whole recording first.
   const QPicture blank;
