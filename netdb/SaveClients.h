@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What saving a network state asks of the windows around it. The diagram window whose
 // network is saved and the main window with its explorer implement these; the save form,
 // its thread and the save queue reach them only through here.
@@ -76,8 +78,9 @@ public:
   // The mode the database explorer is open in; 0 when it is closed.
   virtual int ExplorerMode() const = 0;
   // The explorer's save-as dialog for the window's network and state with a choice
-  // preselected (0, 1 new network, 2 new data state); true when a save was started.
-  virtual bool ShowSaveNetworkAsDialog(TSaveWindow &window, int choice) = 0;
+  // preselected (0, 1 new network, 2 new data state); true when a save was started, which
+  // calls ended with its outcome once it has ended.
+  virtual bool ShowSaveNetworkAsDialog(TSaveWindow &window, int choice, std::function<void(bool saved)> ended) = 0;
 
   // The main window's closing flag: set when it waits for the save queue to close it.
   virtual bool Closing() const = 0;

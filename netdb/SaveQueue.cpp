@@ -36,19 +36,22 @@ void TSaveQueue::ProcessSaveQueue() {
       head.State = TEntryState::Started;
     } else {
       FEntries.pop_front();
+      FOutcome.reset();
       GiveBack(window);
     }
     return;
   }
-  // The save has ended, since no save runs. A failed save left the network database and
-  // the window's working copy as they were: the window stays open with its changes, and
-  // a main window waiting to close no longer does.
+  // No save runs; the head window's save has ended once it has told its outcome (a save
+  // that ends shows its messages before it tells). A failed save left the network database
+  // and the window's working copy as they were: the window stays open with its changes.
+  if (!FOutcome || *FOutcome == TOutcome::Pending)
+    return;
+  const bool saved = *FOutcome == TOutcome::Saved;
   FEntries.pop_front();
-  const bool saved = FForm && FForm->Saved();
   FForm.reset();
+  FOutcome.reset();
   if (!saved) {
     GiveBack(window);
-    FHost.CancelClosing();
     return;
   }
   window.ClearChangeFlags();
@@ -57,10 +60,17 @@ void TSaveQueue::ProcessSaveQueue() {
     FHost.CloseMainWindow();
 }
 
+std::function<void(bool saved)> TSaveQueue::OutcomeReceiver() {
+  FOutcome = std::make_shared<TOutcome>(TOutcome::Pending);
+  return [outcome = FOutcome](bool saved) { *outcome = saved ? TOutcome::Saved : TOutcome::NotSaved; };
+}
+
+// A main window waiting to close no longer does: the user has the window back to decide.
 void TSaveQueue::GiveBack(TSaveWindow &window) {
   window.SetEnabled(true);
   window.SetCaption(window.NetworkName().trimmed() + QStringLiteral(" : ") + window.DataStateName().trimmed());
   window.Show();
+  FHost.CancelClosing();
 }
 
 TSaveQueue::TSaveChoice TSaveQueue::ChooseSave(TSaveWindow &window) {
@@ -91,6 +101,7 @@ bool TSaveQueue::SaveQueuedWindow(TSaveWindow &window) {
     const TSaveChoice choice = ChooseSave(window);
     if (choice.InPlace) {
       FForm = std::make_unique<TDBSaveForm>(FHost);
+      QObject::connect(FForm.get(), &TDBSaveForm::SaveEnded, FForm.get(), OutcomeReceiver());
       const bool started =
           FForm->SaveAs(&window, window.NetworkID(), QString(), QString(), smInPlace, window.DataStateID());
       if (!started)
@@ -99,7 +110,7 @@ bool TSaveQueue::SaveQueuedWindow(TSaveWindow &window) {
     }
     if (!window.SaveDiagramGraphics())
       return false;
-    return FHost.ShowSaveNetworkAsDialog(window, choice.DialogChoice);
+    return FHost.ShowSaveNetworkAsDialog(window, choice.DialogChoice, OutcomeReceiver());
   } catch (const std::exception &) {
     // Each step has reported its own failure.
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class TDBSaveForm;
@@ -9,8 +10,9 @@ class TSaveWindow;
 
 // Diagram windows closed with "save": each is queued, marked and disabled, and saved one
 // at a time from the main window's timer, which calls ProcessSaveQueue on every tick. A
-// window is closed only once its save has ended well; one whose save could not start or
-// failed is given back to the user, open and with its changes.
+// window is closed only once its save has ended well, in place or through the save-as
+// dialog; one whose save could not start or failed is given back to the user, open and with
+// its changes, and a main window waiting to close stays open.
 class TSaveQueue {
 public:
   explicit TSaveQueue(TSaveHost &host);
@@ -44,12 +46,17 @@ private:
     TSaveWindow *Window;
     TEntryState State;
   };
+  // The outcome of the head window's save, told by the save when it has ended.
+  enum class TOutcome { Pending, Saved, NotSaved };
   bool SaveQueuedWindow(TSaveWindow &window);
+  std::function<void(bool saved)> OutcomeReceiver();
   void GiveBack(TSaveWindow &window);
 
   TSaveHost &FHost;
   std::deque<TEntry> FEntries;
   // The save form of the window being saved, until its save has ended.
   std::unique_ptr<TDBSaveForm> FForm;
+  // Shared with the save, which may end after the queue has gone.
+  std::shared_ptr<TOutcome> FOutcome;
   bool FStarting = false;
 };

@@ -301,8 +301,8 @@ public:
   }
   void RefreshExplorer() override { RefreshDatabaseExplorerAfterSave(); }
   int ExplorerMode() const override { return DatabaseExplorerMode(); }
-  bool ShowSaveNetworkAsDialog(TSaveWindow &window, int choice) override {
-    return FOwner.StartSaveAs(window, choice, {});
+  bool ShowSaveNetworkAsDialog(TSaveWindow &window, int choice, std::function<void(bool saved)> ended) override {
+    return FOwner.StartSaveAs(window, choice, std::move(ended));
   }
   bool Closing() const override { return FOwner.Closing(); }
   void CancelClosing() override { FOwner.CancelClosing(); }

@@ -44,7 +44,7 @@ public:
   void RenumberWindows(int, int, const QString &, const QString &, int, int) override {}
   void RefreshExplorer() override {}
   int ExplorerMode() const override { return 0; }
-  bool ShowSaveNetworkAsDialog(TSaveWindow &, int) override { return false; }
+  bool ShowSaveNetworkAsDialog(TSaveWindow &, int, std::function<void(bool)>) override { return false; }
   bool Closing() const override { return false; }
   void CancelClosing() override {}
   void CloseMainWindow() override {}

@@ -23,6 +23,29 @@ void ScaleToPoints(QPainter &painter, const QPaintDevice &device) {
   painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
 }
 
+// A page recorded for playing at a picture's own resolution, whose fonts are sized as the report
+// lays the page out: in points. A font takes its size when the painter is given it, so the
+// page counts in points only while it is recorded; once recorded it is a picture like any other.
+class TPointFontPicture : public QPicture {
+public:
+  bool Recording = true;
+
+protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      if (Recording)
+        return 72;
+      [[fallthrough]];
+    default:
+      return QPicture::metric(metric);
+    }
+  }
+};
+
 } // namespace
 
 TQRPrinter::TQRPrinter(QObject *parent) : QObject(parent) {}
@@ -117,11 +140,12 @@ QPainter &TQRPrinter::NewPage() {
     FDirectPainter->save();
     return *FDirectPainter;
   }
-  FCurrent = std::make_unique<QPicture>();
+  FCurrent = std::make_unique<TPointFontPicture>();
   FPainter = std::make_unique<QPainter>(FCurrent.get());
-  // The report lays out in points; the picture records in its own pixels, so that fonts
-  // given in points keep their size.
-  FPainter->scale(FCurrent->logicalDpiX() / 72.0, FCurrent->logicalDpiY() / 72.0);
+  // The report lays out in points; the picture records in the pixels it plays in, and sizes
+  // the fonts given in points in the same points as the layout.
+  const double scale = PictureScale();
+  FPainter->scale(scale, scale);
   return *FPainter;
 }
 
@@ -137,6 +161,8 @@ void TQRPrinter::FinishPage() {
     return;
   FPainter->end();
   FPainter.reset();
+  if (auto *recorded = dynamic_cast<TPointFontPicture *>(FCurrent.get()))
+    recorded->Recording = false;
   // A picture's resolution is the application's, whatever it holds; asked of a recorded page it
   // reads and checks the page's whole recording first.
   const QPicture blank;

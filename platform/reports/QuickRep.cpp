@@ -227,9 +227,9 @@ QRectF TQuickRep::PageRect() const {
 void TQuickRep::Prepare() { Generate(nullptr); }
 
 void TQuickRep::SaveAsPdf(const QString &fileName) {
-  // Laid out at the resolution the kept pages are recorded in, so that texts fit and break
-  // as they do in the preview.
-  TPdfDocument document(QPicture().logicalDpiX(), fileName);
+  // Laid out in points, as the kept pages size their fonts, so that texts fit and break as
+  // they do in the preview.
+  TPdfDocument document(72, fileName);
   try {
     Generate(&document);
   } catch (...) {

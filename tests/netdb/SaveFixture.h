@@ -57,8 +57,9 @@ public:
       OnRefresh();
   }
   int ExplorerMode() const override { return Explorer; }
-  bool ShowSaveNetworkAsDialog(TSaveWindow &, int choice) override {
+  bool ShowSaveNetworkAsDialog(TSaveWindow &, int choice, std::function<void(bool)> ended) override {
     Log << QStringLiteral("SaveAsDialog %1").arg(choice);
+    DialogSaveEnded = DialogResult ? std::move(ended) : nullptr;
     return DialogResult;
   }
   bool Closing() const override { return ClosingFlag; }
@@ -73,6 +74,8 @@ public:
   bool RenumberFails = false;
   std::function<void()> OnStep;
   std::function<void()> OnRefresh;
+  // The end of the save the dialog started, for the test to call with its outcome.
+  std::function<void(bool)> DialogSaveEnded;
   QStringList Log;
   QStringList Phases;
 };

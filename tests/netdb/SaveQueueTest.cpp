@@ -133,6 +133,45 @@ TEST_F(SaveQueueTest, SavesAsNewThroughTheDialogWhenTheFlagsCallForIt) {
   EXPECT_EQ(Queue.Count(), 1); // started: closes on the next tick
 }
 
+// A network never saved goes through the dialog. The queue waits for the end of the save the
+// dialog started: saved, the window closes and so does the main window waiting for it; a save
+// that failed or never started gives the window back with its changes, and the program stays.
+TEST_F(SaveQueueTest, AWindowSavedThroughTheDialogClosesOnlyOnceItsSaveHasEndedWell) {
+  struct TCase {
+    const char *Name;
+    bool DialogStarts;
+    bool Saved;
+  };
+  const TCase cases[] = {{"saved", true, true}, {"save failed", true, false}, {"dialog cancelled", false, false}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Host.Log.clear();
+    Host.ClosingFlag = true;
+    Host.DialogResult = c.DialogStarts;
+    TFakeWindow a("a", 900001, 900001, &Host.Log);
+    a.Flags = ChangeFlagNetwork;
+    TSaveQueue queue(Host);
+    queue.QueueWindowSave(&a);
+    queue.ProcessSaveQueue();
+    ASSERT_TRUE(Host.Log.contains("SaveAsDialog 1"));
+    if (c.DialogStarts) {
+      // No save thread runs, but the dialog's save has not told its end yet.
+      queue.ProcessSaveQueue();
+      EXPECT_EQ(queue.Count(), 1);
+      EXPECT_FALSE(a.Closed);
+      ASSERT_TRUE(Host.DialogSaveEnded);
+      Host.DialogSaveEnded(c.Saved);
+      queue.ProcessSaveQueue();
+    }
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(a.Closed, c.Saved);
+    EXPECT_EQ(a.Flags, c.Saved ? 0 : ChangeFlagNetwork);
+    EXPECT_EQ(a.Enabled, !c.Saved);
+    EXPECT_EQ(Host.Log.contains("CloseMainWindow"), c.Saved);
+    EXPECT_EQ(Host.ClosingFlag, c.Saved);
+  }
+}
+
 TEST(SaveQueueChoice, TheChangeFlagsAndIdsChooseTheSave) {
   struct TCase {
     int Net, State, Flags;

@@ -431,22 +431,73 @@ TEST_F(MainAppWinTest, ReopenListKeepsOnlySavedStatesInTheirSlots) {
 }
 
 // A window the user chose to save at closing waits in the save queue, which closes it once its
-// save has ended and then closes the main window again: the second round finds the window
-// gone, and the reopen list keeps what the first round wrote.
+// save has ended well and then closes the main window again: the second round finds the window
+// gone, and the reopen list keeps what the first round wrote. A network never saved (an import)
+// is saved through the Save As dialog; the program ends only after that save has ended, and a
+// save that failed leaves the program open, no longer closing, with the window and its changes.
+TEST_F(MainAppWinTest, ExitWithASaveEndsTheProgramOnlyOnceTheSaveHasEndedWell) {
+  std::function<void(bool)> saveEnded;
+  Main->HandOvers.SaveNetworkAsDialog = [&](TSaveWindow &, int, std::function<void(bool)> ended) {
+    saveEnded = std::move(ended);
+    return true;
+  };
+  for (const bool saves : {false, true}) {
+    SCOPED_TRACE(saves ? "saved" : "save failed");
+    TFakeDiagramWindow *imported = Window(1) ? Window(1) : OpenState(900001, 900001, "Imported");
+    imported->Flags = ChangeFlagNetwork;
+    imported->QueuesOnClose = true;
+    if (!Window(2))
+      OpenState(7, 4);
+    bool shutDown = false;
+    Main->OnShutDown = [&] { shutDown = true; };
+    EXPECT_FALSE(Main->close());
+    EXPECT_TRUE(Main->Closing());
+    imported->QueuesOnClose = false;
+    saveEnded = nullptr;
+    Main->SaveQueue().ProcessSaveQueue();
+    ASSERT_TRUE(saveEnded) << "the Save As dialog started no save";
+    Main->SaveQueue().ProcessSaveQueue();
+    EXPECT_FALSE(shutDown) << "ended before its save had";
+    saveEnded(saves);
+    Main->SaveQueue().ProcessSaveQueue();
+    Main->OnShutDown = nullptr;
+    EXPECT_TRUE(Main->SaveQueue().IsEmpty());
+    EXPECT_EQ(shutDown, saves);
+    EXPECT_EQ(Main->Closing(), saves);
+    if (!saves) {
+      ASSERT_EQ(Window(1), imported);
+      EXPECT_EQ(imported->Flags, ChangeFlagNetwork);
+    }
+  }
+  EXPECT_EQ(Window(1), nullptr);
+  const auto &list = MainWindowState.LastOpenNetworks;
+  EXPECT_EQ(list[0].NetID, 0) << "a network never saved is not reopened";
+  EXPECT_EQ(list[1].NetID, 7);
+}
+
 TEST_F(MainAppWinTest, AWindowSavedAtClosingIsReopenedAtTheNextStart) {
   TFakeDiagramWindow *saved = OpenState(5, 1);
   saved->QueuesOnClose = true;
+  saved->Flags = ChangeFlagNetwork;
+  saved->OtherStates = true;
   OpenState(7, 4);
+  std::function<void(bool)> saveEnded;
+  Main->HandOvers.SaveNetworkAsDialog = [&](TSaveWindow &, int, std::function<void(bool)> ended) {
+    saveEnded = std::move(ended);
+    return true;
+  };
   EXPECT_FALSE(Main->close());
   EXPECT_TRUE(Main->Closing());
-  // The queue's turn comes; this stand-in's save does not start, so the queue hands the
-  // window back, and the test closes it as the queue does after a save that ended well.
-  saved->GraphicsSaveFails = true;
-  Main->SaveQueue().ProcessSaveQueue();
-  ASSERT_TRUE(Main->SaveQueue().IsEmpty());
   saved->QueuesOnClose = false;
-  saved->Close();
-  EXPECT_TRUE(ClosesAndShutsDown());
+  Main->SaveQueue().ProcessSaveQueue();
+  ASSERT_TRUE(saveEnded);
+  saveEnded(true);
+  bool shutDown = false;
+  Main->OnShutDown = [&] { shutDown = true; };
+  Main->SaveQueue().ProcessSaveQueue();
+  Main->OnShutDown = nullptr;
+  ASSERT_TRUE(Main->SaveQueue().IsEmpty());
+  EXPECT_TRUE(shutDown);
   const auto &list = MainWindowState.LastOpenNetworks;
   EXPECT_EQ(list[0].NetID, 5);
   EXPECT_EQ(list[0].StateID, 1);

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QPainter>
 #include <QPicture>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -306,6 +307,45 @@ TEST_F(QuickRepTest, APdfSavedStraightIsThePdfOfTheKeptPages) {
       for (int column = 0; column < second.width(); ++column)
         red += qRed(second.pixel(column, row)) > 200 && qGreen(second.pixel(column, row)) < 80;
     EXPECT_EQ(red, 0) << file.toStdString();
+  }
+}
+
+// A report is laid out in points, and a label's font asked in points prints at that size: a
+// word's box on the PDF page is as tall as the font's ascent and descent at that many points,
+// whether the PDF is written straight or from the kept pages (which the preview and the
+// printer play).
+TEST_F(QuickRepTest, LabelsPrintAtThePointSizeTheyAsk) {
+  if (!PdfToolsAvailable())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  auto *band = new TQRBand(rbTitle, 200, &Report);
+  const struct {
+    const char *Word;
+    double Points;
+  } sizes[] = {{"SMALL", 8}, {"BODY", 10}, {"TITLE", 36}};
+  double top = 0;
+  for (const auto &s : sizes) {
+    auto *label = new TQRLabel(band);
+    label->Geometry = QRectF(0, top, 400, 2 * s.Points);
+    label->Font = QFont(QStringLiteral("DejaVu Sans"));
+    label->Font.setPointSizeF(s.Points);
+    label->Caption = QString::fromLatin1(s.Word);
+    top += 2 * s.Points;
+  }
+  QTemporaryDir dir;
+  const QString straight = dir.filePath("straight.pdf"), kept = dir.filePath("kept.pdf");
+  Report.SaveAsPdf(straight);
+  Report.Prepare();
+  Report.QRPrinter()->SaveAsPdf(kept);
+  for (const QString &file : {straight, kept}) {
+    for (const auto &s : sizes) {
+      QFont font(QStringLiteral("DejaVu Sans"));
+      font.setPixelSize(qRound(s.Points));
+      const QRawFont raw = QRawFont::fromFont(font);
+      const double expected = raw.ascent() + raw.descent();
+      const QList<QRectF> boxes = PdfWordBoxes(file, QString::fromLatin1(s.Word));
+      ASSERT_EQ(boxes.size(), 1) << s.Word << " in " << file.toStdString();
+      EXPECT_NEAR(boxes[0].height(), expected, 0.02 * expected) << s.Word << " in " << file.toStdString();
+    }
   }
 }
 
