@@ -528,7 +528,9 @@ std::vector<std::array<int, 3>> GraphicsKeys(const std::vector<TGraphicsRowKey> 
   keys.reserve(rows.size());
   for (const TGraphicsRowKey &row : rows)
     keys.push_back(row.Key);
-  std::sort(keys.begin(), keys.end());
+  // The table's own order is mostly the keys' order already.
+  if (!std::is_sorted(keys.begin(), keys.end()))
+    std::sort(keys.begin(), keys.end());
   return keys;
 }
 

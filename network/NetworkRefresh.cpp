@@ -255,9 +255,12 @@ public:
                             rows.push_back({v[0], v[1], int(FValues.size())});
                             FValues.insert(FValues.end(), v.begin(), v.end());
                           });
-    std::stable_sort(rows.begin(), rows.end(), [](const TFirst &a, const TFirst &b) {
+    // The table's order mostly has the elements in order already.
+    const auto before = [](const TFirst &a, const TFirst &b) {
       return std::pair(a.Typecode, a.SeqNo) < std::pair(b.Typecode, b.SeqNo);
-    });
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+      std::stable_sort(rows.begin(), rows.end(), before);
     for (const TFirst &row : rows)
       if (FFirst.empty() || std::pair(FFirst.back().Typecode, FFirst.back().SeqNo) != std::pair(row.Typecode, row.SeqNo))
         FFirst.push_back(row);
@@ -345,7 +348,9 @@ private:
                          rows.push_back({{int32_t(v[0].Int), int32_t(v[1].Int), int32_t(v[2].Int)},
                                          int32_t(v[3].Int) >= RecTypeLive, CopyOf(v[4]).Bytes});
                        });
-    std::stable_sort(rows.begin(), rows.end(), [](const TRow &a, const TRow &b) { return a.Key < b.Key; });
+    const auto before = [](const TRow &a, const TRow &b) { return a.Key < b.Key; };
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+      std::stable_sort(rows.begin(), rows.end(), before);
     for (TRow &row : rows) {
       if (!FRows.empty() && FRows.back().Key == row.Key) {
         if (!FRows.back().Live && row.Live)

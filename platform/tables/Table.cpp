@@ -1572,7 +1572,9 @@ void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
 }
 
 const TSqlValue &TTable::CellValue(int field) {
-  Synchronize();
+  // Only a detail has a master to follow.
+  if (d->Master)
+    Synchronize();
   const size_t f = size_t(field);
   // Mostly the cursor browses a row that holds the field: its value where it lies.
   if (State() == TDataSetState::dsBrowse)
