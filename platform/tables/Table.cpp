@@ -418,7 +418,7 @@ struct TTable::TPrivate {
     DropAhead();
   }
   QStringList ReadFieldNames; // empty: every field
-  std::vector<bool> Reads;    // by field
+  std::vector<char> Reads;    // by field (whole bytes: read at every field of every row)
   bool OnDemand = false;      // a field not read yet is read when asked for
   unsigned ReadGeneration = 0;
   std::vector<unsigned> FieldReadSince; // by field: the generation from which rows hold it
