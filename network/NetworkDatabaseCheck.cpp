@@ -528,7 +528,9 @@ std::vector<std::array<int, 3>> GraphicsKeys(const std::vector<TGraphicsRowKey> 
   keys.reserve(rows.size());
   for (const TGraphicsRowKey &row : rows)
     keys.push_back(row.Key);
-  std::sort(keys.begin(), keys.end());
+  // The table's own order is mostly the keys' order already.
+  if (!std::is_sorted(keys.begin(), keys.end()))
+    std::sort(keys.begin(), keys.end());
   return keys;
 }
 
@@ -615,6 +617,11 @@ void LoadRecords(TTable &e, const std::vector<TGraphicsRowKey> &graphicsRows, TC
       return;
     }
     const TKey key{r.TypeCode, r.SeqNo};
+    // The rows come in the element order: a key past the last listed goes on the end.
+    if (list.empty() || std::prev(list.end())->first < key) {
+      list.emplace_hint(list.end(), key, std::move(r));
+      return;
+    }
     const auto listed = list.find(key);
     if (listed == list.end()) {
       list.emplace(key, r);

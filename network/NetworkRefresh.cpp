@@ -59,6 +59,31 @@ int RefreshDirection(const QPoint &p, const QPoint &q) {
   return q.y() < p.y() ? 3 : 1;
 }
 
+// The headers of the drawn records of a walk in the records' order, which is the headers' order
+// too: each is found by going on from the one before instead of by a search of them all. A
+// record whose header lies behind (or is missing) is looked up by the search.
+class THeaderWalk {
+public:
+  explicit THeaderWalk(const THeaderCollection &headers) : FHeaders(headers) {}
+  const TElementHeaderRec *Find(int32_t typecode, int32_t seqNo) {
+    const auto key = std::pair(typecode, seqNo);
+    for (int i = FNext; i < FHeaders.Count(); ++i) {
+      const TElementHeaderRec *header = FHeaders.GetItem(i);
+      const auto at = std::pair(header->Typecode, header->SeqNo);
+      if (key < at)
+        break;
+      FNext = i;
+      if (key == at)
+        return header;
+    }
+    return FHeaders.FindElement(typecode, seqNo);
+  }
+
+private:
+  const THeaderCollection &FHeaders;
+  int FNext = 0;
+};
+
 void TraceElementError(const char *what, const TDrawElementRec &rec, const std::exception &e) {
   KavroMonitor().SendString(QStringLiteral("Error checking %1: Element [%2], TC [%3], SN [%4]: %5")
                                 .arg(QLatin1String(what), rec.Name)
@@ -255,9 +280,12 @@ public:
                             rows.push_back({v[0], v[1], int(FValues.size())});
                             FValues.insert(FValues.end(), v.begin(), v.end());
                           });
-    std::stable_sort(rows.begin(), rows.end(), [](const TFirst &a, const TFirst &b) {
+    // The table's order mostly has the elements in order already.
+    const auto before = [](const TFirst &a, const TFirst &b) {
       return std::pair(a.Typecode, a.SeqNo) < std::pair(b.Typecode, b.SeqNo);
-    });
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+      std::stable_sort(rows.begin(), rows.end(), before);
     for (const TFirst &row : rows)
       if (FFirst.empty() || std::pair(FFirst.back().Typecode, FFirst.back().SeqNo) != std::pair(row.Typecode, row.SeqNo))
         FFirst.push_back(row);
@@ -345,7 +373,9 @@ private:
                          rows.push_back({{int32_t(v[0].Int), int32_t(v[1].Int), int32_t(v[2].Int)},
                                          int32_t(v[3].Int) >= RecTypeLive, CopyOf(v[4]).Bytes});
                        });
-    std::stable_sort(rows.begin(), rows.end(), [](const TRow &a, const TRow &b) { return a.Key < b.Key; });
+    const auto before = [](const TRow &a, const TRow &b) { return a.Key < b.Key; };
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+      std::stable_sort(rows.begin(), rows.end(), before);
     for (TRow &row : rows) {
       if (!FRows.empty() && FRows.back().Key == row.Key) {
         if (!FRows.back().Live && row.Live)
@@ -365,10 +395,11 @@ private:
 void TNetwork::SetMarkerHotspots(const THeaderCollection &headers, THotspotCollection &hotspots) const {
   if (!DrawRecords)
     return;
+  THeaderWalk headersInTurn(headers);
   DrawRecords->Walk(
       [&](TDrawElementRec &rec) {
         TElement *handler = ElementHandler(rec.Typecode);
-        const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
+        const TElementHeaderRec *header = headersInTurn.Find(rec.Typecode, rec.SeqNo);
         if (!handler || !header || rec.Typecode == tcText)
           return;
         handler->DeleteMarkerHotspots(rec, hotspots);
@@ -395,11 +426,12 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
   try {
   const TDocPassElementRows rows(elements);
   const TDocPassGraphicsRows graphicsRows(graphics);
+  THeaderWalk headersInTurn(headers);
   DrawRecords->Walk(
       [&](TDrawElementRec &rec) {
         StepProgress();
         TElement *handler = ElementHandler(rec.Typecode);
-        const TElementHeaderRec *header = headers.FindElement(rec.Typecode, rec.SeqNo);
+        const TElementHeaderRec *header = headersInTurn.Find(rec.Typecode, rec.SeqNo);
         if (IsWindingCode(rec.Typecode) || !handler || !header || rec.Typecode == tcText)
           return;
         int row = rows.Find(rec.Typecode, rec.SeqNo);

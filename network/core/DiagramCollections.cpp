@@ -29,7 +29,11 @@ template <class TRecord> TMySortedCollection<TRecord>::~TMySortedCollection() = 
 template <class TRecord>
 typename std::vector<std::unique_ptr<TRecord>>::const_iterator
 TMySortedCollection<TRecord>::LowerBound(int32_t typecode, int32_t seqNo) const {
-  return std::lower_bound(FItems.begin(), FItems.end(), std::make_pair(typecode, seqNo), RecordBefore<TRecord>);
+  // A load adds the elements in their order: a key past the last is found without a search.
+  const auto key = std::make_pair(typecode, seqNo);
+  if (FItems.empty() || RecordBefore<TRecord>(FItems.back(), key))
+    return FItems.end();
+  return std::lower_bound(FItems.begin(), FItems.end(), key, RecordBefore<TRecord>);
 }
 
 template <class TRecord> TRecord *TMySortedCollection<TRecord>::GetItem(int index) const {

@@ -21,6 +21,14 @@ bool HotspotLess(const THotspotRec &a, const THotspotRec &b) {
   return OrderOf(a.Typecode, a.SeqNo, a.Kind) < OrderOf(b.Typecode, b.SeqNo, b.Kind);
 }
 
+// Where the hotspot goes in the order. A load adds each element's hotspots after those of the
+// elements before it: a place at the end, or near it, is found without a search of the whole.
+std::vector<THotspotRec>::const_iterator PlaceOf(const std::vector<THotspotRec> &items, const THotspotRec &rec) {
+  if (items.empty() || HotspotLess(items.back(), rec))
+    return items.end();
+  return std::lower_bound(items.begin(), items.end(), rec, HotspotLess);
+}
+
 std::array<int32_t *, FieldsPerHotspot> FieldsOf(THotspotRec &rec) {
   return {&rec.Typecode, &rec.SeqNo, &rec.Kind, &rec.Left, &rec.Top, &rec.Right, &rec.Bottom};
 }
@@ -37,7 +45,7 @@ const THotspotRec &THotspotCollection::GetItem(int index) const {
 
 int THotspotCollection::IndexOf(int32_t typecode, int32_t seqNo, int32_t kind) const {
   const THotspotRec key{typecode, seqNo, kind};
-  const auto at = std::lower_bound(FItems.begin(), FItems.end(), key, HotspotLess);
+  const auto at = PlaceOf(FItems, key);
   if (at == FItems.end() || HotspotLess(key, *at))
     return -1;
   return int(at - FItems.begin());
@@ -46,9 +54,9 @@ int THotspotCollection::IndexOf(int32_t typecode, int32_t seqNo, int32_t kind) c
 void THotspotCollection::SetHotspot(int32_t typecode, int32_t seqNo, int32_t kind, int32_t left,
                                     int32_t top, int32_t right, int32_t bottom) {
   const THotspotRec rec{typecode, seqNo, kind, left, top, right, bottom};
-  const auto at = std::lower_bound(FItems.begin(), FItems.end(), rec, HotspotLess);
+  const auto at = PlaceOf(FItems, rec);
   if (at != FItems.end() && !HotspotLess(rec, *at))
-    *at = rec;
+    FItems[size_t(at - FItems.begin())] = rec;
   else
     FItems.insert(at, rec);
 }

@@ -57,7 +57,7 @@ constexpr size_t MostNamedAt = 1024;
 // FindField does it.
 bool TDataSet::SpellsField(const char *name, size_t index) const {
   const char *upper = FUpperNames[index].constData();
-  if (std::strcmp(name, upper) == 0)
+  if (std::strcmp(name, upper) == 0 || std::strcmp(name, FSpelledNames[index].constData()) == 0)
     return true;
   for (size_t i = 0;; ++i) {
     const unsigned char a = static_cast<unsigned char>(name[i]), b = static_cast<unsigned char>(upper[i]);
@@ -129,6 +129,7 @@ void TDataSet::SetFieldLayout(std::vector<TFieldDef> defs) {
   FFields.clear();
   FFieldIndex.clear();
   FUpperNames.clear();
+  FSpelledNames.clear();
   FNamedAt.clear();
   FNamedCount = 0;
   for (size_t i = 0; i < FFieldDefs.size(); ++i) {
@@ -136,6 +137,8 @@ void TDataSet::SetFieldLayout(std::vector<TFieldDef> defs) {
     const QString upper = FFieldDefs[i].Name.toUpper();
     FFieldIndex.insert(upper, int(i));
     FUpperNames.push_back(upper.toUtf8());
+    // Mostly a name is asked for as the table spells it, in mixed case or not.
+    FSpelledNames.push_back(FFieldDefs[i].Name.toUtf8());
   }
 }
 

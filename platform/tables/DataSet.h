@@ -80,6 +80,7 @@ private:
   std::vector<std::unique_ptr<TField>> FFields;
   QHash<QString, int> FFieldIndex; // upper-case name -> position
   std::vector<QByteArray> FUpperNames; // by position
+  std::vector<QByteArray> FSpelledNames; // by position, as the fields are named
   // The positions of names asked for by address, in open addressing (a power of two long):
   // a walk asks for the same few names of a dataset at every row.
   struct TNamedAt {

@@ -107,7 +107,10 @@ int TField::AsInteger() const {
   if (cell.Kind == TSqlValue::vkInteger && cell.Int >= std::numeric_limits<int>::min() &&
       cell.Int <= std::numeric_limits<int>::max())
     return int(cell.Int);
-  const qint64 v = AsLargeInt();
+  // Any other (an empty cell most often) is converted from the cell already found.
+  std::int64_t v = 0;
+  if (!IntegerOfValue(ViewOf(cell), v))
+    ConversionError(QStringLiteral("Not a valid integer: ") + AsString());
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
     ConversionError(QStringLiteral("Value out of integer range: ") + QString::number(v));
   return int(v);

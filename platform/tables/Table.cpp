@@ -418,7 +418,7 @@ struct TTable::TPrivate {
     DropAhead();
   }
   QStringList ReadFieldNames; // empty: every field
-  std::vector<bool> Reads;    // by field
+  std::vector<char> Reads;    // by field (whole bytes: read at every field of every row)
   bool OnDemand = false;      // a field not read yet is read when asked for
   unsigned ReadGeneration = 0;
   std::vector<unsigned> FieldReadSince; // by field: the generation from which rows hold it
@@ -1572,7 +1572,9 @@ void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
 }
 
 const TSqlValue &TTable::CellValue(int field) {
-  Synchronize();
+  // Only a detail has a master to follow.
+  if (d->Master)
+    Synchronize();
   const size_t f = size_t(field);
   // Mostly the cursor browses a row that holds the field: its value where it lies.
   if (State() == TDataSetState::dsBrowse)

@@ -208,6 +208,30 @@ TEST_F(NetworkRefreshTest, MarkerHotspotsFollowTheDocumentStatesAsTheyStand) {
   }
 }
 
+// Each drawn record's header is found however the two collections differ: a record without a
+// header (busbar 2) gets no marker and the records after it still get theirs, and a header
+// without a record (line 5) changes nothing.
+TEST_F(NetworkRefreshTest, MarkerHotspotsFindEachHeaderPastGapsInEitherCollection) {
+  UseHandlers({{tcBusbar, Base()}, {tcLine, Base()}});
+  for (int32_t seq : {1, 2, 3})
+    Element(tcBusbar, seq, QStringLiteral("BB%1").arg(seq));
+  for (int32_t seq : {1, 2})
+    Element(tcLine, seq, QStringLiteral("L%1").arg(seq));
+  Adopt().Walk([](TDrawElementRec &rec) { rec.DocListState = 1; }, true);
+  headers.Remove(tcBusbar, 2);
+  auto unmatched = std::make_unique<TElementHeaderRec>();
+  unmatched->Typecode = tcLine;
+  unmatched->SeqNo = 5;
+  headers.Insert(std::move(unmatched));
+  headers.Walk([](TElementHeaderRec &header) { header.DocMarkerShown = 1; }, true);
+  Network->SetMarkerHotspots(headers, hotspots);
+  const std::pair<int32_t, int32_t> marked[] = {{tcBusbar, 1}, {tcBusbar, 3}, {tcLine, 1}, {tcLine, 2}};
+  for (auto [tc, seq] : marked)
+    EXPECT_GE(hotspots.IndexOf(tc, seq, hkDocumentMarker), 0) << tc << " " << seq;
+  EXPECT_EQ(hotspots.IndexOf(tcBusbar, 2, hkDocumentMarker), -1);
+  EXPECT_EQ(hotspots.IndexOf(tcLine, 5, hkDocumentMarker), -1);
+}
+
 // Of an element's graphics rows the live one gives the documents, a deleted one only when
 // the element has no live row; the graphics table follows the element table afterwards.
 TEST_F(NetworkRefreshTest, DocumentLevelsComeFromTheLiveGraphicsRowOfAnElement) {
