@@ -401,3 +401,14 @@ sqlite3_stmt *TKeptStatement::Keep(TSqliteConnection &conn, const std::string &k
 }
 
 TStatementReset::~TStatementReset() { sqlite3_reset(FStmt); }
+
+TReadTogether::TReadTogether(TSqliteConnection &conn) noexcept {
+  // A deferred begin touches no file: only a connection in the middle of a statement refuses it.
+  if (!conn.InTransaction() && sqlite3_exec(conn.Handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+    FConn = &conn;
+}
+
+TReadTogether::~TReadTogether() {
+  if (FConn && FConn->InTransaction() && sqlite3_txn_state(FConn->Handle(), nullptr) != SQLITE_TXN_WRITE)
+    FConn->RollbackWork();
+}

@@ -1045,9 +1045,10 @@ void TTable::Open() {
   if (Active())
     return;
   TTableLock lock = d->FindFile();
-  auto conn = std::make_unique<TSqliteConnection>(d->Path, d->Display, d->ConnectionOptions());
+  const auto conn = std::make_shared<TSqliteConnection>(d->Path, d->Display, d->ConnectionOptions());
+  const TReadTogether read(*conn);
   d->Schema = ReadSchema(*conn);
-  d->Conn = std::move(conn);
+  d->Conn = conn;
   d->Lock = std::move(lock);
   d->OpenView();
 }
@@ -2389,6 +2390,7 @@ struct TTable::TApplySet {
     for (TTable *t : Tables) {
       t->d->DropAhead();
       t->d->Count = -1;
+      const TReadTogether read(*t->d->Conn);
       t->Refresh();
     }
   }
@@ -2406,6 +2408,7 @@ struct TTable::TApplySet {
       try {
         t->d->DropAhead();
         t->d->Count = -1;
+        const TReadTogether read(*t->d->Conn);
         t->Refresh();
       } catch (...) {
         // The changes are kept whatever the cursor can show of the file.
@@ -2540,15 +2543,18 @@ void TTable::TUpdateShare::OpenInto(const std::vector<TTable *> &tables) {
     auto share = Make(members, schemas);
     for (size_t i = 0; i < members.size(); ++i) {
       TTable::TPrivate &d = *members[i]->d;
-      d.Schema = ReadSchema(*share->Conn, schemas[i]);
       d.Changes.SetKeepRows(!SharingApplyOnce);
       d.Conn = share->Conn;
       d.Share = share;
       d.Tbl = schemas[i] + ".t";
     }
     share->Members = members;
-    for (TTable *t : members)
-      t->d->OpenView();
+    // Each table's schema and first rows are read under one lock of its file.
+    for (size_t i = 0; i < members.size(); ++i) {
+      const TReadTogether read(*share->Conn);
+      members[i]->d->Schema = ReadSchema(*share->Conn, schemas[i]);
+      members[i]->d->OpenView();
+    }
   } catch (...) {
     undo();
     throw;
