@@ -476,7 +476,7 @@ std::unique_ptr<TSqliteConnection> IdleConnections::Take(const std::string &key)
 }
 
 void IdleConnections::Keep(const std::string &key, std::unique_ptr<TSqliteConnection> conn) noexcept {
-  if (!conn || conn->HasFailed() || conn->InTransaction() || conn->ReadsOtherFiles())
+  if (!conn || conn->HasFailed() || conn->InTransaction() || conn->ReadsOtherFiles() || conn->RowUndo())
     return;
   sqlite3 *db = conn->Handle();
   if (!TempSchemaEmpty(db))
