@@ -405,9 +405,9 @@ sqlite3_stmt *TKeptStatement::Keep(TSqliteConnection &conn, const std::string &k
 
 TStatementReset::~TStatementReset() { sqlite3_reset(FStmt); }
 
-TReadTogether::TReadTogether(TSqliteConnection &conn) noexcept {
+TReadTogether::TReadTogether(TSqliteConnection &conn, bool alone) noexcept {
   // A deferred begin touches no file: only a connection in the middle of a statement refuses it.
-  if (!conn.InTransaction() && sqlite3_exec(conn.Handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+  if (alone && !conn.InTransaction() && sqlite3_exec(conn.Handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
     FConn = &conn;
 }
 

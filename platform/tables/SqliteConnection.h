@@ -151,11 +151,12 @@ private:
 // Several reads of one table's file under one lock of it: a read transaction of the
 // connection, begun unless it holds one already and ended with the scope, instead of a lock
 // taken and given back (with the file's header read again) by every statement. Only for reads
-// of a single file, so that no reader holds one file while it waits for another; anything
-// written inside stays in the connection's transaction for its own commit or rollback.
+// of a single file (alone false: the reads may reach other files, and each statement takes its
+// own locks), so that no reader holds one file while it waits for another; anything written
+// inside stays in the connection's transaction for its own commit or rollback.
 class TReadTogether {
 public:
-  explicit TReadTogether(TSqliteConnection &conn) noexcept;
+  explicit TReadTogether(TSqliteConnection &conn, bool alone = true) noexcept;
   ~TReadTogether();
   TReadTogether(const TReadTogether &) = delete;
   TReadTogether &operator=(const TReadTogether &) = delete;

@@ -1046,7 +1046,8 @@ void TTable::Open() {
     return;
   TTableLock lock = d->FindFile();
   const auto conn = std::make_shared<TSqliteConnection>(d->Path, d->Display, d->ConnectionOptions());
-  const TReadTogether read(*conn);
+  // A detail reads its master's file as it follows it.
+  const TReadTogether read(*conn, !d->Master);
   d->Schema = ReadSchema(*conn);
   d->Conn = conn;
   d->Lock = std::move(lock);
@@ -2403,7 +2404,7 @@ struct TTable::TApplySet {
     for (TTable *t : Tables) {
       t->d->DropAhead();
       t->d->Count = -1;
-      const TReadTogether read(*t->d->Conn);
+      const TReadTogether read(*t->d->Conn, !t->d->Master);
       t->Refresh();
     }
   }
@@ -2421,7 +2422,7 @@ struct TTable::TApplySet {
       try {
         t->d->DropAhead();
         t->d->Count = -1;
-        const TReadTogether read(*t->d->Conn);
+        const TReadTogether read(*t->d->Conn, !t->d->Master);
         t->Refresh();
       } catch (...) {
         // The changes are kept whatever the cursor can show of the file.
@@ -2569,7 +2570,7 @@ void TTable::TUpdateShare::OpenInto(const std::vector<TTable *> &tables) {
     share->Members = members;
     // Each table's schema and first rows are read under one lock of its file.
     for (size_t i = 0; i < members.size(); ++i) {
-      const TReadTogether read(*share->Conn);
+      const TReadTogether read(*share->Conn, !members[i]->d->Master);
       members[i]->d->Schema = ReadSchema(*share->Conn, schemas[i]);
       members[i]->d->OpenView();
     }
