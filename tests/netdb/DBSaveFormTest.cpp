@@ -9,7 +9,6 @@
 
 #include <QRegularExpression>
 #include <csignal>
-#include <malloc.h>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -637,10 +636,6 @@ TEST_P(DBSaveFormKillTest, AProcessKilledAtAnyStepLeavesTheWholeNetworkOldOrNew)
   for (int step = part + 1; step <= steps; step += StepParts) {
     SCOPED_TRACE(step);
     PutBack(fixture);
-    // The heap's free pages are given back first: the child's allocations then take fresh
-    // pages instead of copying each page of this process they touch, a copy that stops every
-    // processor the child's threads run on.
-    malloc_trim(0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
