@@ -395,6 +395,9 @@ void TDBSaveForm::OpenTablePairs() {
       FWorkingTables[i]->SetCachedUpdates(true);
     }
     FTargetTables[i]->SetCachedUpdates(true);
+    // The save finds target rows by their keys and writes them whole: the cursor reads the
+    // keys alone, which makes each of its reads a small statement instead of one of every field.
+    FTargetTables[i]->SetReadFieldsOnDemand(true);
   }
   std::vector<TTable *> working, targets;
   for (size_t i = 0; i < FTargetTables.size(); ++i) {

@@ -552,19 +552,12 @@ bool TDBUpdateThread::TargetHoldsSave() {
   return headers.FindKey(header);
 }
 
-// The network database's tables give up what they did not write and are closed.
+// The network database's tables give up what they did not write and are closed: closing
+// drops a table's cached updates without reading its rows again, as cancelling them would.
 void TDBUpdateThread::ReleaseTargets() {
-  for (TTable *table : FJob.Target) {
-    if (!table || !table->Active())
-      continue;
-    try {
-      if (table->UpdatesPending())
-        table->CancelUpdates();
-    } catch (const std::exception &) {
-      // Closing gives the changes up all the same.
-    }
-    table->Close();
-  }
+  for (TTable *table : FJob.Target)
+    if (table && table->Active())
+      table->Close();
 }
 
 // Applies the working copy's marks alone (none to apply when copying into another database).

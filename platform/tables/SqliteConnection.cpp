@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 
 namespace {
 
@@ -358,6 +360,7 @@ void TSqliteConnection::SetCacheSize(int size, const std::string &schema) noexce
 }
 
 void TSqliteConnection::Fail(int rc, const QString &tableName) const {
+  FFailed = true;
   const QString message = QString::fromUtf8(sqlite3_errmsg(FDb));
   const QString table = tableName.isEmpty() ? FTableName : tableName;
   const TDBErrorKind kind = ErrorKindOf(rc, message);
@@ -401,3 +404,97 @@ sqlite3_stmt *TKeptStatement::Keep(TSqliteConnection &conn, const std::string &k
 }
 
 TStatementReset::~TStatementReset() { sqlite3_reset(FStmt); }
+
+TReadTogether::TReadTogether(TSqliteConnection &conn, bool alone) noexcept {
+  // A deferred begin touches no file: only a connection in the middle of a statement refuses it.
+  if (alone && !conn.InTransaction() && sqlite3_exec(conn.Handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+    FConn = &conn;
+}
+
+TReadTogether::~TReadTogether() {
+  if (FConn && FConn->InTransaction() && sqlite3_txn_state(FConn->Handle(), nullptr) != SQLITE_TXN_WRITE)
+    FConn->RollbackWork();
+}
+
+namespace {
+
+struct TIdleConnection {
+  std::string Key;
+  std::unique_ptr<TSqliteConnection> Conn;
+};
+
+// A few: the two sides of a save, and a second database saved to.
+constexpr size_t MostIdleConnections = 4;
+
+std::mutex &IdleLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::deque<TIdleConnection> &Idle() {
+  static auto *idle = new std::deque<TIdleConnection>; // left to the end of the process
+  return *idle;
+}
+
+sqlite3_vfs *VfsOf(sqlite3 *db) {
+  sqlite3_vfs *vfs = nullptr;
+  return sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) == SQLITE_OK ? vfs : nullptr;
+}
+
+// Whether each file of the connection is still the file at its path (not moved, replaced
+// or deleted since it was opened) and is served by the program's disk layer of now.
+bool StillServes(sqlite3 *db) {
+  if (VfsOf(db) != sqlite3_vfs_find(nullptr))
+    return false;
+  for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
+    const char *file = sqlite3_db_filename(db, name);
+    if (!file || !*file)
+      continue; // the temporary schema
+    int moved = 1;
+    if (sqlite3_file_control(db, name, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+std::unique_ptr<TSqliteConnection> IdleConnections::Take(const std::string &key) {
+  std::unique_ptr<TSqliteConnection> found;
+  {
+    const std::lock_guard<std::mutex> hold(IdleLock());
+    auto &idle = Idle();
+    const auto it = std::find_if(idle.begin(), idle.end(), [&](const TIdleConnection &c) { return c.Key == key; });
+    if (it == idle.end())
+      return nullptr;
+    found = std::move(it->Conn);
+    idle.erase(it);
+  }
+  if (!StillServes(found->Handle()))
+    return nullptr; // closed
+  return found;
+}
+
+void IdleConnections::Keep(const std::string &key, std::unique_ptr<TSqliteConnection> conn) noexcept {
+  if (!conn || conn->HasFailed() || conn->InTransaction() || conn->ReadsOtherFiles() || conn->RowUndo())
+    return;
+  sqlite3 *db = conn->Handle();
+  if (!TempSchemaEmpty(db))
+    return;
+  for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i)
+    if (sqlite3_txn_state(db, name) != SQLITE_TXN_NONE)
+      return;
+  // No page is kept: whatever wrote the files meanwhile is read from the files themselves.
+  sqlite3_db_release_memory(db);
+  std::unique_ptr<TSqliteConnection> evicted;
+  const std::lock_guard<std::mutex> hold(IdleLock());
+  auto &idle = Idle();
+  if (idle.size() >= MostIdleConnections) {
+    evicted = std::move(idle.front().Conn);
+    idle.pop_front();
+  }
+  try {
+    idle.push_back({key, std::move(conn)});
+  } catch (...) {
+  }
+}

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <string>
@@ -97,6 +98,10 @@ public:
                                const std::function<bool()> &worthCopying = {});
   // The schema name of a file attached for reading, "" when it is not.
   std::string ReadingSchema(const QString &path) const;
+  // Whether a statement or an exec of the connection has failed since it was opened.
+  bool HasFailed() const { return FFailed; }
+  // Whether files are attached for reading (AttachForReading) until the transaction ends.
+  bool ReadsOtherFiles() const { return !FReadFiles.empty(); }
 
 private:
   friend class TRowUndo;
@@ -113,7 +118,20 @@ private:
   std::unordered_set<std::string> FInstalled;
   std::vector<std::pair<QString, std::string>> FReadFiles; // path, schema
   int FReadNames = 0;
+  mutable bool FFailed = false;
 };
+
+// Connections with their files attached, kept idle between one use and the next use of the
+// same files (a network saved again attaches the same files and prepares the same statements):
+// taken again, a connection brings its prepared statements and its files' schemas. A kept
+// connection holds no lock and no page of its files, and is taken again only while each of its
+// files is still the file at its path and the same disk layer (VFS) serves the program.
+namespace IdleConnections {
+// The kept connection made for the key, or null.
+std::unique_ptr<TSqliteConnection> Take(const std::string &key);
+// Keeps a connection for the key when it is idle and has met no failure; else closes it.
+void Keep(const std::string &key, std::unique_ptr<TSqliteConnection> conn) noexcept;
+} // namespace IdleConnections
 
 // A statement its user keeps beside the connection's cache, for a statement run again and
 // again (a row fetched by its id): found without its text being made or looked up. It
@@ -128,6 +146,23 @@ private:
   sqlite3_stmt *FStmt = nullptr;
   std::uint64_t FStamp = 0;
   std::string FKey;
+};
+
+// Several reads of one table's file under one lock of it: a read transaction of the
+// connection, begun unless it holds one already and ended with the scope, instead of a lock
+// taken and given back (with the file's header read again) by every statement. Only for reads
+// of a single file (alone false: the reads may reach other files, and each statement takes its
+// own locks), so that no reader holds one file while it waits for another; anything written
+// inside stays in the connection's transaction for its own commit or rollback.
+class TReadTogether {
+public:
+  explicit TReadTogether(TSqliteConnection &conn, bool alone = true) noexcept;
+  ~TReadTogether();
+  TReadTogether(const TReadTogether &) = delete;
+  TReadTogether &operator=(const TReadTogether &) = delete;
+
+private:
+  TSqliteConnection *FConn = nullptr; // when the scope began the transaction
 };
 
 // Resets a statement when it leaves scope, so no read lock outlives the call that read.

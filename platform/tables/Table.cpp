@@ -1045,9 +1045,11 @@ void TTable::Open() {
   if (Active())
     return;
   TTableLock lock = d->FindFile();
-  auto conn = std::make_unique<TSqliteConnection>(d->Path, d->Display, d->ConnectionOptions());
+  const auto conn = std::make_shared<TSqliteConnection>(d->Path, d->Display, d->ConnectionOptions());
+  // A detail reads its master's file as it follows it.
+  const TReadTogether read(*conn, !d->Master);
   d->Schema = ReadSchema(*conn);
-  d->Conn = std::move(conn);
+  d->Conn = conn;
   d->Lock = std::move(lock);
   d->OpenView();
 }
@@ -2263,13 +2265,25 @@ struct TTable::TApplySet {
   // schema name of each table's file. The tables are ordered durable first: the main file is
   // one kept durably where there is one, since a commit over several files records them in a
   // journal flushed as the main file is.
-  static std::unique_ptr<TSqliteConnection> Attached(std::vector<TTable *> &tables, std::vector<std::string> &schemas) {
+  // A connection kept idle (IdleConnections) serves when it was made for the same files,
+  // taken alike: idleKey, when given, receives the key it is kept under.
+  static std::unique_ptr<TSqliteConnection> Attached(std::vector<TTable *> &tables, std::vector<std::string> &schemas,
+                                                     std::string *idleKey = nullptr) {
     std::stable_partition(tables.begin(), tables.end(), [](TTable *t) { return t->d->Durable; });
     TTable *const first = tables.front();
     TSqliteConnection::TOptions o;
     o.Durable = first->d->Durable;
     o.LockTimeoutMs = first->d->LockTimeoutMs;
-    auto conn = std::make_unique<TSqliteConnection>(first->d->Path, first->DisplayName(), o);
+    std::unique_ptr<TSqliteConnection> conn;
+    if (idleKey) {
+      *idleKey = std::to_string(o.LockTimeoutMs);
+      for (TTable *t : tables)
+        *idleKey += (t->d->Durable ? "\nD" : "\nS") + t->d->CanonicalPath().toStdString();
+      conn = IdleConnections::Take(*idleKey);
+    }
+    const bool fresh = !conn;
+    if (fresh)
+      conn = std::make_unique<TSqliteConnection>(first->d->Path, first->DisplayName(), o);
     std::map<QString, std::string> schemaOf;
     schemas.clear();
     for (TTable *t : tables) {
@@ -2278,13 +2292,14 @@ struct TTable::TApplySet {
       if (it == schemaOf.end()) {
         const std::string name = schemaOf.empty() ? std::string("main") : "a" + std::to_string(schemaOf.size());
         conn->SetTableName(t->DisplayName());
-        if (name != "main") {
+        if (fresh && name != "main") {
           sqlite3_stmt *attach = conn->Prepare("ATTACH DATABASE ? AS " + name);
           BindValue(attach, 1, TSqlValue::FromText(t->d->Path));
           conn->Run(attach);
           conn->Exec("PRAGMA " + name + (t->d->Durable ? ".synchronous=FULL" : ".synchronous=OFF"));
         }
-        conn->HoldChangedPages(name);
+        if (fresh) // a kept connection was set up so when it was made
+          conn->HoldChangedPages(name);
         it = schemaOf.emplace(canonical, name).first;
       }
       schemas.push_back(it->second);
@@ -2391,6 +2406,7 @@ struct TTable::TApplySet {
     for (TTable *t : Tables) {
       t->d->DropAhead();
       t->d->Count = -1;
+      const TReadTogether read(*t->d->Conn, !t->d->Master);
       t->Refresh();
     }
   }
@@ -2408,6 +2424,7 @@ struct TTable::TApplySet {
       try {
         t->d->DropAhead();
         t->d->Count = -1;
+        const TReadTogether read(*t->d->Conn, !t->d->Master);
         t->Refresh();
       } catch (...) {
         // The changes are kept whatever the cursor can show of the file.
@@ -2509,7 +2526,12 @@ std::shared_ptr<TTable::TUpdateShare> TTable::TUpdateShare::Make(std::vector<TTa
     throw EDBEngineError(TDBErrorKind::Other, members.front()->DisplayName(),
                          QStringLiteral("At most %1 table files can share their updates").arg(FilesPerApply));
   auto share = std::make_shared<TUpdateShare>();
-  share->Conn = TApplySet::Attached(members, schemas);
+  std::string idleKey;
+  std::unique_ptr<TSqliteConnection> conn = TApplySet::Attached(members, schemas, &idleKey);
+  // Kept idle once the share ends, for the next share of the same files.
+  share->Conn = std::shared_ptr<TSqliteConnection>(conn.release(), [idleKey](TSqliteConnection *ended) {
+    IdleConnections::Keep(idleKey, std::unique_ptr<TSqliteConnection>(ended));
+  });
   if (!TApplySet::CommitsAtomically(members))
     share->Undo = std::make_unique<TRowUndo>(*share->Conn);
   return share;
@@ -2542,15 +2564,18 @@ void TTable::TUpdateShare::OpenInto(const std::vector<TTable *> &tables) {
     auto share = Make(members, schemas);
     for (size_t i = 0; i < members.size(); ++i) {
       TTable::TPrivate &d = *members[i]->d;
-      d.Schema = ReadSchema(*share->Conn, schemas[i]);
       d.Changes.SetKeepRows(!SharingApplyOnce);
       d.Conn = share->Conn;
       d.Share = share;
       d.Tbl = schemas[i] + ".t";
     }
     share->Members = members;
-    for (TTable *t : members)
-      t->d->OpenView();
+    // Each table's schema and first rows are read under one lock of its file.
+    for (size_t i = 0; i < members.size(); ++i) {
+      const TReadTogether read(*share->Conn, !members[i]->d->Master);
+      members[i]->d->Schema = ReadSchema(*share->Conn, schemas[i]);
+      members[i]->d->OpenView();
+    }
   } catch (...) {
     undo();
     throw;

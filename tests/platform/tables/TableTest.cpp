@@ -938,6 +938,79 @@ struct TCachedElementAndKeys {
 
 } // namespace
 
+// Tables that share their updates again over the same files (a network saved again) read and
+// write each file as it is at its path then: written over in place meanwhile, replaced by
+// another file, or served by another disk layer, as after the first share.
+TEST_F(TableTest, TablesSharingTheirUpdatesAgainUseTheirFilesAsTheyAreNow) {
+  for (const char *name : {"ED000002000000", "ED000003000000", "ED000004000000"}) {
+    Db().CreateTable(QString::fromLatin1(name) + ".DB", ElementSchema());
+    AddElements(name, {{1, 0, 1, 1, 0, "OLD"}});
+  }
+  const auto nameIn = [&](const char *table) {
+    TTable t(Db(), table);
+    t.Open();
+    return t.FieldByName("ELEMENT_NAME").AsString();
+  };
+  // Names element 1 in both tables through a share of them; the names read before.
+  const auto renameShared = [&](const QString &newName) {
+    TTable a(Db(), "ED000002000000"), b(Db(), "ED000003000000");
+    for (TTable *t : {&a, &b})
+      t->SetCachedUpdates(true);
+    ShareCachedUpdates({&a, &b});
+    const QStringList before{a.FieldByName("ELEMENT_NAME").AsString(), b.FieldByName("ELEMENT_NAME").AsString()};
+    for (TTable *t : {&a, &b}) {
+      t->Edit();
+      t->FieldByName("ELEMENT_NAME").SetAsString(newName);
+      t->Post();
+    }
+    ApplyUpdates({&a, &b});
+    return before;
+  };
+  const QString pathA = Db().TablePath("ED000002000000");
+  const QString pathB = Db().TablePath("ED000003000000");
+  QFile original(pathA);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray oldBytes = original.readAll();
+  original.close();
+  EXPECT_EQ(renameShared("FIRST"), QStringList({"OLD", "OLD"}));
+
+  // Written over in place with its bytes of before, then changed once by another writer: the
+  // file counts as many commits as when the share last read it, with other rows.
+  {
+    QFile file(pathA);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(oldBytes), oldBytes.size());
+  }
+  {
+    TTable other(Db(), "ED000002000000");
+    other.Open();
+    other.Edit();
+    other.FieldByName("ELEMENT_NAME").SetAsString("ELSEWHERE");
+    other.Post();
+  }
+  // Replaced by another file.
+  ASSERT_TRUE(QFile::remove(pathB));
+  ASSERT_TRUE(QFile::rename(Db().TablePath("ED000004000000"), pathB));
+  {
+    TTable renamed(Db(), "ED000003000000");
+    renamed.Open();
+    renamed.Edit();
+    renamed.FieldByName("ELEMENT_NAME").SetAsString("REPLACED");
+    renamed.Post();
+  }
+  EXPECT_EQ(renameShared("SECOND"), QStringList({"ELSEWHERE", "REPLACED"}));
+  EXPECT_EQ(nameIn("ED000002000000"), "SECOND");
+  EXPECT_EQ(nameIn("ED000003000000"), "SECOND");
+
+  // Another disk layer: the share's commit goes through it.
+  TFailingTableWrites disk;
+  disk.WithoutFlushing();
+  disk.FailAt(0);
+  EXPECT_EQ(renameShared("THIRD"), QStringList({"SECOND", "SECOND"}));
+  EXPECT_GT(disk.StepsTaken(), 0);
+  EXPECT_EQ(nameIn("ED000002000000"), "THIRD");
+}
+
 TEST_F(TableTest, CachedUpdatesOfSeveralTablesApplyTogetherOrNotAtAll) {
   Db().CreateTable("LIB_KT.DB", GraphicsSchema());
   AddElements("ED000001000000", {{1, 0, 1, 1, 0, "OLD"}});
