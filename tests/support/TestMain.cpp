@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImageReader>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -147,16 +149,43 @@ constexpr bool LeaksCheckedAtExit = false;
 
 // Loads, once in the batch's process, what nearly every test's process would otherwise load for
 // itself: the image format plugins, which the first icon made from a file loads to tell its
-// format, the application's style with its standard icons, and the font database, which the
-// first text measured or drawn fills from the system's font configuration, with the
-// application font's glyphs. Each test's process finds them loaded, as it finds the libraries
-// the program links.
+// format, the application's style with its standard icons, the font database, which the first
+// text measured or drawn fills from the system's font configuration, with the application
+// font's glyphs, and the icon engine that the first icon made from a drawing loads. Each test's
+// process finds them loaded, as it finds the libraries the program links.
 void LoadWhatEveryTestLoads() {
   QImageReader::supportedImageFormats();
   QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
   QFontDatabase::families();
   QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Kavro"));
+  QTemporaryFile drawing(QDir::tempPath() + QStringLiteral("/icon-XXXXXX.svg"));
+  if (drawing.open()) {
+    drawing.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"/>)");
+    drawing.close();
+    QIcon(drawing.fileName()).pixmap(16);
+  }
 }
+
+// The libraries a test's process opened by their paths, whether still loaded or closed again
+// when its test ends (the program closes a companion's library with the window that used it).
+bool RecordOpenedLibraries = false;
+std::vector<std::string> &OpenedLibraries() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+} // namespace
+
+// Every library the program and the libraries it links open by name comes through here.
+extern "C" void *dlopen(const char *file, int mode) {
+  using TOpen = void *(*)(const char *, int);
+  static const auto open = reinterpret_cast<TOpen>(::dlsym(RTLD_NEXT, "dlopen"));
+  if (RecordOpenedLibraries && file && *file == '/')
+    OpenedLibraries().emplace_back(file);
+  return open(file, mode);
+}
+
+namespace {
 
 // The program folder's libraries that the program loads itself when it needs them (its engines
 // and companions; not the stand-ins the tests build, named libkavro…), as a test's process
@@ -180,23 +209,25 @@ public:
   TSharedLibraries(const TSharedLibraries &) = delete;
   TSharedLibraries &operator=(const TSharedLibraries &) = delete;
 
-  // In a test's process, once its test has run: the folder's libraries it loaded that the
-  // batch's process has not, a line each (a pipe takes a write this small whole).
+  // In a test's process, once its test has run: the folder's libraries it loaded or opened that
+  // the batch's process has not, a line each (a pipe takes a write this small whole).
   void Tell() const {
     if (FPipe[1] < 0)
       return;
     std::string names;
-    const auto each = [](dl_phdr_info *info, size_t, void *data) {
-      auto &[folder, list] = *static_cast<std::pair<const std::string *, std::string *> *>(data);
-      const std::string path = info->dlpi_name ? info->dlpi_name : "";
-      const std::string prefix = *folder + "/";
+    const std::string prefix = FFolder + "/";
+    const auto add = [&](const std::string &path) {
       if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
           path.find('/', prefix.size()) == std::string::npos && path.compare(prefix.size(), 8, "libkavro") != 0)
-        list->append(path.substr(prefix.size())).push_back('\n');
+        names.append(path.substr(prefix.size())).push_back('\n');
+    };
+    const auto each = [](dl_phdr_info *info, size_t, void *data) {
+      (*static_cast<decltype(add) *>(data))(info->dlpi_name ? info->dlpi_name : "");
       return 0;
     };
-    std::pair<const std::string *, std::string *> data{&FFolder, &names};
-    ::dl_iterate_phdr(each, &data);
+    ::dl_iterate_phdr(each, const_cast<void *>(static_cast<const void *>(&add)));
+    for (const std::string &path : OpenedLibraries())
+      add(path);
     if (!names.empty() && names.size() <= PIPE_BUF)
       [[maybe_unused]] const auto written = ::write(FPipe[1], names.data(), names.size());
   }
@@ -283,6 +314,7 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
         std::perror("execv");
         ::_exit(127);
       }
+      RecordOpenedLibraries = true;
       ::testing::GTEST_FLAG(filter) = test;
       const int code = RunChosenTests();
       libraries.Tell();
@@ -318,9 +350,36 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
 
 } // namespace
 
+// The variable a batch's process sets for its second start, bound (BindEverySymbolFirst).
+constexpr const char BoundVariable[] = "KAVRO_TEST_BATCH_BOUND";
+
+// Starts a batch's process again with every symbol of the program and of the libraries it links
+// bound as it starts, once for the batch: each test's process, forked from it, would otherwise
+// look up for itself on its first call of each function the same addresses, and write them into
+// pages it shares with the batch's process, which then are copied for it. The second start
+// takes the variables out again, so the tests and the programs they start see the environment
+// the batch was given; one that cannot start again runs as it is.
+void BindEverySymbolFirst(char **argv) {
+  if (std::getenv(BoundVariable)) {
+    ::unsetenv(BoundVariable);
+    ::unsetenv("LD_BIND_NOW");
+    return;
+  }
+  if (std::getenv("LD_BIND_NOW"))
+    return;
+  ::setenv("LD_BIND_NOW", "1", 1);
+  ::setenv(BoundVariable, "1", 1);
+  ::execv("/proc/self/exe", argv);
+  ::unsetenv(BoundVariable);
+  ::unsetenv("LD_BIND_NOW");
+}
+
 // A run given --kavro-each=<Suite.Test>:<Suite.Test>... runs each of those tests in a process of
 // its own; any other run runs as the test framework's arguments choose, in this process.
 int main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], EachOption, sizeof EachOption - 1) == 0)
+      BindEverySymbolFirst(argv);
   // The allocator and SQLite set up as the program sets them up before anything else.
   ApplyStartupPolicy();
   Folders::SetNames(KavroFolderNames());
