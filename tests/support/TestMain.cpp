@@ -26,11 +26,13 @@
 #include <fcntl.h>
 #include <iostream>
 #include <link.h>
+#include <map>
 #include <set>
 #include <signal.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,15 +176,34 @@ std::vector<std::string> &OpenedLibraries() {
   return paths;
 }
 
+// The libraries the batch's process loaded by the paths the program opens them by, with the
+// file each was then (its device and inode).
+std::map<std::string, std::pair<dev_t, ino_t>> &LoadedByTheBatch() {
+  static std::map<std::string, std::pair<dev_t, ino_t>> loaded;
+  return loaded;
+}
+
 } // namespace
 
-// Every library the program and the libraries it links open by name comes through here.
+// Every library the program and the libraries it links open by name comes through here. In a
+// test's process, a library the batch's process loaded is found by its path at once, as when
+// the program opens it a second time; where the test has since removed its file or put another
+// in its place, it is asked for by a spelling of its path nothing has used ("folder/././name"),
+// which makes the loader look at the file: the test finds it missing, or gets that file loaded.
 extern "C" void *dlopen(const char *file, int mode) {
   using TOpen = void *(*)(const char *, int);
   static const auto open = reinterpret_cast<TOpen>(::dlsym(RTLD_NEXT, "dlopen"));
-  if (RecordOpenedLibraries && file && *file == '/')
-    OpenedLibraries().emplace_back(file);
-  return open(file, mode);
+  if (!RecordOpenedLibraries || !file || *file != '/')
+    return open(file, mode);
+  OpenedLibraries().emplace_back(file);
+  const auto loaded = LoadedByTheBatch().find(file);
+  struct stat now {};
+  if (loaded == LoadedByTheBatch().end() ||
+      (::stat(file, &now) == 0 && std::make_pair(now.st_dev, now.st_ino) == loaded->second))
+    return open(file, mode);
+  std::string respelled = file;
+  respelled.insert(respelled.rfind('/'), "/./.");
+  return open(respelled.c_str(), mode);
 }
 
 namespace {
@@ -190,11 +211,11 @@ namespace {
 // The program folder's libraries that the program loads itself when it needs them (its engines
 // and companions; not the stand-ins the tests build, named libkavro…), as a test's process
 // loaded them, handed to the batch's process through a pipe; the batch's process loads them
-// too, once, so that the later tests' processes find them loaded and bound. Each is loaded by
-// a spelling of its path the program never uses ("folder/./name"): the loader gives a request
-// by the program's own path a library loaded so only when the file is the same one (its device
-// and inode), so a test that hides a library, or puts another file in its place, still finds
-// it missing or loads that file.
+// too, once, so that the later tests' processes find them loaded and bound, by the path the
+// program opens them by: the loader finds a library it has by another spelling of its path only
+// after reading the name of every library it has, and in a forked process each of those reads
+// takes a fault. A test that hides a library, or puts another file in its place, still finds it
+// missing or loads that file (dlopen above).
 class TSharedLibraries {
 public:
   TSharedLibraries() : FFolder(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath().toStdString()) {
@@ -244,7 +265,10 @@ public:
       if (!FLoaded.insert(name).second)
         continue;
       // One that does not load is left to the tests that load it to find so.
-      ::dlopen((FFolder + "/./" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+      const std::string path = FFolder + "/" + name;
+      struct stat file {};
+      if (::stat(path.c_str(), &file) == 0 && ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+        LoadedByTheBatch()[path] = {file.st_dev, file.st_ino};
     }
   }
 
