@@ -374,36 +374,9 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
 
 } // namespace
 
-// The variable a batch's process sets for its second start, bound (BindEverySymbolFirst).
-constexpr const char BoundVariable[] = "KAVRO_TEST_BATCH_BOUND";
-
-// Starts a batch's process again with every symbol of the program and of the libraries it links
-// bound as it starts, once for the batch: each test's process, forked from it, would otherwise
-// look up for itself on its first call of each function the same addresses, and write them into
-// pages it shares with the batch's process, which then are copied for it. The second start
-// takes the variables out again, so the tests and the programs they start see the environment
-// the batch was given; one that cannot start again runs as it is.
-void BindEverySymbolFirst(char **argv) {
-  if (std::getenv(BoundVariable)) {
-    ::unsetenv(BoundVariable);
-    ::unsetenv("LD_BIND_NOW");
-    return;
-  }
-  if (std::getenv("LD_BIND_NOW"))
-    return;
-  ::setenv("LD_BIND_NOW", "1", 1);
-  ::setenv(BoundVariable, "1", 1);
-  ::execv("/proc/self/exe", argv);
-  ::unsetenv(BoundVariable);
-  ::unsetenv("LD_BIND_NOW");
-}
-
 // A run given --kavro-each=<Suite.Test>:<Suite.Test>... runs each of those tests in a process of
 // its own; any other run runs as the test framework's arguments choose, in this process.
 int main(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], EachOption, sizeof EachOption - 1) == 0)
-      BindEverySymbolFirst(argv);
   // The allocator and SQLite set up as the program sets them up before anything else.
   ApplyStartupPolicy();
   Folders::SetNames(KavroFolderNames());
