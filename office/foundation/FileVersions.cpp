@@ -7,33 +7,78 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <tuple>
 
 namespace {
 
 enum class TBlockState { Found, Missing, Unreadable };
 
+// A file read a piece at a time through one buffer: program files run to megabytes, and a
+// mapping of one would take a fault for every page the search reads.
+class TPiecewiseFile {
+public:
+  explicit TPiecewiseFile(const QString &fileName) : FFile(fileName), FBuffer(PieceSize, Qt::Uninitialized) {}
+
+  bool Open() { return FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+  bool Failed() const { return FFailed; }
+
+  // Where the text first lies at or after an offset; -1 when nowhere or the file cannot be read.
+  qint64 Find(QByteArrayView text, qint64 from) {
+    for (qint64 at = from;;) {
+      const qint64 got = ReadAt(at, FBuffer.data(), FBuffer.size());
+      if (got < text.size())
+        return -1;
+      if (const void *hit = ::memmem(FBuffer.constData(), size_t(got), text.data(), size_t(text.size())))
+        return at + (static_cast<const char *>(hit) - FBuffer.constData());
+      if (got < FBuffer.size())
+        return -1;
+      // The next piece starts early enough to hold a text that runs over this one's end.
+      at += got - (text.size() - 1);
+    }
+  }
+  QByteArray Read(qint64 from, qint64 length) {
+    QByteArray bytes(length, Qt::Uninitialized);
+    bytes.truncate(qMax<qint64>(0, ReadAt(from, bytes.data(), length)));
+    return bytes;
+  }
+
+private:
+  static constexpr qint64 PieceSize = 64 * 1024;
+
+  qint64 ReadAt(qint64 at, char *data, qint64 length) {
+    qint64 got = 0;
+    if (!FFile.seek(at))
+      FFailed = true;
+    // A read may return less than asked before the end of the file.
+    for (qint64 part = 1; !FFailed && got < length && part > 0; got += qMax<qint64>(part, 0))
+      if ((part = FFile.read(data + got, length - got)) < 0)
+        FFailed = true;
+    return FFailed ? -1 : got;
+  }
+
+  QFile FFile;
+  QByteArray FBuffer;
+  bool FFailed = false;
+};
+
 TBlockState ScanVersionBlock(const QString &fileName, QByteArray &block) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly))
+  TPiecewiseFile f(fileName);
+  if (!f.Open())
     return TBlockState::Unreadable;
-  const qint64 size = f.size();
-  const uchar *data = size > 0 ? f.map(0, size) : nullptr;
-  if (!data)
-    return size == 0 ? TBlockState::Missing : TBlockState::Unreadable;
-  const QByteArrayView whole(reinterpret_cast<const char *>(data), size);
   // The markers also appear on their own where a file holds the code that reads blocks:
   // the block is the first one with a translation.
-  for (qsizetype start = whole.indexOf(QByteArrayView(VersionBlockStart)); start >= 0;
-       start = whole.indexOf(QByteArrayView(VersionBlockStart), start + 1)) {
-    const qsizetype end = whole.indexOf(QByteArrayView(VersionBlockEnd), start);
-    if (end < 0)
+  const QByteArrayView start(VersionBlockStart), end(VersionBlockEnd);
+  for (qint64 at = f.Find(start, 0); at >= 0; at = f.Find(start, at + 1)) {
+    const qint64 last = f.Find(end, at);
+    if (last < 0)
       break;
-    block = whole.sliced(start, end - start).toByteArray();
+    block = f.Read(at, last - at);
     if (!GetVersionTranslation(block).isEmpty())
       return TBlockState::Found;
   }
-  return TBlockState::Missing;
+  return f.Failed() ? TBlockState::Unreadable : TBlockState::Missing;
 }
 
 // What a file held when it was last scanned, by the file as it was then (device, inode, size

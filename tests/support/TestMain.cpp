@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImageReader>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -24,11 +26,13 @@
 #include <fcntl.h>
 #include <iostream>
 #include <link.h>
+#include <map>
 #include <set>
 #include <signal.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,25 +151,71 @@ constexpr bool LeaksCheckedAtExit = false;
 
 // Loads, once in the batch's process, what nearly every test's process would otherwise load for
 // itself: the image format plugins, which the first icon made from a file loads to tell its
-// format, the application's style with its standard icons, and the font database, which the
-// first text measured or drawn fills from the system's font configuration, with the
-// application font's glyphs. Each test's process finds them loaded, as it finds the libraries
-// the program links.
+// format, the application's style with its standard icons, the font database, which the first
+// text measured or drawn fills from the system's font configuration, with the application
+// font's glyphs, and the icon engine that the first icon made from a drawing loads. Each test's
+// process finds them loaded, as it finds the libraries the program links.
 void LoadWhatEveryTestLoads() {
   QImageReader::supportedImageFormats();
   QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
   QFontDatabase::families();
   QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Kavro"));
+  QTemporaryFile drawing(QDir::tempPath() + QStringLiteral("/icon-XXXXXX.svg"));
+  if (drawing.open()) {
+    drawing.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"/>)");
+    drawing.close();
+    QIcon(drawing.fileName()).pixmap(16);
+  }
 }
+
+// The libraries a test's process opened by their paths, whether still loaded or closed again
+// when its test ends (the program closes a companion's library with the window that used it).
+bool RecordOpenedLibraries = false;
+std::vector<std::string> &OpenedLibraries() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+// The libraries the batch's process loaded by the paths the program opens them by, with the
+// file each was then (its device and inode).
+std::map<std::string, std::pair<dev_t, ino_t>> &LoadedByTheBatch() {
+  static std::map<std::string, std::pair<dev_t, ino_t>> loaded;
+  return loaded;
+}
+
+} // namespace
+
+// Every library the program and the libraries it links open by name comes through here. In a
+// test's process, a library the batch's process loaded is found by its path at once, as when
+// the program opens it a second time; where the test has since removed its file or put another
+// in its place, it is asked for by a spelling of its path nothing has used ("folder/././name"),
+// which makes the loader look at the file: the test finds it missing, or gets that file loaded.
+extern "C" void *dlopen(const char *file, int mode) {
+  using TOpen = void *(*)(const char *, int);
+  static const auto open = reinterpret_cast<TOpen>(::dlsym(RTLD_NEXT, "dlopen"));
+  if (!RecordOpenedLibraries || !file || *file != '/')
+    return open(file, mode);
+  OpenedLibraries().emplace_back(file);
+  const auto loaded = LoadedByTheBatch().find(file);
+  struct stat now {};
+  if (loaded == LoadedByTheBatch().end() ||
+      (::stat(file, &now) == 0 && std::make_pair(now.st_dev, now.st_ino) == loaded->second))
+    return open(file, mode);
+  std::string respelled = file;
+  respelled.insert(respelled.rfind('/'), "/./.");
+  return open(respelled.c_str(), mode);
+}
+
+namespace {
 
 // The program folder's libraries that the program loads itself when it needs them (its engines
 // and companions; not the stand-ins the tests build, named libkavro…), as a test's process
 // loaded them, handed to the batch's process through a pipe; the batch's process loads them
-// too, once, so that the later tests' processes find them loaded and bound. Each is loaded by
-// a spelling of its path the program never uses ("folder/./name"): the loader gives a request
-// by the program's own path a library loaded so only when the file is the same one (its device
-// and inode), so a test that hides a library, or puts another file in its place, still finds
-// it missing or loads that file.
+// too, once, so that the later tests' processes find them loaded and bound, by the path the
+// program opens them by: the loader finds a library it has by another spelling of its path only
+// after reading the name of every library it has, and in a forked process each of those reads
+// takes a fault. A test that hides a library, or puts another file in its place, still finds it
+// missing or loads that file (dlopen above).
 class TSharedLibraries {
 public:
   TSharedLibraries() : FFolder(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath().toStdString()) {
@@ -180,23 +230,25 @@ public:
   TSharedLibraries(const TSharedLibraries &) = delete;
   TSharedLibraries &operator=(const TSharedLibraries &) = delete;
 
-  // In a test's process, once its test has run: the folder's libraries it loaded that the
-  // batch's process has not, a line each (a pipe takes a write this small whole).
+  // In a test's process, once its test has run: the folder's libraries it loaded or opened that
+  // the batch's process has not, a line each (a pipe takes a write this small whole).
   void Tell() const {
     if (FPipe[1] < 0)
       return;
     std::string names;
-    const auto each = [](dl_phdr_info *info, size_t, void *data) {
-      auto &[folder, list] = *static_cast<std::pair<const std::string *, std::string *> *>(data);
-      const std::string path = info->dlpi_name ? info->dlpi_name : "";
-      const std::string prefix = *folder + "/";
+    const std::string prefix = FFolder + "/";
+    const auto add = [&](const std::string &path) {
       if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
           path.find('/', prefix.size()) == std::string::npos && path.compare(prefix.size(), 8, "libkavro") != 0)
-        list->append(path.substr(prefix.size())).push_back('\n');
+        names.append(path.substr(prefix.size())).push_back('\n');
+    };
+    const auto each = [](dl_phdr_info *info, size_t, void *data) {
+      (*static_cast<decltype(add) *>(data))(info->dlpi_name ? info->dlpi_name : "");
       return 0;
     };
-    std::pair<const std::string *, std::string *> data{&FFolder, &names};
-    ::dl_iterate_phdr(each, &data);
+    ::dl_iterate_phdr(each, const_cast<void *>(static_cast<const void *>(&add)));
+    for (const std::string &path : OpenedLibraries())
+      add(path);
     if (!names.empty() && names.size() <= PIPE_BUF)
       [[maybe_unused]] const auto written = ::write(FPipe[1], names.data(), names.size());
   }
@@ -213,7 +265,10 @@ public:
       if (!FLoaded.insert(name).second)
         continue;
       // One that does not load is left to the tests that load it to find so.
-      ::dlopen((FFolder + "/./" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+      const std::string path = FFolder + "/" + name;
+      struct stat file {};
+      if (::stat(path.c_str(), &file) == 0 && ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+        LoadedByTheBatch()[path] = {file.st_dev, file.st_ino};
     }
   }
 
@@ -283,6 +338,7 @@ int RunEachInItsOwnProcess(int argc, char **argv, const char *names) {
         std::perror("execv");
         ::_exit(127);
       }
+      RecordOpenedLibraries = true;
       ::testing::GTEST_FLAG(filter) = test;
       const int code = RunChosenTests();
       libraries.Tell();

@@ -72,3 +72,35 @@ TEST(FileVersionsTest, AFileChangedSinceItWasReadIsReadAgain) {
   ASSERT_TRUE(QFile::remove(path));
   EXPECT_EQ(GetFileVersion(path), "<<<?>>>");
 }
+
+// A program file is megabytes long: its block is found wherever it lies, also where it runs
+// over a multiple of 64 KiB (the size the file is read in), and after markers that stand on
+// their own where the file holds the code that reads blocks.
+TEST(FileVersionsTest, TheBlockIsFoundWhereverItLiesInALargeFile) {
+  QTemporaryDir dir;
+  const QByteArray stray = QByteArray(VersionBlockStart) + "no values\n" + VersionBlockEnd;
+  const qsizetype piece = 64 * 1024;
+  const qsizetype lead = Block.indexOf(VersionBlockStart);
+  // Where the start marker lies.
+  for (const qsizetype at : {lead, piece - 3, piece - qsizetype(sizeof VersionBlockStart) + 2, piece, 3 * piece - 40,
+                             5 * piece + 17}) {
+    QByteArray bytes(at - lead, 'x');
+    // A stray marker ahead of the blocks that lie far in.
+    if (at > 2 * piece)
+      bytes.replace(at / 2, stray.size(), stray);
+    bytes += Block + QByteArray(2 * piece, 'y');
+    const QString path = WriteFile(dir.filePath(QStringLiteral("engine%1.so").arg(at)), bytes);
+    EXPECT_EQ(GetFileVersion(path), "11.2.3.4567") << at;
+    EXPECT_EQ(GetFileCopyright(path), "(c) Qel") << at;
+  }
+  // An end marker that runs over the edge of a piece ends the block there.
+  QByteArray bytes(2 * piece, 'x');
+  const QByteArray block = Block.left(Block.indexOf(VersionBlockEnd));
+  bytes.replace(piece - block.size() - 5, block.size(), block);
+  bytes.replace(piece - 5, qsizetype(sizeof VersionBlockEnd) - 1, VersionBlockEnd);
+  EXPECT_EQ(GetFileVersion(WriteFile(dir.filePath("edge.so"), bytes)), "11.2.3.4567");
+  // A start marker with no end after it is no block.
+  EXPECT_EQ(GetFileVersion(WriteFile(dir.filePath("open.so"), QByteArray(piece, 'x') + VersionBlockStart +
+                                                                   "\\\\VarFileInfo\\\\Translation=080904E4\n")),
+            "<<<?>>>");
+}
