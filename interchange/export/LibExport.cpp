@@ -123,10 +123,25 @@ void TLibExp::WriteTextSectionHead(TExportFile &file) {
 void TLibExp::WriteTextRecord(TDataSet &keyRow, TDataSet &, TExportFile &file) {
   if (SectionHeadPending)
     WriteTextSectionHead(file);
-  Line = DoubleQuoteStr(Keyword) + Sep + DoubleQuoteStr(keyRow.FieldByName("KeyName").AsString()) + Sep + KeyIdText +
-         Sep + KeyVersionText + Sep + DoubleQuoteStr(keyRow.FieldByName("Description").AsString()) + Sep +
-         DoubleQuoteStr(QString(MemoText).replace(QStringLiteral("\r\n"), QStringLiteral("$#D$#A"))) + Sep +
-         DoubleQuoteStr(DocListText) + Sep + Sep;
+  // Built in place: the kinds append their fields to the line.
+  Line.clear();
+  Line.reserve(256);
+  Line += DoubleQuoteStr(Keyword);
+  Line += Sep;
+  Line += DoubleQuoteStr(keyRow.FieldByName("KeyName").AsString());
+  Line += Sep;
+  Line += KeyIdText;
+  Line += Sep;
+  Line += KeyVersionText;
+  Line += Sep;
+  Line += DoubleQuoteStr(keyRow.FieldByName("Description").AsString());
+  Line += Sep;
+  Line += DoubleQuoteStr(MemoText.isEmpty() ? MemoText
+                                            : QString(MemoText).replace(QStringLiteral("\r\n"), QStringLiteral("$#D$#A")));
+  Line += Sep;
+  Line += DoubleQuoteStr(DocListText);
+  Line += Sep;
+  Line += Sep;
 }
 
 void TLibExp::WriteXmlRecord(TDataSet &keyRow, TDataSet &, TExportFile &file, int level) {
