@@ -168,11 +168,21 @@ void TLibExport::RegisterAlias(int typeCode, int subclass, int exporterSubclass)
 
 void TLibExport::CreateExporters(bool isXml) {
   FIsXml = isXml;
+  FExportersMade = true;
   FExporters.clear();
-  for (const auto &[kind, factory] : FFactories) {
-    FExporters[kind] = factory(isXml);
-    FExporters[kind]->SetLibrary(&FLibrary, FLibName);
-  }
+}
+
+TLibExp *TLibExport::Exporter(const std::pair<int, int> &kind) {
+  if (const auto found = FExporters.find(kind); found != FExporters.end())
+    return found->second.get();
+  // A kind's exporter is made when the file first needs it: most exports write few kinds.
+  const auto factory = FFactories.find(kind);
+  if (factory == FFactories.end())
+    return nullptr;
+  std::unique_ptr<TLibExp> &made = FExporters[kind];
+  made = factory->second(FIsXml);
+  made->SetLibrary(&FLibrary, FLibName);
+  return made.get();
 }
 
 QStringList TLibExport::Notices() const {
@@ -236,8 +246,8 @@ void TLibExport::WriteFileStart(TExportFile &file, const TLibExportOptions &opti
     file.Add(XmlTextElement(RootLevel + 2, QStringLiteral("col2"), QStringLiteral("Export Date")));
     file.Add(MarkupCloseTag(RootLevel + 1, QStringLiteral("header_record")));
     for (const std::pair<int, int> &kind : TableInfoKinds)
-      if (const auto found = FExporters.find(kind); found != FExporters.end())
-        found->second->WriteDocumentHead(file, RootLevel + 1);
+      if (TLibExp *exporter = Exporter(kind))
+        exporter->WriteDocumentHead(file, RootLevel + 1);
     file.Add(MarkupCloseTag(RootLevel, QStringLiteral("table_info")));
   }
   file.Add(MarkupOpenTag(RootLevel, QStringLiteral("header_record")));
@@ -264,8 +274,8 @@ TLibExp *TLibExport::ExporterFor(int typeCode, TDataSet &dataRow) {
   if (const auto alias = FAliases.find({typeCode, subclass}); alias != FAliases.end())
     subclass = alias->second;
   for (const std::pair<int, int> &kind : {std::pair{typeCode, subclass}, std::pair{typeCode, int(AnySubclass)}})
-    if (const auto found = FExporters.find(kind); found != FExporters.end())
-      return found->second.get();
+    if (TLibExp *exporter = Exporter(kind))
+      return exporter;
   if (typeCode == 6)
     ShowOnce(QStringLiteral("Unknown switch subclass: %1").arg(subclass));
   else if (!IsSilentKind(typeCode))
@@ -437,7 +447,7 @@ TRowBuffer &TLibKeyRows::ChildRows(int keyId, int keyVersion, const QString &ord
 
 void TLibExport::WriteKeys(TExportFile &file, const TExport_LibKeyList &keys, TExportProgress *progress,
                            const TLibExportOptions &options) {
-  if (FExporters.empty() || FIsXml != file.IsXml())
+  if (!FExportersMade || FIsXml != file.IsXml())
     CreateExporters(file.IsXml());
   // A network whose elements use no key of a library may not name one.
   if (keys.Count() == 0)

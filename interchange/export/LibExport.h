@@ -157,7 +157,9 @@ public:
   QStringList Notices() const;
 
 private:
+  // No exporters yet, for a file of the kind; each is made when first asked for.
   void CreateExporters(bool isXml);
+  TLibExp *Exporter(const std::pair<int, int> &kind);
   TLibExp *ExporterFor(int typeCode, TDataSet &dataRow);
   void ShowOnce(const QString &text);
 
@@ -167,5 +169,6 @@ private:
   std::map<std::pair<int, int>, std::unique_ptr<TLibExp>> FExporters;
   std::map<std::pair<int, int>, int> FAliases;
   bool FIsXml = false;
+  bool FExportersMade = false;
   QSet<QString> FShown;
 };
