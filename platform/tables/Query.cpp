@@ -654,6 +654,24 @@ const TSqlValue &TQuery::CellValue(int field) {
   return d->Rows[d->Pos][field];
 }
 
+void TQuery::AppendCurrentValues(int first, int count, std::vector<TSqlValue> &values) {
+  if (d->Pos < 0 || (!d->Unidirectional && d->Pos >= int(d->Rows.size())))
+    Raise(TDBErrorKind::State, QStringLiteral("The query has no current row"));
+  const size_t width = d->Unidirectional ? d->Current.size() : d->Rows[size_t(d->Pos)].size();
+  if (first < 0 || count < 0 || size_t(first) + size_t(count) > width)
+    Raise(TDBErrorKind::Other, QStringLiteral("Columns %1 to %2 of a row of %3").arg(first).arg(first + count - 1).arg(width));
+  for (size_t f = size_t(first); f < size_t(first) + size_t(count); ++f) {
+    if (!d->Unidirectional || d->Taken[f]) {
+      values.push_back(d->Unidirectional ? d->Current[f] : d->Rows[size_t(d->Pos)][f]);
+      continue;
+    }
+    if (!d->Stepping)
+      Raise(TDBErrorKind::State,
+            QStringLiteral("Field not read before the end of a forward-only query: ") + FieldDefs()[f].Name);
+    values.push_back(ColumnValue(d->Stmt, int(f)));
+  }
+}
+
 const std::vector<TSqlValue> &TQuery::CurrentValues() {
   if (!d->Unidirectional)
     return d->Rows.at(size_t(d->Pos));

@@ -157,10 +157,10 @@ void TRowCopyingQuery::AppendCurrentTo(TRowBuffer &rows) {
 void TRowCopyingQuery::AppendCurrentTo(TRowBuffer &rows, int first, int count) {
   if (Eof() && Bof())
     Raise(TDBErrorKind::State, QStringLiteral("The query has no current row"));
-  const std::vector<TSqlValue> &values = CurrentValues();
-  if (first < 0 || count < 0 || size_t(first) + size_t(count) > values.size())
-    Raise(TDBErrorKind::Other, QStringLiteral("Columns %1 to %2 of a row of %3").arg(first).arg(first + count - 1).arg(values.size()));
-  rows.Append(std::vector<TSqlValue>(values.begin() + first, values.begin() + first + count));
+  std::vector<TSqlValue> values;
+  values.reserve(size_t(std::max(count, 0)));
+  AppendCurrentValues(first, count, values);
+  rows.Append(std::move(values));
 }
 
 std::vector<TFieldDef> TRowCopyingQuery::FieldDefsOf(int first, int count) const {

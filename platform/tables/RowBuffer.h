@@ -60,7 +60,8 @@ public:
   void AppendCurrentTo(TRowBuffer &rows);
   // The values of the current row's columns first to first + count - 1 at the end of the
   // buffer, which has the layout of those columns (Reset with FieldDefsOf); a pass can hand
-  // one row's columns on to more than one buffer.
+  // one row's columns on to more than one buffer. A forward-only pass copies the columns at
+  // this row only.
   void AppendCurrentTo(TRowBuffer &rows, int first, int count);
   std::vector<TFieldDef> FieldDefsOf(int first, int count) const;
 };

@@ -100,6 +100,8 @@ TEST_F(RowBufferTest, ColumnsOfARowGoToBuffersOfTheirOwn) {
   EXPECT_THROW(query->AppendCurrentTo(values, 1, 2), EDBEngineError);
   EXPECT_THROW(query->AppendCurrentTo(values, -1, 1), EDBEngineError);
   EXPECT_THROW(query->FieldDefsOf(2, 1), EDBEngineError);
+  // Handed on at each row and never read through a field, a column is gone past the end.
+  EXPECT_THROW(query->AppendCurrentTo(values, 1, 1), EDBEngineError);
 }
 
 // A name asked for by its address is found as FindField finds its text, whatever the address
