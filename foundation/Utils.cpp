@@ -228,8 +228,16 @@ QString GetDelimitedField(int n, const QString &text, const QString &delims, QCh
 // --- Numbers ---
 
 QChar DecimalSeparator() {
-  const QString point = QLocale().decimalPoint();
-  return point.isEmpty() ? QLatin1Char('.') : point.at(0);
+  // Numbers are written by the ten thousand: the locale's point is looked up again only when
+  // the default locale is another than at the last call (an XML file sets the C locale).
+  thread_local QLocale known = QLocale::c();
+  thread_local QChar point = QLatin1Char('.');
+  if (const QLocale current; current != known) {
+    const QString text = current.decimalPoint();
+    point = text.isEmpty() ? QLatin1Char('.') : text.at(0);
+    known = current;
+  }
+  return point;
 }
 
 bool FloatsEqual(double X, double Y, double Tol) {

@@ -128,11 +128,15 @@ void TPointCurveWriter::WriteXmlPointCurve(TExportFile &file, const QString &ele
   }
   file.Add(MarkupOpenTag(level, element));
   file.Add(XmlIntegerElement(level + 1, QStringLiteral("numpoint"), int(points.size())));
+  // Every point's tags are the same lines.
+  const QString open = MarkupOpenTag(level + 1, QStringLiteral("point"));
+  const QString close = MarkupCloseTag(level + 1, QStringLiteral("point"));
+  const QString xName = QStringLiteral("x"), yName = QStringLiteral("y");
   for (const auto &[x, y] : points) {
-    file.Add(MarkupOpenTag(level + 1, QStringLiteral("point")));
-    file.Add(XmlRealElement(level + 2, QStringLiteral("x"), {}, x));
-    file.Add(XmlRealElement(level + 2, QStringLiteral("y"), {}, y));
-    file.Add(MarkupCloseTag(level + 1, QStringLiteral("point")));
+    file.Add(open);
+    file.Add(XmlRealElement(level + 2, xName, {}, x));
+    file.Add(XmlRealElement(level + 2, yName, {}, y));
+    file.Add(close);
   }
   file.Add(MarkupCloseTag(level, element));
 }
@@ -212,7 +216,7 @@ TLibExp_MechLd::TLibExp_MechLd(bool isXml)
 void TLibExp_MechLd::AppendTextFields(TDataSet &dataRow) {
   const bool points = ConvIndOf(dataRow) == 0;
   for (const TKeyColumn &c : MechLoadPoints)
-    Line += Sep + (points ? FormatKeyField(c.Format, dataRow.FieldByName(c.Column)) : QString());
+    (Line += Sep) += (points ? FormatKeyField(c.Format, dataRow.FieldByName(c.Column)) : QString());
 }
 
 void TLibExp_MechLd::WriteTextRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file) {
@@ -365,7 +369,7 @@ void TLibExp_Sync::AppendTextFields(TDataSet &dataRow) {
   if (!IsDetailedModel(dataRow))
     return;
   for (const TKeyColumn &c : SyncModel2Columns())
-    Line += Sep + FormatKeyField(c.Format, dataRow.FieldByName(c.Column));
+    (Line += Sep) += FormatKeyField(c.Format, dataRow.FieldByName(c.Column));
 }
 
 void TLibExp_Sync::WriteXmlElements(TDataSet &dataRow, TExportFile &file, int level) {

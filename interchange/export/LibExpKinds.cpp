@@ -124,7 +124,7 @@ TLibExp_Columns::TLibExp_Columns(bool isXml, const char *title, const char *keyw
 void TLibExp_Columns::WriteTextRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file) {
   TLibExp::WriteTextRecord(keyRow, dataRow, file);
   for (const TKeyColumn &c : Columns)
-    Line += Sep + FormatKeyField(c.Format, dataRow.FieldByName(c.Column));
+    (Line += Sep) += FormatKeyField(c.Format, dataRow.FieldByName(c.Column));
   AppendTextFields(dataRow);
   file.Add(Line);
 }
@@ -171,7 +171,7 @@ void TLibExp_Cable::AppendTextFields(TDataSet &dataRow) {
   const TField &csa = dataRow.FieldByName("REALVAL11");
   Line += Sep + DoubleQuoteStr(FManufacturer) + Sep + (csa.IsNull() ? QString() : FormatKeyField(F::R7, csa));
   for (const TKeyColumn &c : CableColumns)
-    Line += Sep + FormatKeyField(c.Format, dataRow.FieldByName(c.Column));
+    (Line += Sep) += FormatKeyField(c.Format, dataRow.FieldByName(c.Column));
 }
 
 void TLibExp_Cable::WriteXmlElements(TDataSet &dataRow, TExportFile &file, int level) {
@@ -251,7 +251,7 @@ TLibExp_Shunt::TLibExp_Shunt(bool isXml)
 void TLibExp_Shunt::AppendTextFields(TDataSet &dataRow) {
   const bool fault = HasFaultValues(dataRow.FieldByName("SUBCLASS").AsInteger());
   for (const TKeyColumn &c : ShuntFaultColumns)
-    Line += Sep + (fault ? FormatKeyField(c.Format, dataRow.FieldByName(c.Column)) : Element(NoValue));
+    (Line += Sep) += (fault ? FormatKeyField(c.Format, dataRow.FieldByName(c.Column)) : Element(NoValue));
 }
 
 void TLibExp_Shunt::WriteXmlElements(TDataSet &dataRow, TExportFile &file, int level) {

@@ -28,7 +28,10 @@ public:
   void Quoted(const char *element, const QString &text);
 
 private:
-  void Add(const QString &text) { *FLine += FSep + text; }
+  void Add(const QString &text) {
+    *FLine += FSep;
+    *FLine += text;
+  }
   QString *FLine;
   QChar FSep;
   TExportFile &FFile;

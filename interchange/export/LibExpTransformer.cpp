@@ -158,7 +158,7 @@ void TLibExp_Tx::WriteTextRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFil
                               TxR7(n.LoadLoss()),
                               TxR7(n.NoLoadLoss())};
     for (const QString &field : fields)
-      Line += Sep + field;
+      (Line += Sep) += field;
     file.Add(Line);
     return;
   }
@@ -169,7 +169,7 @@ void TLibExp_Tx::WriteTextRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFil
           FormatKeyField(F::R7, dataRow.FieldByName(QStringLiteral("REALVAL2")));
   const std::pair<const char *, F> core[] = {{"INTVAL3", F::I}, {"REALVAL3", F::R7}, {"REALVAL4", F::R7}};
   for (const auto &[column, format] : core)
-    Line += Sep + (two ? FormatKeyField(format, dataRow.FieldByName(QString::fromLatin1(column))) : KeyNoValue);
+    (Line += Sep) += (two ? FormatKeyField(format, dataRow.FieldByName(QString::fromLatin1(column))) : KeyNoValue);
   file.Add(Line);
   WriteTextWindings(keyRow.FieldByName(QStringLiteral("KeyName")).AsString(), file);
 }

@@ -123,10 +123,25 @@ void TLibExp::WriteTextSectionHead(TExportFile &file) {
 void TLibExp::WriteTextRecord(TDataSet &keyRow, TDataSet &, TExportFile &file) {
   if (SectionHeadPending)
     WriteTextSectionHead(file);
-  Line = DoubleQuoteStr(Keyword) + Sep + DoubleQuoteStr(keyRow.FieldByName("KeyName").AsString()) + Sep + KeyIdText +
-         Sep + KeyVersionText + Sep + DoubleQuoteStr(keyRow.FieldByName("Description").AsString()) + Sep +
-         DoubleQuoteStr(QString(MemoText).replace(QStringLiteral("\r\n"), QStringLiteral("$#D$#A"))) + Sep +
-         DoubleQuoteStr(DocListText) + Sep + Sep;
+  // Built in place: the kinds append their fields to the line.
+  Line.clear();
+  Line.reserve(256);
+  Line += DoubleQuoteStr(Keyword);
+  Line += Sep;
+  Line += DoubleQuoteStr(keyRow.FieldByName("KeyName").AsString());
+  Line += Sep;
+  Line += KeyIdText;
+  Line += Sep;
+  Line += KeyVersionText;
+  Line += Sep;
+  Line += DoubleQuoteStr(keyRow.FieldByName("Description").AsString());
+  Line += Sep;
+  Line += DoubleQuoteStr(MemoText.isEmpty() ? MemoText
+                                            : QString(MemoText).replace(QStringLiteral("\r\n"), QStringLiteral("$#D$#A")));
+  Line += Sep;
+  Line += DoubleQuoteStr(DocListText);
+  Line += Sep;
+  Line += Sep;
 }
 
 void TLibExp::WriteXmlRecord(TDataSet &keyRow, TDataSet &, TExportFile &file, int level) {
@@ -153,11 +168,21 @@ void TLibExport::RegisterAlias(int typeCode, int subclass, int exporterSubclass)
 
 void TLibExport::CreateExporters(bool isXml) {
   FIsXml = isXml;
+  FExportersMade = true;
   FExporters.clear();
-  for (const auto &[kind, factory] : FFactories) {
-    FExporters[kind] = factory(isXml);
-    FExporters[kind]->SetLibrary(&FLibrary, FLibName);
-  }
+}
+
+TLibExp *TLibExport::Exporter(const std::pair<int, int> &kind) {
+  if (const auto found = FExporters.find(kind); found != FExporters.end())
+    return found->second.get();
+  // A kind's exporter is made when the file first needs it: most exports write few kinds.
+  const auto factory = FFactories.find(kind);
+  if (factory == FFactories.end())
+    return nullptr;
+  std::unique_ptr<TLibExp> &made = FExporters[kind];
+  made = factory->second(FIsXml);
+  made->SetLibrary(&FLibrary, FLibName);
+  return made.get();
 }
 
 QStringList TLibExport::Notices() const {
@@ -221,8 +246,8 @@ void TLibExport::WriteFileStart(TExportFile &file, const TLibExportOptions &opti
     file.Add(XmlTextElement(RootLevel + 2, QStringLiteral("col2"), QStringLiteral("Export Date")));
     file.Add(MarkupCloseTag(RootLevel + 1, QStringLiteral("header_record")));
     for (const std::pair<int, int> &kind : TableInfoKinds)
-      if (const auto found = FExporters.find(kind); found != FExporters.end())
-        found->second->WriteDocumentHead(file, RootLevel + 1);
+      if (TLibExp *exporter = Exporter(kind))
+        exporter->WriteDocumentHead(file, RootLevel + 1);
     file.Add(MarkupCloseTag(RootLevel, QStringLiteral("table_info")));
   }
   file.Add(MarkupOpenTag(RootLevel, QStringLiteral("header_record")));
@@ -249,8 +274,8 @@ TLibExp *TLibExport::ExporterFor(int typeCode, TDataSet &dataRow) {
   if (const auto alias = FAliases.find({typeCode, subclass}); alias != FAliases.end())
     subclass = alias->second;
   for (const std::pair<int, int> &kind : {std::pair{typeCode, subclass}, std::pair{typeCode, int(AnySubclass)}})
-    if (const auto found = FExporters.find(kind); found != FExporters.end())
-      return found->second.get();
+    if (TLibExp *exporter = Exporter(kind))
+      return exporter;
   if (typeCode == 6)
     ShowOnce(QStringLiteral("Unknown switch subclass: %1").arg(subclass));
   else if (!IsSilentKind(typeCode))
@@ -272,7 +297,16 @@ QString TLibKeyRows::Table(const char *suffix) const {
   return SqlIdentifier(FLibrary, FLibName + QLatin1String(suffix));
 }
 
-std::unique_ptr<TRowCopyingQuery> TLibKeyRows::MakePass(const QString &sql) const {
+namespace {
+
+// The pass's columns: the data row's (none where the key has no data rows), the key it was read
+// for and the key row's (none where the key table lacks the key), which end in its key id.
+constexpr int KeyRowColumnCount = 7;
+constexpr int KeyColumnCount = KeyRowColumnCount + 1;
+
+} // namespace
+
+std::unique_ptr<TRowCopyingQuery> TLibKeyRows::MakePass() const {
   auto pass = std::make_unique<TRowCopyingQuery>(FLibrary);
   // The keys in the list's order, which their row ids keep (1 for the first).
   std::vector<std::vector<QVariant>> keys;
@@ -280,37 +314,64 @@ std::unique_ptr<TRowCopyingQuery> TLibKeyRows::MakePass(const QString &sql) cons
   for (int index = 0; index < FKeys.Count(); ++index)
     keys.push_back({FKeys.GetItem(index)->KeyId, FKeys.GetItem(index)->KeyVersion});
   pass->AddTempTable(QStringLiteral("RunKeys"), {QStringLiteral("KeyID"), QStringLiteral("KeyVersion")}, std::move(keys));
-  pass->SetSQL(sql);
+  // The run's keys go first (a left join keeps them outermost): each key's rows are found by
+  // its key, in the order the result is wanted in.
+  pass->SetSQL(QStringLiteral("SELECT d.*, g.KeyID AS RUNKEYID, k.KeyName AS KeyName, k.Description AS Description, "
+                              "k.KeyMemo AS KeyMemo, k.DocList AS DocList, k.Start_ID AS START_ID, "
+                              "k.StartDate AS STARTDATE, k.KeyID AS KEYROWID FROM RunKeys g LEFT JOIN ") +
+               Table("_KT.DB") + QStringLiteral(" k ON k.KeyID = g.KeyID LEFT JOIN ") + Table("_LD.DB") +
+               QStringLiteral(" d ON d.KeyID = g.KeyID AND d.KeyVersion = g.KeyVersion AND d.RecNumber >= 0 "
+                              "WHERE g.rowid BETWEEN :First AND :Last ORDER BY g.rowid, d.RecNumber"));
   // One row at a time: a run can be the whole library.
   pass->SetUnidirectional(true);
   return pass;
 }
 
-void TLibKeyRows::OpenRun(TRowCopyingQuery &pass) const {
-  pass.Close();
-  pass.ParamByName(QStringLiteral("First")).SetAsInteger(FRunStart + 1);
-  pass.ParamByName(QStringLiteral("Last")).SetAsInteger(FRunEnd);
-  pass.Open();
+void TLibKeyRows::OpenRun() {
+  FPass->Close();
+  FPass->ParamByName(QStringLiteral("First")).SetAsInteger(FRunStart + 1);
+  FPass->ParamByName(QStringLiteral("Last")).SetAsInteger(FRunEnd);
+  FPass->Open();
+  FDataColumns = FPass->FieldCount() - KeyColumnCount;
+  FRecNumberColumn = -1;
+  const std::vector<TFieldDef> &defs = FPass->FieldDefs();
+  for (int column = 0; column < FDataColumns && FRecNumberColumn < 0; ++column)
+    if (defs[size_t(column)].Name.compare(QLatin1String("RECNUMBER"), Qt::CaseInsensitive) == 0)
+      FRecNumberColumn = column;
+  if (FRecNumberColumn < 0)
+    throw std::runtime_error("TLibKeyRows: the library's data table has no RECNUMBER column");
 }
 
-void TLibKeyRows::TakeRows(TRowCopyingQuery &pass, TRowBuffer &first, TRowBuffer *children) {
+void TLibKeyRows::TakeRows() {
   const TExportLibKey &key = Key();
+  TRowCopyingQuery &pass = *FPass;
+  const int keyRowColumn = FDataColumns + 1;
   // The buffers take the pass's fields once; the statement's columns never change.
-  for (TRowBuffer *rows : {&first, children})
-    if (rows && rows->FieldCount() != pass.FieldCount())
-      rows->Reset(pass.FieldDefs());
-    else if (rows)
+  if (FKeyRow->FieldCount() != KeyRowColumnCount) {
+    std::vector<TFieldDef> defs = pass.FieldDefsOf(keyRowColumn, KeyRowColumnCount);
+    defs.back().Name = QStringLiteral("KEYID");
+    FKeyRow->Reset(defs);
+  } else {
+    FKeyRow->Clear();
+  }
+  for (TRowBuffer *rows : {FDataRow.get(), FChildren.get()})
+    if (rows->FieldCount() != FDataColumns)
+      rows->Reset(pass.FieldDefsOf(0, FDataColumns));
+    else
       rows->Clear();
-  TField &keyId = pass.FieldByName("KEYID");
+  TField &runKey = pass.Fields(FDataColumns);
+  TField &keyRowId = pass.Fields(keyRowColumn + KeyRowColumnCount - 1);
+  // Every data row has its record number.
+  TField &recNumber = pass.Fields(FRecNumberColumn);
   // The pass holds rows of the run's keys alone, in the run's order: none of an earlier key
   // is left, but the test costs nothing.
-  while (!pass.Eof() && keyId.AsInteger() < key.KeyId)
+  while (!pass.Eof() && runKey.AsInteger() < key.KeyId)
     pass.Next();
-  for (; !pass.Eof() && keyId.AsInteger() == key.KeyId; pass.Next()) {
-    if (children && pass.FieldByName("RECNUMBER").AsInteger() > 0)
-      pass.AppendCurrentTo(*children);
-    else
-      pass.AppendCurrentTo(first);
+  for (bool first = true; !pass.Eof() && runKey.AsInteger() == key.KeyId; pass.Next(), first = false) {
+    if (first && !keyRowId.IsNull())
+      pass.AppendCurrentTo(*FKeyRow, keyRowColumn, KeyRowColumnCount);
+    if (!recNumber.IsNull())
+      pass.AppendCurrentTo(recNumber.AsInteger() > 0 ? *FChildren : *FDataRow, 0, FDataColumns);
   }
 }
 
@@ -329,28 +390,15 @@ bool TLibKeyRows::Next() {
       const TExportLibKey &key = *FKeys.GetItem(FRunEnd);
       if (key.TypeCode != head.TypeCode || key.Subclass != head.Subclass)
         break;
-      // The passes are merged with the keys by key id.
+      // The pass is merged with the keys by key id.
       if (key.KeyId <= FKeys.GetItem(prior)->KeyId)
         throw std::invalid_argument("TLibKeyRows: the keys of a kind go by ascending key id");
     }
-    if (!FKeyPass) {
-      // The run's keys go first (CROSS JOIN keeps the order of the tables): each key's rows
-      // are found by its key, in the order the result is wanted in.
-      const QString run = QStringLiteral(" FROM RunKeys g CROSS JOIN ");
-      const QString bounds = QStringLiteral(" WHERE g.rowid BETWEEN :First AND :Last ORDER BY g.rowid");
-      FKeyPass = MakePass(QStringLiteral("SELECT k.KeyName AS KeyName, k.Description AS Description, "
-                                         "k.KeyMemo AS KeyMemo, k.DocList AS DocList, k.Start_ID AS START_ID, "
-                                         "k.StartDate AS STARTDATE, k.KeyID AS KEYID") +
-                          run + Table("_KT.DB") + QStringLiteral(" k ON k.KeyID = g.KeyID") + bounds);
-      FDataPass = MakePass(QStringLiteral("SELECT d.*") + run + Table("_LD.DB") +
-                           QStringLiteral(" d ON d.KeyID = g.KeyID AND d.KeyVersion = g.KeyVersion AND d.RecNumber >= 0") +
-                           bounds + QStringLiteral(", d.RecNumber"));
-    }
-    OpenRun(*FKeyPass);
-    OpenRun(*FDataPass);
+    if (!FPass)
+      FPass = MakePass();
+    OpenRun();
   }
-  TakeRows(*FKeyPass, *FKeyRow, nullptr);
-  TakeRows(*FDataPass, *FDataRow, FChildren.get());
+  TakeRows();
   return true;
 }
 
@@ -399,7 +447,7 @@ TRowBuffer &TLibKeyRows::ChildRows(int keyId, int keyVersion, const QString &ord
 
 void TLibExport::WriteKeys(TExportFile &file, const TExport_LibKeyList &keys, TExportProgress *progress,
                            const TLibExportOptions &options) {
-  if (FExporters.empty() || FIsXml != file.IsXml())
+  if (!FExportersMade || FIsXml != file.IsXml())
     CreateExporters(file.IsXml());
   // A network whose elements use no key of a library may not name one.
   if (keys.Count() == 0)

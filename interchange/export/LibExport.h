@@ -30,10 +30,11 @@ struct TLibExportOptions {
 };
 
 // The rows of the keys of an export, in the list's order. Each run of keys of one kind (type
-// code and subclass, key ids ascending) is read in one ordered pass of the key table and one of
-// the data table beside the keys: each key's row, then its data rows (its first, record number
-// 0, and its child rows, record numbers above 0). Each pass is one statement, prepared once and
-// run again for each run. The keys are gone through one step at a time, each once.
+// code and subclass, key ids ascending) is read in one ordered pass of the key table joined
+// with the data table beside the keys: each of a key's data rows (its first, record number 0,
+// and its child rows, record numbers above 0) with its key row's columns, or the key row's alone
+// where it has none. The pass is one statement, prepared once and run again for each run. The
+// keys are gone through one step at a time, each once.
 class TLibKeyRows {
 public:
   TLibKeyRows(const TDatabase &library, const QString &libName, const TExport_LibKeyList &keys);
@@ -54,14 +55,14 @@ public:
   TRowBuffer &ChildRows(int keyId, int keyVersion, const QString &orderColumn);
 
 private:
-  // A pass of the SQL over the run's keys, which it reads from the table RunKeys as "g",
-  // bounded by the :First and :Last of their row ids.
-  std::unique_ptr<TRowCopyingQuery> MakePass(const QString &sql) const;
+  // The pass over the run's keys, which it reads from the table RunKeys as "g", bounded by the
+  // :First and :Last of their row ids.
+  std::unique_ptr<TRowCopyingQuery> MakePass() const;
   // Runs the pass over the current run's keys.
-  void OpenRun(TRowCopyingQuery &pass) const;
-  // The rows of the pass that are the current key's, at the ends of the buffers: those of
-  // record number 0 (the key table's rows have none) and those after them.
-  void TakeRows(TRowCopyingQuery &pass, TRowBuffer &first, TRowBuffer *children);
+  void OpenRun();
+  // The rows of the pass that are the current key's: its key row, its first data row and
+  // the data rows after it, each in its buffer.
+  void TakeRows();
   // The library's table of the suffix ("_KT.DB", "_LD.DB") as the SQL names it.
   QString Table(const char *suffix) const;
 
@@ -71,8 +72,9 @@ private:
   int FIndex = -1;
   int FRunStart = -1; // the index of the current run's first key
   int FRunEnd = 0;    // and of the key after its last
-  std::unique_ptr<TRowCopyingQuery> FKeyPass;
-  std::unique_ptr<TRowCopyingQuery> FDataPass;
+  std::unique_ptr<TRowCopyingQuery> FPass;
+  int FDataColumns = 0;      // the data row's columns, the pass's first
+  int FRecNumberColumn = -1; // and among them that of the record numbers
   std::unique_ptr<TRowBuffer> FKeyRow;
   std::unique_ptr<TRowBuffer> FDataRow;
   std::unique_ptr<TRowBuffer> FChildren;
@@ -155,7 +157,9 @@ public:
   QStringList Notices() const;
 
 private:
+  // No exporters yet, for a file of the kind; each is made when first asked for.
   void CreateExporters(bool isXml);
+  TLibExp *Exporter(const std::pair<int, int> &kind);
   TLibExp *ExporterFor(int typeCode, TDataSet &dataRow);
   void ShowOnce(const QString &text);
 
@@ -165,5 +169,6 @@ private:
   std::map<std::pair<int, int>, std::unique_ptr<TLibExp>> FExporters;
   std::map<std::pair<int, int>, int> FAliases;
   bool FIsXml = false;
+  bool FExportersMade = false;
   QSet<QString> FShown;
 };

@@ -44,6 +44,9 @@ bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') 
 } // namespace
 
 struct TQuery::TPrivate {
+  // The values one statement fills a query's own table with, well within the engine's limit
+  // of bound values.
+  static constexpr size_t MaxTempRowValues = 500;
   struct TTempTable {
     QString Name;
     QStringList Columns;
@@ -108,16 +111,27 @@ struct TQuery::TPrivate {
       }
       const QString table = QStringLiteral("temp.") + SqlIdentifier(t.Name);
       Conn->Exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table, columns.join(QLatin1Char(','))).toStdString());
-      sqlite3_stmt *insert =
-          Conn->Prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(QLatin1Char(','))).toStdString());
-      // One transaction for the rows, not one each: a list of thousands is made at once. A
-      // failure closes the connection, which drops them.
+      // Many rows to a statement, in one transaction for them all: a list of thousands is
+      // made at once. A failure closes the connection, which drops them.
+      const size_t width = size_t(t.Columns.size());
+      const size_t batch = std::max<size_t>(1, MaxTempRowValues / std::max<size_t>(width, 1));
+      const std::string row = "(" + marks.join(QLatin1Char(',')).toStdString() + ")";
+      const auto insertOf = [&](size_t rows) {
+        std::string sql = "INSERT INTO " + table.toStdString() + " VALUES " + row;
+        for (size_t r = 1; r < rows; ++r)
+          sql += "," + row;
+        return Conn->Prepare(sql);
+      };
       Conn->Begin(TSqliteConnection::TBegin::Deferred);
-      for (const auto &row : t.Rows) {
-        std::vector<TSqlValue> values;
-        for (const QVariant &v : row)
-          values.push_back(TSqlValue::FromVariant(v));
-        values.resize(t.Columns.size());
+      std::vector<TSqlValue> values;
+      for (size_t first = 0; first < t.Rows.size(); first += batch) {
+        const size_t rows = std::min(batch, t.Rows.size() - first);
+        values.clear();
+        for (size_t r = first; r < first + rows; ++r) {
+          for (size_t c = 0; c < width; ++c)
+            values.push_back(c < t.Rows[r].size() ? TSqlValue::FromVariant(t.Rows[r][c]) : TSqlValue());
+        }
+        sqlite3_stmt *insert = insertOf(rows);
         TSqliteConnection::BindAll(insert, values);
         Conn->Run(insert);
       }
@@ -638,6 +652,24 @@ const TSqlValue &TQuery::CellValue(int field) {
   if (d->Pos < 0 || d->Pos >= int(d->Rows.size()))
     return NullSqlValue;
   return d->Rows[d->Pos][field];
+}
+
+void TQuery::AppendCurrentValues(int first, int count, std::vector<TSqlValue> &values) {
+  if (d->Pos < 0 || (!d->Unidirectional && d->Pos >= int(d->Rows.size())))
+    Raise(TDBErrorKind::State, QStringLiteral("The query has no current row"));
+  const size_t width = d->Unidirectional ? d->Current.size() : d->Rows[size_t(d->Pos)].size();
+  if (first < 0 || count < 0 || size_t(first) + size_t(count) > width)
+    Raise(TDBErrorKind::Other, QStringLiteral("Columns %1 to %2 of a row of %3").arg(first).arg(first + count - 1).arg(width));
+  for (size_t f = size_t(first); f < size_t(first) + size_t(count); ++f) {
+    if (!d->Unidirectional || d->Taken[f]) {
+      values.push_back(d->Unidirectional ? d->Current[f] : d->Rows[size_t(d->Pos)][f]);
+      continue;
+    }
+    if (!d->Stepping)
+      Raise(TDBErrorKind::State,
+            QStringLiteral("Field not read before the end of a forward-only query: ") + FieldDefs()[f].Name);
+    values.push_back(ColumnValue(d->Stmt, int(f)));
+  }
 }
 
 const std::vector<TSqlValue> &TQuery::CurrentValues() {

@@ -114,6 +114,10 @@ protected:
   void StreamRows(const std::function<void(sqlite3_stmt *)> &visit) override;
   // Every value of the current row, read as CellValue reads them; there must be a current row.
   const std::vector<TSqlValue> &CurrentValues();
+  // The values of the current row's columns first to first + count - 1 at the end of values.
+  // A forward-only query reads those not read yet from its statement without copying them at
+  // later steps: columns handed on for some rows only are not copied for every row.
+  void AppendCurrentValues(int first, int count, std::vector<TSqlValue> &values);
 
 private:
   bool StepCurrent();

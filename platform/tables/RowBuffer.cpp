@@ -153,3 +153,19 @@ void TRowCopyingQuery::AppendCurrentTo(TRowBuffer &rows) {
     Raise(TDBErrorKind::State, QStringLiteral("The query has no current row"));
   rows.Append(CurrentValues());
 }
+
+void TRowCopyingQuery::AppendCurrentTo(TRowBuffer &rows, int first, int count) {
+  if (Eof() && Bof())
+    Raise(TDBErrorKind::State, QStringLiteral("The query has no current row"));
+  std::vector<TSqlValue> values;
+  values.reserve(size_t(std::max(count, 0)));
+  AppendCurrentValues(first, count, values);
+  rows.Append(std::move(values));
+}
+
+std::vector<TFieldDef> TRowCopyingQuery::FieldDefsOf(int first, int count) const {
+  const std::vector<TFieldDef> &defs = FieldDefs();
+  if (first < 0 || count < 0 || size_t(first) + size_t(count) > defs.size())
+    Raise(TDBErrorKind::Other, QStringLiteral("Columns %1 to %2 of a layout of %3").arg(first).arg(first + count - 1).arg(defs.size()));
+  return std::vector<TFieldDef>(defs.begin() + first, defs.begin() + first + count);
+}

@@ -58,4 +58,10 @@ public:
   // The current row's values at the end of the buffer, which has the query's layout (Reset
   // with its FieldDefs); a buffer of another width raises.
   void AppendCurrentTo(TRowBuffer &rows);
+  // The values of the current row's columns first to first + count - 1 at the end of the
+  // buffer, which has the layout of those columns (Reset with FieldDefsOf); a pass can hand
+  // one row's columns on to more than one buffer. A forward-only pass copies the columns at
+  // this row only.
+  void AppendCurrentTo(TRowBuffer &rows, int first, int count);
+  std::vector<TFieldDef> FieldDefsOf(int first, int count) const;
 };

@@ -195,6 +195,14 @@ TEST_F(UtilsTest, FormatRealTrimmedFollowsTheLocaleSeparator) {
   EXPECT_EQ(FormatRealTrimmed(2, 5.10), "5,1");
   EXPECT_EQ(FormatRealTrimmed(2, -7031987), "##,###");
   EXPECT_EQ(FloatToGeneral5(2.5), "2,5");
+  // The separator follows each change of the default locale, back and forth.
+  for (const auto &[locale, point] : {std::pair{QLocale::c(), '.'}, std::pair{QLocale(QLocale::French, QLocale::France), ','},
+                                      std::pair{QLocale(QLocale::English, QLocale::UnitedStates), '.'},
+                                      std::pair{QLocale(QLocale::German, QLocale::Germany), ','}}) {
+    QLocale::setDefault(locale);
+    EXPECT_EQ(DecimalSeparator(), QLatin1Char(point)) << qPrintable(locale.name());
+    EXPECT_EQ(FloatToGeneral5(2.5), QStringLiteral("2") + QLatin1Char(point) + QStringLiteral("5"));
+  }
 }
 
 TEST_F(UtilsTest, GeneralAndFixedTexts) {

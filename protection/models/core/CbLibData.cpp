@@ -86,6 +86,7 @@ void ReadTripUnitLibrary(const QString &name, const QString &folder, const std::
 void TTripUnit::SetKeyId(int keyId) {
   FKeyId = keyId;
   FDevice.reset();
+  FKeyName.reset();
   FKeyVersion = -1;
   FKeyDeleted = true;
   FNeedsLoading = false;
@@ -122,7 +123,23 @@ void TTripUnit::LoadDevice() {
   });
 }
 
-QString TTripUnit::GetName() { return EnsureLoaded() ? FDevice->DeviceName : StoredName; }
+QString TTripUnit::GetName() {
+  if (FDevice || !FNeedsLoading)
+    return FDevice ? FDevice->DeviceName : StoredName;
+  // The name is the key's: read alone, without the device's stages and curves, from the rows
+  // the device would load from. Without them the device would not load either.
+  if (!FKeyName) {
+    ReadTripUnitLibrary(FPrefix, FDatabaseName, [this](TLibDBTables &library) {
+      if (library.LocateKeyRecord(FKeyId, FKeyVersion, 0))
+        FKeyName = CbField(library.KeyTable(), "KEYNAME").AsString();
+    });
+    if (!FKeyName) {
+      FNeedsLoading = false;
+      return StoredName;
+    }
+  }
+  return *FKeyName;
+}
 
 QString TTripUnit::GetDescription() { return EnsureLoaded() ? FDevice->Description : QString(); }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QTextStream;
 class TDataSet;
@@ -59,6 +60,7 @@ private:
   QString FPrefix;
   QString FDatabaseName;
   std::unique_ptr<TMsDevice_TripUnit> FDevice;
+  std::optional<QString> FKeyName; // the key's name, read before the device is loaded
   int FKeyId = 0;
   int FKeyVersion = -1;
   bool FKeyDeleted = true;

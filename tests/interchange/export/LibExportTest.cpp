@@ -6,6 +6,7 @@
 #include "library/core/LibraryTables.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/RowBuffer.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TestEnvironment.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -45,6 +47,22 @@ public:
       file.Add("! Data for " + Title + " is next.");
     }
     file.Add("\"CableKey\",\"" + name + "\"");
+  }
+};
+
+// Each key as one line of what the export hands its exporter: the key row's name and count, the
+// first data row's value and the child rows' values by record number ("-" for no row).
+class TRowsOfKeys : public TLibExp {
+public:
+  explicit TRowsOfKeys(bool isXml) : TLibExp(isXml) {}
+  void LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &file, int, const TLibExportOptions &) override {
+    QString line = keyRow.Eof() ? "-" : keyRow.FieldByName("KeyName").AsString() + "#" + QString::number(keyRow.RecordCount());
+    line += dataRow.Eof() ? " -" : " " + QString::number(dataRow.FieldByName("REALVAL1").AsFloat()) + "#" +
+                                       QString::number(dataRow.RecordCount());
+    if (!dataRow.Eof())
+      for (TDataSet &children = KeyChildRows(dataRow, "RecNumber"); !children.Eof(); children.Next())
+        line += " " + QString::number(children.FieldByName("REALVAL1").AsFloat());
+    file.Add(line);
   }
 };
 
@@ -124,6 +142,40 @@ TEST_F(LibExportTest, KindsWithoutExporterAndBrokenKeys) {
   QFile before(Root() + "/before.txt"), after(Root() + "/k.txt");
   ASSERT_TRUE(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
   EXPECT_EQ(before.readAll(), after.readAll());
+}
+
+TEST_F(LibExportTest, EachKeyGetsItsKeyRowAndItsVersionsDataRowsOrNone) {
+  const auto keyRow = [this](int id, const QString &name) {
+    AppendTableRow(TDatabase(Root()), "LibA_KT.DB", {{"KEYID", id}, {"TYPECODE", 3}, {"SUBCLASS", 0}, {"KEYNAME", name}});
+  };
+  const auto dataRow = [this](int id, int version, int recNumber, double value) {
+    AppendTableRow(TDatabase(Root()), "LibA_LD.DB",
+                   {{"KEYID", id}, {"KEYVERSION", version}, {"RECNUMBER", recNumber}, {"TYPECODE", 3}, {"REALVAL1", value}});
+  };
+  // Children stored out of order and a row of another version; a key row without data rows;
+  // data rows without a key row; a key in neither table.
+  keyRow(11, "K11");
+  dataRow(11, 2, 2, 1.2);
+  dataRow(11, 1, 0, 9.9);
+  dataRow(11, 2, 0, 1.5);
+  dataRow(11, 2, 1, 1.1);
+  keyRow(12, "K12");
+  dataRow(13, 1, 0, 2.5);
+  dataRow(13, 1, 1, 2.6);
+  TExport_LibKeyList keys;
+  for (const int id : {5, 11, 12, 13, 14})
+    keys.AddKey({3, 0, id, id == 11 ? 2 : 1, {}});
+  TLibExport exporter("LibA", Root());
+  exporter.RegisterExporter(3, TLibExport::AnySubclass, [](bool isXml) { return std::make_unique<TRowsOfKeys>(isXml); });
+  exporter.ExportKeys(Root() + "/rows.txt", keys, nullptr, {});
+  QFile file(Root() + "/rows.txt");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+  lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString &line) {
+                return line.isEmpty() || line.startsWith('!') || line.startsWith('"');
+              }),
+              lines.end());
+  EXPECT_EQ(lines, QStringList({"CAB5#1 1.5#1", "K11#1 1.5#1 1.1 1.2", "K12#1 -", "- 2.5#1 2.6", "- -"}));
 }
 
 } // namespace

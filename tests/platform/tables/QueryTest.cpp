@@ -139,6 +139,32 @@ TEST_F(QueryTest, TempTableJoinsTheFilesAndLeavesTheFolderAsItWas) {
   EXPECT_THROW(q.AddTempTable("../escape", {"ID"}, {}), EDBEngineError);
 }
 
+// A table of its own holds every row given, in order, however many: a row short of values has
+// nulls in the columns after them, one of more values leaves the rest out.
+TEST_F(QueryTest, TempTableHoldsEveryRowOfALongList) {
+  for (const int count : {0, 1, 166, 167, 500, 1001}) {
+    std::vector<std::vector<QVariant>> rows;
+    for (int n = 0; n < count; ++n)
+      rows.push_back(n % 3 == 0 ? std::vector<QVariant>{n, n * 2.5} : n % 3 == 1 ? std::vector<QVariant>{n, n * 2.5, QString::number(n), 9}
+                                                                             : std::vector<QVariant>{n});
+    TQuery q(Db());
+    q.AddTempTable("Many", {"N", "R", "T"}, std::move(rows));
+    q.SetSQL("SELECT rowid, N, R, T FROM Many ORDER BY rowid");
+    q.Open();
+    int read = 0;
+    for (q.First(); !q.Eof(); q.Next(), ++read) {
+      SCOPED_TRACE(testing::Message() << count << " rows, row " << read);
+      ASSERT_EQ(q.FieldByName("rowid").AsInteger(), read + 1);
+      EXPECT_EQ(q.FieldByName("N").AsInteger(), read);
+      EXPECT_EQ(q.FieldByName("R").IsNull(), read % 3 == 2);
+      if (read % 3 != 2)
+        EXPECT_EQ(q.FieldByName("R").AsFloat(), read * 2.5);
+      EXPECT_EQ(q.FieldByName("T").AsString(), read % 3 == 1 ? QString::number(read) : QString());
+    }
+    EXPECT_EQ(read, count);
+  }
+}
+
 TEST_F(QueryTest, AForwardOnlyQueryWalksOnceAndHoldsItsTableUntilTheEnd) {
   TQuery q(Db());
   q.SetSQL("SELECT SEQNO, RECTYPE, ELEMENT_NAME FROM \"ED000012000003.DB\" ORDER BY TYPECODE, SEQNO, RECTYPE");

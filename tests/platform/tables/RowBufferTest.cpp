@@ -83,6 +83,27 @@ TEST_F(RowBufferTest, MovesAsAQueryAndRefusesWhatItCannotHold) {
   EXPECT_EQ(copy.FieldCount(), 2);
 }
 
+// A row's columns go to buffers of their own layouts; a range outside the row is refused.
+TEST_F(RowBufferTest, ColumnsOfARowGoToBuffersOfTheirOwn) {
+  auto query = Values({10, 20});
+  TRowBuffer numbers, values;
+  numbers.Reset(query->FieldDefsOf(0, 1));
+  values.Reset(query->FieldDefsOf(1, 1));
+  ASSERT_EQ(values.FieldDefs().front().Name, "V");
+  for (; !query->Eof(); query->Next()) {
+    query->AppendCurrentTo(numbers, 0, 1);
+    query->AppendCurrentTo(values, 1, 1);
+  }
+  EXPECT_EQ(Numbers(numbers), (std::vector<int>{0, 1}));
+  values.Last();
+  EXPECT_EQ(values.FieldByName("V").AsInteger(), 20);
+  EXPECT_THROW(query->AppendCurrentTo(values, 1, 2), EDBEngineError);
+  EXPECT_THROW(query->AppendCurrentTo(values, -1, 1), EDBEngineError);
+  EXPECT_THROW(query->FieldDefsOf(2, 1), EDBEngineError);
+  // Handed on at each row and never read through a field, a column is gone past the end.
+  EXPECT_THROW(query->AppendCurrentTo(values, 1, 1), EDBEngineError);
+}
+
 // A name asked for by its address is found as FindField finds its text, whatever the address
 // held before: the spelling of the table or another case, letters outside ASCII whose upper
 // case is another letter or two ("ı" is "I", "ß" is "SS"), no such field; and so for names in

@@ -164,6 +164,33 @@ TEST_F(CbLibDataTest, TripUnitReferencesReadTheirKeyAndLoadTheDeviceOnDemand) {
   EXPECT_EQ(unknown.GetName(), "From import");
   EXPECT_EQ(unknown.GetSubclass(), -1);
 
+  // A key without its data row loads no device: the name stays the stored one, also when asked
+  // for before anything else.
+  Keys->Append();
+  Keys->FieldByName("KEYID").SetAsInteger(TripUnitKey + 1);
+  Keys->FieldByName("KEYNAME").SetAsString("No rows");
+  Keys->FieldByName("CURRENT_VERSION").SetAsInteger(1);
+  Keys->Post();
+  TTripUnit rowless;
+  rowless.SetLibrary("Lib", Root());
+  rowless.StoredName = "Stored";
+  rowless.SetKeyId(TripUnitKey + 1);
+  EXPECT_EQ(rowless.KeyVersion(), 1);
+  EXPECT_EQ(rowless.GetName(), "Stored");
+  EXPECT_FALSE(rowless.EnsureLoaded());
+  EXPECT_EQ(rowless.GetName(), "Stored");
+
+  // The name read alone is the loaded device's, and is forgotten with the key.
+  TTripUnit named;
+  named.SetLibrary("Lib", Root());
+  named.SetKeyId(TripUnitKey);
+  EXPECT_EQ(named.GetName(), "TM 100");
+  EXPECT_TRUE(named.EnsureLoaded());
+  EXPECT_EQ(named.GetName(), "TM 100");
+  named.StoredName = "Stored";
+  named.SetKeyId(TripUnitKey + 1);
+  EXPECT_EQ(named.GetName(), "Stored");
+
   TTripUnit noLibrary;
   noLibrary.SetKeyId(TripUnitKey);
   EXPECT_EQ(noLibrary.KeyVersion(), -1);
