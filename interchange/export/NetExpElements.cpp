@@ -8,7 +8,6 @@
 #include "foundation/Utils.h"
 #include "interchange/export/ExpCommon.h"
 #include "interchange/export/ExportFile.h"
-#include "interchange/export/NetExpText.h"
 #include "interchange/export/NetExport.h"
 #include "interchange/export/NetExportContext.h"
 #include "interchange/export/NetExportLibInfo.h"
@@ -16,7 +15,6 @@
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 
-#include <QFont>
 
 namespace {
 
@@ -140,7 +138,7 @@ void TNetExp_Busbar::WriteXmlFields(TDataSet &row, int level) {
 // The busbar's box and its identifier, measured in the result font.
 void TNetExp_Busbar::GrowExtent(TDataSet &row) {
   TDataSet &gr = Graphics();
-  const int nameWidth = MeasureExportText(ResultFont(), row.FieldByName("ELEMENT_NAME").AsString()).Width;
+  const int nameWidth = LabelWidth(row.FieldByName("ELEMENT_NAME").AsString());
   FRight = std::max(Integer(gr, "XCOORD") + Integer(gr, "WIDTH"), Integer(gr, "IDXCOORD") + nameWidth);
   FBottom = std::max(Integer(gr, "YCOORD") + Integer(gr, "HEIGHT"), Integer(gr, "IDYCOORD"));
 }

@@ -7,6 +7,7 @@
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/NetExportContext.h"
+#include "interchange/export/NetExpText.h"
 #include "network/UserDefinedFields.h"
 #include "protection/settings/core/ProtDevSettingColl.h"
 #include "network/ViewingOptions.h"
@@ -329,15 +330,23 @@ void TNetExp::WriteChildren(TDataSet &) {}
 bool TNetExp::IsWithstandSymbolVisible(TDataSet &) { return false; }
 bool TNetExp::HasLinePoints() const { return false; }
 
-QFont TNetExp::ResultFont() const {
-  QFont font;
-  if (const TViewingOptions *options = FContext.ViewingOptions) {
-    if (!options->ResultFontName.isEmpty())
-      font.setFamily(options->ResultFontName);
-    if (options->ResultFontSize > 0)
-      font.setPointSize(options->ResultFontSize);
+int TNetExp::LabelWidth(const QString &text) {
+  if (!FResultFont) {
+    FResultFont.emplace();
+    if (const TViewingOptions *options = FContext.ViewingOptions) {
+      if (!options->ResultFontName.isEmpty())
+        FResultFont->setFamily(options->ResultFontName);
+      if (options->ResultFontSize > 0)
+        FResultFont->setPointSize(options->ResultFontSize);
+    }
   }
-  return font;
+  // Shaping a label is most of its export's cost; many elements share a name.
+  const auto known = FLabelWidths.constFind(text);
+  if (known != FLabelWidths.cend())
+    return *known;
+  const int width = MeasureExportText(*FResultFont, text).Width;
+  FLabelWidths.insert(text, width);
+  return width;
 }
 
 QString TNetExp::FormatRealField(TDataSet &row, const char *column) const {

@@ -3,6 +3,7 @@
 #include "interchange/export/ExpObj.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 
 class TDataSet;
 class TQuery;
@@ -77,8 +79,8 @@ protected:
   // of the program's own, values bound by the caller), prepared once.
   std::unique_ptr<TQuery> PrepareElementQuery(const QString &conditions) const;
 
-  // The network's result font, in which labels are measured for the extents.
-  QFont ResultFont() const;
+  // The width of an element's label in the network's result font, by which the extents grow.
+  int LabelWidth(const QString &text);
   QString FormatRealField(TDataSet &row, const char *column) const;
   QString IntegerField(TDataSet &row, const char *column) const;
   QString YesNoField(int value) const;
@@ -140,6 +142,10 @@ private:
   std::map<int, std::unique_ptr<TQuery>> FKindGraphics;
   TDataSet *FCurrentGraphics = nullptr;
   std::unique_ptr<TQuery> FKindQuery;
+  // The result font, made at the first label measured; the widths of the labels measured in
+  // it, by text: the same text in the same font measures the same.
+  std::optional<QFont> FResultFont;
+  QHash<QString, int> FLabelWidths;
   std::unique_ptr<TUserDefinedFieldColl> FUserFields;
   bool FUserFieldsMade = false;
   std::array<QPoint, MaxLineSections + 1> FPoints{};
