@@ -427,26 +427,12 @@ void AppendUtf8Line(QByteArray &ABytes, QStringView AText) {
   const qsizetype at = ABytes.size();
   ABytes.resize(at + AText.size() + 2);
   char *out = ABytes.data() + at;
-  const char16_t *in = AText.utf16();
-  // Four characters at a time while they are ASCII.
-  qsizetype i = 0;
-  for (; i + 4 <= AText.size(); i += 4) {
-    quint64 four;
-    std::memcpy(&four, in + i, sizeof four);
-    if (four & 0xFF80FF80FF80FF80ULL)
-      break;
-    for (int k = 0; k < 4; ++k)
-      out[i + k] = char(in[i + k]);
-  }
-  for (; i < AText.size(); ++i) {
-    const char16_t code = in[i];
-    if (code >= 0x80) {
-      ABytes.truncate(at + i);
-      ABytes += AText.sliced(i).toUtf8();
-      ABytes += "\r\n";
-      return;
-    }
-    out[i] = char(code);
+  const qsizetype ascii = CopyAsciiPrefix(out, AText);
+  if (ascii < AText.size()) {
+    ABytes.truncate(at + ascii);
+    ABytes += AText.sliced(ascii).toUtf8();
+    ABytes += "\r\n";
+    return;
   }
   out[AText.size()] = '\r';
   out[AText.size() + 1] = '\n';
