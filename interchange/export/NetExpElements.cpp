@@ -118,20 +118,20 @@ void TNetExp_Busbar::WriteXmlFields(TDataSet &row, int level) {
   const std::pair<const char *, const char *> reals[] = {
       {"freq", "REALVAL2"}, {"kv", "REALVAL1"}, {"tphmva", "REALVAL3"}, {"sphmva", "REALVAL4"}};
   for (const auto &[name, column] : reals)
-    file.Add(XmlRealElement(level, Latin(name), {}, row.FieldByName(column).AsFloat()));
-  file.Add(XmlTextElement(level, QStringLiteral("mvdkeyname"), key));
-  file.Add(XmlIntegerElement(level, QStringLiteral("equiptype"), arc.EquipType));
-  file.Add(XmlTextElement(level, QStringLiteral("workdist"), arc.WorkDist));
-  file.Add(XmlTextElement(level, QStringLiteral("condgap"), arc.CondGap));
-  file.Add(XmlIntegerElement(level, QStringLiteral("limappsel"), arc.LimAppSel));
+    file.AddRealElement(level, Latin(name), row.FieldByName(column).AsFloat());
+  file.AddTextElement(level, QStringLiteral("mvdkeyname"), key);
+  file.AddIntegerElement(level, QStringLiteral("equiptype"), arc.EquipType);
+  file.AddTextElement(level, QStringLiteral("workdist"), arc.WorkDist);
+  file.AddTextElement(level, QStringLiteral("condgap"), arc.CondGap);
+  file.AddIntegerElement(level, QStringLiteral("limappsel"), arc.LimAppSel);
   const std::pair<const char *, const char *> integers[] = {{"xcoord", "XCOORD"},     {"ycoord", "YCOORD"},
                                                             {"width", "WIDTH"},       {"height", "HEIGHT"},
                                                             {"idxcoord", "IDXCOORD"}, {"idycoord", "IDYCOORD"}};
   for (const auto &[name, column] : integers)
-    file.Add(XmlIntegerElement(level, Latin(name), Integer(gr, column)));
-  file.Add(XmlBooleanElement(level, QStringLiteral("idvisible"), gr.FieldByName("ID_SHOWN").AsBoolean()));
-  file.Add(XmlBooleanElement(level, QStringLiteral("mvdsymbolvisible"),
-                             !key.isEmpty() && gr.FieldByName("BOOLVAL1").AsBoolean()));
+    file.AddIntegerElement(level, Latin(name), Integer(gr, column));
+  file.AddBooleanElement(level, QStringLiteral("idvisible"), gr.FieldByName("ID_SHOWN").AsBoolean());
+  file.AddBooleanElement(level, QStringLiteral("mvdsymbolvisible"),
+                         !key.isEmpty() && gr.FieldByName("BOOLVAL1").AsBoolean());
   GrowExtent(row);
 }
 
@@ -206,13 +206,13 @@ void TNetExp_1::WriteXmlFields(TDataSet &row, int level) {
   TNetExp::WriteXmlFields(row, level);
   TDataSet &gr = Graphics();
   TExportFile &file = File();
-  file.Add(XmlRealElement(level, QStringLiteral("res2x"), {}, Integer(gr, "RES2XCOORD")));
-  file.Add(XmlRealElement(level, QStringLiteral("res2y"), {}, Integer(gr, "RES2YCOORD")));
-  file.Add(XmlTextElement(level, QStringLiteral("keyname"),
-                          KeyName(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE"))));
-  file.Add(XmlIntegerElement(level, QStringLiteral("numccts"), Integer(row, CircuitColumn)));
-  file.Add(XmlTextElement(level, QStringLiteral("busbar1"), GetElementId(tcBusbar, Integer(row, "BUSBAR1"))));
-  file.Add(XmlTextElement(level, QStringLiteral("busbar2"), GetElementId(tcBusbar, Integer(row, "BUSBAR2"))));
+  file.AddRealElement(level, QStringLiteral("res2x"), Integer(gr, "RES2XCOORD"));
+  file.AddRealElement(level, QStringLiteral("res2y"), Integer(gr, "RES2YCOORD"));
+  file.AddTextElement(level, QStringLiteral("keyname"),
+                      KeyName(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE")));
+  file.AddIntegerElement(level, QStringLiteral("numccts"), Integer(row, CircuitColumn));
+  file.AddTextElement(level, QStringLiteral("busbar1"), GetElementId(tcBusbar, Integer(row, "BUSBAR1")));
+  file.AddTextElement(level, QStringLiteral("busbar2"), GetElementId(tcBusbar, Integer(row, "BUSBAR2")));
   WriteKindXml(row, level);
 }
 
@@ -242,7 +242,7 @@ QString TNetExp_Line::KindFields(TDataSet &row) {
 }
 
 void TNetExp_Line::WriteKindXml(TDataSet &row, int level) {
-  File().Add(XmlRealElement(level, QStringLiteral("length"), {}, row.FieldByName("REALVAL1").AsFloat()));
+  File().AddRealElement(level, QStringLiteral("length"), row.FieldByName("REALVAL1").AsFloat());
   WriteSectionInfo(level);
 }
 

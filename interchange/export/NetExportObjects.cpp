@@ -167,11 +167,11 @@ void TNetExp::WriteRecord(TDataSet &row, int level) {
   SymbolY = gr.FieldByName("YCOORD").AsInteger();
   RegisterLibraryKeys(row);
   if (FIsXml) {
-    File().Add(MarkupOpenTag(level, TableTag));
+    File().AddOpenTag(level, TableTag);
     WriteXmlFields(row, level + 1);
     WriteUserDefinedFields(row, level + 1);
     WriteChildren(row);
-    File().Add(MarkupCloseTag(level, TableTag));
+    File().AddCloseTag(level, TableTag);
   } else {
     WriteTextSectionHead(row);
     WriteUserDefinedFieldLines(row);
@@ -239,12 +239,12 @@ void TNetExp::WriteTextSectionHead(TDataSet &row) {
 void TNetExp::WriteXmlFields(TDataSet &row, int level) {
   TDataSet &gr = Graphics();
   const bool bookmark = gr.FieldByName("DocListState").AsInteger() >= 1 && gr.FieldByName("ShowDocMarker").AsBoolean();
-  File().Add(XmlTextElement(level, QStringLiteral("id"), GetElementId(TypeCode, SeqNo)));
-  File().Add(XmlTextElement(level, QStringLiteral("description"), row.FieldByName("DESCRIPTION").AsString()));
-  File().Add(XmlIntegerElement(level, QStringLiteral("resx"), ResultX));
-  File().Add(XmlIntegerElement(level, QStringLiteral("resy"), ResultY));
-  File().Add(XmlBooleanElement(level, QStringLiteral("bookmarksymbolvisible"), bookmark));
-  File().Add(XmlBooleanElement(level, QStringLiteral("withstandsymbolvisible"), IsWithstandSymbolVisible(row)));
+  File().AddTextElement(level, QStringLiteral("id"), GetElementId(TypeCode, SeqNo));
+  File().AddTextElement(level, QStringLiteral("description"), row.FieldByName("DESCRIPTION").AsString());
+  File().AddIntegerElement(level, QStringLiteral("resx"), ResultX);
+  File().AddIntegerElement(level, QStringLiteral("resy"), ResultY);
+  File().AddBooleanElement(level, QStringLiteral("bookmarksymbolvisible"), bookmark);
+  File().AddBooleanElement(level, QStringLiteral("withstandsymbolvisible"), IsWithstandSymbolVisible(row));
 }
 
 void TNetExp::ReadResultPosition(TDataSet &) {
@@ -292,15 +292,15 @@ TUserDefinedFieldColl *TNetExp::LoadUserFieldValues(TDataSet &row) {
 void TNetExp::WriteUserDefinedFields(TDataSet &row, int level) {
   TUserDefinedFieldColl *fields = LoadUserFieldValues(row);
   if (!fields) {
-    File().Add(MarkupEmptyTag(level, QStringLiteral("user_defined_field_values")));
+    File().AddEmptyTag(level, QStringLiteral("user_defined_field_values"));
     return;
   }
-  File().Add(MarkupOpenTag(level, QStringLiteral("user_defined_field_values")));
+  File().AddOpenTag(level, QStringLiteral("user_defined_field_values"));
   for (int i = 0; i < fields->Count(); ++i) {
     const TUserDefinedField &field = *fields->GetItem(i);
-    File().Add(XmlTextElement(level + 1, XmlTagName(field.Caption), field.GetValueText()));
+    File().AddTextElement(level + 1, XmlTagName(field.Caption), field.GetValueText());
   }
-  File().Add(MarkupCloseTag(level, QStringLiteral("user_defined_field_values")));
+  File().AddCloseTag(level, QStringLiteral("user_defined_field_values"));
 }
 
 void TNetExp::WriteSettingTexts(int level, const TProtDevSettingInfo_OCEF *settings) {
@@ -504,28 +504,28 @@ QString TNetExp::LinePointsText() const {
 }
 
 void TNetExp::WriteSectionInfo(int level) {
-  File().Add(MarkupOpenTag(level, QStringLiteral("section_info")));
-  File().Add(XmlIntegerElement(level + 1, QStringLiteral("numsection"), FSections));
+  File().AddOpenTag(level, QStringLiteral("section_info"));
+  File().AddIntegerElement(level + 1, QStringLiteral("numsection"), FSections);
   for (int k = 0; k <= FSections; ++k) {
-    File().Add(MarkupOpenTag(level + 1, QStringLiteral("section")));
-    File().Add(XmlIntegerElement(level + 2, QStringLiteral("x"), FPoints[size_t(k)].x()));
-    File().Add(XmlIntegerElement(level + 2, QStringLiteral("y"), FPoints[size_t(k)].y()));
-    File().Add(MarkupCloseTag(level + 1, QStringLiteral("section")));
+    File().AddOpenTag(level + 1, QStringLiteral("section"));
+    File().AddIntegerElement(level + 2, QStringLiteral("x"), FPoints[size_t(k)].x());
+    File().AddIntegerElement(level + 2, QStringLiteral("y"), FPoints[size_t(k)].y());
+    File().AddCloseTag(level + 1, QStringLiteral("section"));
   }
-  File().Add(MarkupCloseTag(level, QStringLiteral("section_info")));
+  File().AddCloseTag(level, QStringLiteral("section_info"));
 }
 
 void TNetExp::WriteSymbolInfoAt(int level, int x, int y, int orientation, const QString &symbol) {
   if (symbol.isEmpty()) {
-    File().Add(MarkupEmptyTag(level, QStringLiteral("symbol_info")));
+    File().AddEmptyTag(level, QStringLiteral("symbol_info"));
     return;
   }
-  File().Add(MarkupOpenTag(level, QStringLiteral("symbol_info")));
-  File().Add(XmlTextElement(level + 1, QStringLiteral("id"), symbol));
-  File().Add(XmlIntegerElement(level + 1, QStringLiteral("x"), x));
-  File().Add(XmlIntegerElement(level + 1, QStringLiteral("y"), y));
-  File().Add(XmlIntegerElement(level + 1, QStringLiteral("orientation"), orientation));
-  File().Add(MarkupCloseTag(level, QStringLiteral("symbol_info")));
+  File().AddOpenTag(level, QStringLiteral("symbol_info"));
+  File().AddTextElement(level + 1, QStringLiteral("id"), symbol);
+  File().AddIntegerElement(level + 1, QStringLiteral("x"), x);
+  File().AddIntegerElement(level + 1, QStringLiteral("y"), y);
+  File().AddIntegerElement(level + 1, QStringLiteral("orientation"), orientation);
+  File().AddCloseTag(level, QStringLiteral("symbol_info"));
   SymbolX = x;
   SymbolY = y;
 }
