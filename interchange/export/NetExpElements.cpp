@@ -92,7 +92,7 @@ void TNetExp_Busbar::WriteTextSectionHead(TDataSet &row) {
   const TArcFlashFields arc = GetArcFlashFields(row);
   // Each field is appended to the line in place.
   for (const char *column : {"REALVAL2", "REALVAL1", "REALVAL3", "REALVAL4"})
-    Line += FormatRealField(row, column);
+    AppendRealField(Line, row, column);
   if (row.FieldByName("LIBKEY1").AsString().isEmpty())
     Line += Sep;
   else
@@ -102,7 +102,7 @@ void TNetExp_Busbar::WriteTextSectionHead(TDataSet &row) {
     Line += field;
   }
   for (const char *column : {"XCOORD", "YCOORD", "WIDTH", "HEIGHT", "IDXCOORD", "IDYCOORD"})
-    Line += IntegerField(gr, column);
+    AppendIntegerField(Line, gr, column);
   Line += Sep;
   Line += TrueFalse(gr.FieldByName("ID_SHOWN").AsBoolean());
   // The text file has no canvas: the busbar's extent, which measures its name, is not needed.
@@ -192,10 +192,10 @@ void TNetExp_1::WriteTextSectionHead(TDataSet &row) {
   TNetExp::WriteTextSectionHead(row);
   TDataSet &gr = Graphics();
   // Each field is appended to the line in place.
-  Line += IntegerField(gr, "RES2XCOORD");
-  Line += IntegerField(gr, "RES2YCOORD");
+  AppendIntegerField(Line, gr, "RES2XCOORD");
+  AppendIntegerField(Line, gr, "RES2YCOORD");
   Line += KeyNameField(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE"));
-  Line += IntegerField(row, CircuitColumn);
+  AppendIntegerField(Line, row, CircuitColumn);
   for (const char *busbar : {"BUSBAR1", "BUSBAR2"})
     Line += ElementIdField(tcBusbar, Integer(row, busbar));
   Line += KindFields(row);

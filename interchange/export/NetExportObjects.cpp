@@ -16,6 +16,8 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
 
+#include <charconv>
+
 namespace {
 
 constexpr int PointBytes = 8;
@@ -49,6 +51,13 @@ QString FixedKindName(int typeCode) {
       {41, QStringLiteral("Winding1")},   {42, QStringLiteral("Winding2")},    {43, QStringLiteral("Winding3")},
       {44, QStringLiteral("Winding4")},   {2089, QStringLiteral("EmbTrfWdg1")}, {2090, QStringLiteral("EmbTrfWdg2")}};
   return names.value(typeCode, QStringLiteral("Unknown"));
+}
+
+// The number's digits appended to the line, without a string made for them.
+void AppendNumber(QString &line, int value) {
+  char digits[12];
+  const char *const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  line += QLatin1StringView(digits, end - digits);
 }
 
 // The orientation of the segment ending at `last`: 0 when it has no length, 4 right, 2
@@ -232,7 +241,7 @@ void TNetExp::WriteTextSectionHead(TDataSet &row) {
   Line += QuotedField(row.FieldByName("DESCRIPTION").AsString());
   for (const int position : {ResultX, ResultY}) {
     Line += Sep;
-    Line += QString::number(position);
+    AppendNumber(Line, position);
   }
 }
 
@@ -350,15 +359,31 @@ int TNetExp::LabelWidth(const QString &text) {
 }
 
 QString TNetExp::FormatRealField(TDataSet &row, const char *column) const {
-  const TField &field = row.FieldByName(column);
-  if (field.IsNull())
-    return Sep + QStringLiteral("0");
-  return Sep + FloatToGeneral5(double(float(field.AsFloat())));
+  QString field;
+  AppendRealField(field, row, column);
+  return field;
 }
 
 QString TNetExp::IntegerField(TDataSet &row, const char *column) const {
+  QString field;
+  AppendIntegerField(field, row, column);
+  return field;
+}
+
+void TNetExp::AppendRealField(QString &line, TDataSet &row, const char *column) const {
   const TField &field = row.FieldByName(column);
-  return Sep + (field.IsNull() ? QString() : QString::number(field.AsInteger()));
+  line += Sep;
+  if (field.IsNull())
+    line += u'0';
+  else
+    line += FloatToGeneral5(double(float(field.AsFloat())));
+}
+
+void TNetExp::AppendIntegerField(QString &line, TDataSet &row, const char *column) const {
+  const TField &field = row.FieldByName(column);
+  line += Sep;
+  if (!field.IsNull())
+    AppendNumber(line, field.AsInteger());
 }
 
 QString TNetExp::YesNoField(int value) const {
@@ -493,7 +518,7 @@ QString TNetExp::LinePointsText() const {
   text.reserve(4 + 14 * (FSections + 1));
   const auto add = [&text, this](int value) {
     text += Sep;
-    text += QString::number(value);
+    AppendNumber(text, value);
   };
   add(FSections);
   for (int k = 0; k <= FSections; ++k) {
