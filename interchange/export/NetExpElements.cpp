@@ -194,10 +194,10 @@ void TNetExp_1::WriteTextSectionHead(TDataSet &row) {
   // Each field is appended to the line in place.
   AppendIntegerField(Line, gr, "RES2XCOORD");
   AppendIntegerField(Line, gr, "RES2YCOORD");
-  Line += KeyNameField(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE"));
+  AppendQuotedField(Line, KeyName(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE")));
   AppendIntegerField(Line, row, CircuitColumn);
   for (const char *busbar : {"BUSBAR1", "BUSBAR2"})
-    Line += ElementIdField(tcBusbar, Integer(row, busbar));
+    AppendQuotedField(Line, GetElementId(tcBusbar, Integer(row, busbar)));
   Line += KindFields(row);
   File().Add(Line);
 }

@@ -236,9 +236,9 @@ void TNetExp::WriteTextSectionHead(TDataSet &row) {
   TNetExpObj::WriteTextSectionHead(File());
   // The line is made in place, in the room the last record's line left.
   Line.resize(0);
-  Line += DoubleQuoteStr(Keyword);
-  Line += ElementIdField(TypeCode, SeqNo);
-  Line += QuotedField(row.FieldByName("DESCRIPTION").AsString());
+  AppendDoubleQuoted(Line, Keyword);
+  AppendQuotedField(Line, GetElementId(TypeCode, SeqNo));
+  AppendQuotedField(Line, row.FieldByName("DESCRIPTION").AsString());
   for (const int position : {ResultX, ResultY}) {
     Line += Sep;
     AppendNumber(Line, position);
@@ -391,7 +391,14 @@ QString TNetExp::YesNoField(int value) const {
 }
 
 QString TNetExp::QuotedField(const QString &text) const {
-  return Sep + DoubleQuoteStr(text);
+  QString field;
+  AppendQuotedField(field, text);
+  return field;
+}
+
+void TNetExp::AppendQuotedField(QString &line, QStringView text) const {
+  line += Sep;
+  AppendDoubleQuoted(line, text);
 }
 
 QString TNetExp::GetElementId(int typeCode, int seqNo) const {

@@ -83,9 +83,10 @@ protected:
   int LabelWidth(const QString &text);
   QString FormatRealField(TDataSet &row, const char *column) const;
   QString IntegerField(TDataSet &row, const char *column) const;
-  // The fields FormatRealField and IntegerField give, appended to the line in place.
+  // The fields FormatRealField, IntegerField and QuotedField give, appended to the line in place.
   void AppendRealField(QString &line, TDataSet &row, const char *column) const;
   void AppendIntegerField(QString &line, TDataSet &row, const char *column) const;
+  void AppendQuotedField(QString &line, QStringView text) const;
   QString YesNoField(int value) const;
   QString QuotedField(const QString &text) const;
   QString GetElementId(int typeCode, int seqNo) const;
