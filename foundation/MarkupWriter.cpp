@@ -243,16 +243,49 @@ QString JoinedLine(int ALevel, std::initializer_list<QStringView> AParts) {
   return line;
 }
 
+// The lines below are given as their parts to a join: JoinedLine makes them as texts, a line
+// file puts them straight into its bytes.
+
 // A tag's line: "<", the opening (a name, "/" and a name, or a name and "/"), the
 // attributes after a blank, ">".
-QString TagLine(int ALevel, QStringView ABefore, QStringView AName, QStringView AAfter, QStringView AAttributes) {
-  return JoinedLine(ALevel, {u"<", ABefore, AName, AAfter, AAttributes.isEmpty() ? QStringView() : u" ", AAttributes, u">"});
+template <class TJoin>
+auto TagLine(TJoin &&AJoin, int ALevel, QStringView ABefore, QStringView AName, QStringView AAfter,
+             QStringView AAttributes) {
+  return AJoin(ALevel, {u"<", ABefore, AName, AAfter, AAttributes.isEmpty() ? QStringView() : u" ", AAttributes, u">"});
 }
 
 // An element on one line: its opening tag, the content as it stands, its closing tag.
-QString ElementLine(int ALevel, const QString &AName, const QString &AAttributes, QStringView AContent) {
-  return JoinedLine(ALevel, {u"<", AName, AAttributes.isEmpty() ? QStringView() : u" ", AAttributes, u">", AContent,
-                             u"</", AName, u">"});
+template <class TJoin>
+auto ElementLine(TJoin &&AJoin, int ALevel, QStringView AName, QStringView AAttributes, QStringView AContent) {
+  return AJoin(ALevel, {u"<", AName, AAttributes.isEmpty() ? QStringView() : u" ", AAttributes, u">", AContent, u"</",
+                        AName, u">"});
+}
+
+template <class TJoin>
+auto TextElementLine(TJoin &&AJoin, int ALevel, QStringView AName, const QString &AValue, QStringView AAttributes) {
+  if (AValue.isEmpty() && AAttributes.isEmpty())
+    return TagLine(AJoin, ALevel, {}, AName, u"/", {});
+  return ElementLine(AJoin, ALevel, AName, AAttributes, XmlEscape(AValue));
+}
+
+template <class TJoin>
+auto IntegerElementLine(TJoin &&AJoin, int ALevel, QStringView AName, int AValue, QStringView AAttributes) {
+  // The digits go into the line from a buffer of their own, not a string made for them.
+  char digits[12];
+  const char *const end = std::to_chars(digits, digits + sizeof digits, AValue).ptr;
+  char16_t text[12];
+  const char16_t *const textEnd = std::copy(static_cast<const char *>(digits), end, text);
+  return ElementLine(AJoin, ALevel, AName, AAttributes, QStringView(text, textEnd));
+}
+
+template <class TJoin>
+auto RealElementLine(TJoin &&AJoin, int ALevel, QStringView AName, QStringView AAttributes, double AValue) {
+  return ElementLine(AJoin, ALevel, AName, AAttributes, RealText15(AValue));
+}
+
+template <class TJoin>
+auto BooleanElementLine(TJoin &&AJoin, int ALevel, QStringView AName, bool AValue, QStringView AAttributes) {
+  return ElementLine(AJoin, ALevel, AName, AAttributes, AValue ? u"true" : u"false");
 }
 
 } // namespace
@@ -260,12 +293,12 @@ QString ElementLine(int ALevel, const QString &AName, const QString &AAttributes
 QString IndentedLine(int ALevel, const QString &AText) { return MarkupIndent(ALevel) + AText; }
 
 QString MarkupOpenTag(int ALevel, const QString &AName, const QString &AAttributes) {
-  return TagLine(ALevel, {}, AName, {}, AAttributes);
+  return TagLine(JoinedLine, ALevel, {}, AName, {}, AAttributes);
 }
 
-QString MarkupCloseTag(int ALevel, const QString &AName) { return TagLine(ALevel, u"/", AName, {}, {}); }
+QString MarkupCloseTag(int ALevel, const QString &AName) { return TagLine(JoinedLine, ALevel, u"/", AName, {}, {}); }
 
-QString MarkupEmptyTag(int ALevel, const QString &AName) { return TagLine(ALevel, {}, AName, u"/", {}); }
+QString MarkupEmptyTag(int ALevel, const QString &AName) { return TagLine(JoinedLine, ALevel, {}, AName, u"/", {}); }
 
 QString MarkupComment(const QString &AText) { return QLatin1String("<!--") + AText + QLatin1String("-->"); }
 
@@ -314,9 +347,7 @@ QString XmlEscapeKeepingBlanks(const QString &AText) {
 }
 
 QString XmlTextElement(int ALevel, const QString &AName, const QString &AValue, const QString &AAttributes) {
-  if (AValue.isEmpty() && AAttributes.isEmpty())
-    return MarkupEmptyTag(ALevel, AName);
-  return ElementLine(ALevel, AName, AAttributes, XmlEscape(AValue));
+  return TextElementLine(JoinedLine, ALevel, AName, AValue, AAttributes);
 }
 
 QString RawMarkupElement(int ALevel, const QString &AName, const QString &AContent) {
@@ -324,16 +355,11 @@ QString RawMarkupElement(int ALevel, const QString &AName, const QString &AConte
 }
 
 QString XmlIntegerElement(int ALevel, const QString &AName, int AValue, const QString &AAttributes) {
-  // The digits go into the line from a buffer of their own, not a string made for them.
-  char digits[12];
-  const char *const end = std::to_chars(digits, digits + sizeof digits, AValue).ptr;
-  char16_t text[12];
-  const char16_t *const textEnd = std::copy(static_cast<const char *>(digits), end, text);
-  return ElementLine(ALevel, AName, AAttributes, QStringView(text, textEnd));
+  return IntegerElementLine(JoinedLine, ALevel, AName, AValue, AAttributes);
 }
 
 QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue) {
-  return ElementLine(ALevel, AName, AAttributes, RealText15(AValue));
+  return RealElementLine(JoinedLine, ALevel, AName, AAttributes, AValue);
 }
 
 QString XmlTextElementUnlessEqual(int ALevel, const QString &AName, const QString &AText,
@@ -344,7 +370,7 @@ QString XmlTextElementUnlessEqual(int ALevel, const QString &AName, const QStrin
 }
 
 QString XmlBooleanElement(int ALevel, const QString &AName, bool AValue, const QString &AAttributes) {
-  return ElementLine(ALevel, AName, AAttributes, AValue ? u"true" : u"false");
+  return BooleanElementLine(JoinedLine, ALevel, AName, AValue, AAttributes);
 }
 
 QString ColourToCssRgb(const QColor &AColour) {
@@ -427,26 +453,12 @@ void AppendUtf8Line(QByteArray &ABytes, QStringView AText) {
   const qsizetype at = ABytes.size();
   ABytes.resize(at + AText.size() + 2);
   char *out = ABytes.data() + at;
-  const char16_t *in = AText.utf16();
-  // Four characters at a time while they are ASCII.
-  qsizetype i = 0;
-  for (; i + 4 <= AText.size(); i += 4) {
-    quint64 four;
-    std::memcpy(&four, in + i, sizeof four);
-    if (four & 0xFF80FF80FF80FF80ULL)
-      break;
-    for (int k = 0; k < 4; ++k)
-      out[i + k] = char(in[i + k]);
-  }
-  for (; i < AText.size(); ++i) {
-    const char16_t code = in[i];
-    if (code >= 0x80) {
-      ABytes.truncate(at + i);
-      ABytes += AText.sliced(i).toUtf8();
-      ABytes += "\r\n";
-      return;
-    }
-    out[i] = char(code);
+  const qsizetype ascii = CopyAsciiPrefix(out, AText);
+  if (ascii < AText.size()) {
+    ABytes.truncate(at + ascii);
+    ABytes += AText.sliced(ascii).toUtf8();
+    ABytes += "\r\n";
+    return;
   }
   out[AText.size()] = '\r';
   out[AText.size() + 1] = '\n';
@@ -478,12 +490,62 @@ void TMarkupLineFile::Add(const QString &ALine) {
     AppendWindows1252(FBuffer, ALine);
     AppendLineEnd(FBuffer);
   }
-  // A whole piece goes to the disk as it stands, never copied into the file's own buffer.
+  PassWholePiece();
+}
+
+// An ASCII line goes into the bytes part after part, made room for at once; a line with other
+// characters is made and added as a text.
+void TMarkupLineFile::AddParts(int ALevel, std::initializer_list<QStringView> AParts) {
+  const qsizetype indent = ALevel > 0 ? 2 * qsizetype(ALevel) : 0;
+  qsizetype size = indent + 2;
+  for (const QStringView part : AParts)
+    size += part.size();
+  const qsizetype at = FBuffer.size();
+  FBuffer.resize(at + size);
+  char *out = std::fill_n(FBuffer.data() + at, indent, ' ');
+  for (const QStringView part : AParts) {
+    const qsizetype ascii = CopyAsciiPrefix(out, part);
+    if (ascii < part.size()) {
+      FBuffer.truncate(at);
+      Add(JoinedLine(ALevel, AParts));
+      return;
+    }
+    out += ascii;
+  }
+  out[0] = '\r';
+  out[1] = '\n';
+  PassWholePiece();
+}
+
+// A whole piece goes to the disk as it stands, never copied into the file's own buffer.
+void TMarkupLineFile::PassWholePiece() {
   if (FBuffer.size() >= TWholeFileWriter::PieceSize) {
     FFile->write(FBuffer);
     FBuffer.resize(0);
   }
 }
+
+void TMarkupLineFile::AddTextElement(int ALevel, const QString &AName, const QString &AValue) {
+  TextElementLine(Parts(), ALevel, AName, AValue, {});
+}
+
+void TMarkupLineFile::AddIntegerElement(int ALevel, const QString &AName, int AValue) {
+  IntegerElementLine(Parts(), ALevel, AName, AValue, {});
+}
+
+void TMarkupLineFile::AddRealElement(int ALevel, const QString &AName, double AValue) {
+  RealElementLine(Parts(), ALevel, AName, {}, AValue);
+}
+
+void TMarkupLineFile::AddBooleanElement(int ALevel, const QString &AName, bool AValue) {
+  BooleanElementLine(Parts(), ALevel, AName, AValue, {});
+}
+
+void TMarkupLineFile::AddOpenTag(int ALevel, const QString &AName) { TagLine(Parts(), ALevel, {}, AName, {}, {}); }
+
+void TMarkupLineFile::AddCloseTag(int ALevel, const QString &AName) { TagLine(Parts(), ALevel, u"/", AName, {}, {}); }
+
+void TMarkupLineFile::AddEmptyTag(int ALevel, const QString &AName) { TagLine(Parts(), ALevel, {}, AName, u"/", {}); }
 
 void TMarkupLineFile::Commit() {
   FFile->write(FBuffer);

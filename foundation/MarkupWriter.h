@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <initializer_list>
 #include <memory>
 
 class QColor;
@@ -82,9 +83,25 @@ public:
   TMarkupLineFile(const TMarkupLineFile &) = delete;
   TMarkupLineFile &operator=(const TMarkupLineFile &) = delete;
   void Add(const QString &ALine);
+  // The lines of XmlTextElement, XmlIntegerElement, XmlRealElement, XmlBooleanElement,
+  // MarkupOpenTag, MarkupCloseTag and MarkupEmptyTag without attributes, added without being
+  // made as texts first.
+  void AddTextElement(int ALevel, const QString &AName, const QString &AValue);
+  void AddIntegerElement(int ALevel, const QString &AName, int AValue);
+  void AddRealElement(int ALevel, const QString &AName, double AValue);
+  void AddBooleanElement(int ALevel, const QString &AName, bool AValue);
+  void AddOpenTag(int ALevel, const QString &AName);
+  void AddCloseTag(int ALevel, const QString &AName);
+  void AddEmptyTag(int ALevel, const QString &AName);
   void Commit();
 
 private:
+  void AddParts(int ALevel, std::initializer_list<QStringView> AParts);
+  auto Parts() {
+    return [this](int ALevel, std::initializer_list<QStringView> AParts) { AddParts(ALevel, AParts); };
+  }
+  void PassWholePiece();
+
   std::unique_ptr<TWholeFileWriter> FFile;
   // The lines converted, handed to the file a piece at a time.
   QByteArray FBuffer;

@@ -149,15 +149,25 @@ int NaturalCompareText(const QString &a, const QString &b) {
 }
 
 QString DoubleQuoteStr(const QString &text) {
-  QString inner = text;
-  if (text.contains(QLatin1Char('"')))
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   QString quoted;
-  quoted.reserve(inner.size() + 2);
-  quoted += QLatin1Char('"');
-  quoted += inner;
-  quoted += QLatin1Char('"');
+  quoted.reserve(text.size() + 2);
+  AppendDoubleQuoted(quoted, text);
   return quoted;
+}
+
+void AppendDoubleQuoted(QString &line, QStringView text) {
+  line += QLatin1Char('"');
+  for (qsizetype from = 0;;) {
+    const qsizetype quote = text.indexOf(QLatin1Char('"'), from);
+    if (quote < 0) {
+      line += text.sliced(from);
+      break;
+    }
+    line += text.sliced(from, quote + 1 - from);
+    line += QLatin1Char('"');
+    from = quote + 1;
+  }
+  line += QLatin1Char('"');
 }
 
 QString StripAmpersands(const QString &text) {

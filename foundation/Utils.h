@@ -49,6 +49,8 @@ int NaturalCompareText(const QString &a, const QString &b);
 // The text between double quotes, a quote inside it doubled: a name as messages show it, a
 // field of a delimited line. Never for SQL, where names go through SqlIdentifier.
 QString DoubleQuoteStr(const QString &text);
+// DoubleQuoteStr's text appended to the line in place.
+void AppendDoubleQuoted(QString &line, QStringView text);
 QString StripAmpersands(const QString &text);
 QString DoubleAmpersands(const QString &text);
 QString BoolToTrueFalse(bool b);

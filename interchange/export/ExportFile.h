@@ -22,6 +22,16 @@ public:
   // Adds each line of a block that a writer made in a string stream; the block's last line
   // end ends no further line.
   void AddLines(const QString &block);
+  // The markup lines of one element, or a tag, without attributes: as Add of XmlTextElement,
+  // XmlIntegerElement, XmlRealElement, XmlBooleanElement, MarkupOpenTag, MarkupCloseTag and
+  // MarkupEmptyTag, without the line made as a text first.
+  void AddTextElement(int level, const QString &name, const QString &value);
+  void AddIntegerElement(int level, const QString &name, int value);
+  void AddRealElement(int level, const QString &name, double value);
+  void AddBooleanElement(int level, const QString &name, bool value);
+  void AddOpenTag(int level, const QString &name);
+  void AddCloseTag(int level, const QString &name);
+  void AddEmptyTag(int level, const QString &name);
   void Commit();
 
 private:

@@ -8,7 +8,6 @@
 #include "foundation/Utils.h"
 #include "interchange/export/ExpCommon.h"
 #include "interchange/export/ExportFile.h"
-#include "interchange/export/NetExpText.h"
 #include "interchange/export/NetExport.h"
 #include "interchange/export/NetExportContext.h"
 #include "interchange/export/NetExportLibInfo.h"
@@ -16,7 +15,6 @@
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
 
-#include <QFont>
 
 namespace {
 
@@ -94,7 +92,7 @@ void TNetExp_Busbar::WriteTextSectionHead(TDataSet &row) {
   const TArcFlashFields arc = GetArcFlashFields(row);
   // Each field is appended to the line in place.
   for (const char *column : {"REALVAL2", "REALVAL1", "REALVAL3", "REALVAL4"})
-    Line += FormatRealField(row, column);
+    AppendRealField(Line, row, column);
   if (row.FieldByName("LIBKEY1").AsString().isEmpty())
     Line += Sep;
   else
@@ -104,7 +102,7 @@ void TNetExp_Busbar::WriteTextSectionHead(TDataSet &row) {
     Line += field;
   }
   for (const char *column : {"XCOORD", "YCOORD", "WIDTH", "HEIGHT", "IDXCOORD", "IDYCOORD"})
-    Line += IntegerField(gr, column);
+    AppendIntegerField(Line, gr, column);
   Line += Sep;
   Line += TrueFalse(gr.FieldByName("ID_SHOWN").AsBoolean());
   // The text file has no canvas: the busbar's extent, which measures its name, is not needed.
@@ -120,27 +118,27 @@ void TNetExp_Busbar::WriteXmlFields(TDataSet &row, int level) {
   const std::pair<const char *, const char *> reals[] = {
       {"freq", "REALVAL2"}, {"kv", "REALVAL1"}, {"tphmva", "REALVAL3"}, {"sphmva", "REALVAL4"}};
   for (const auto &[name, column] : reals)
-    file.Add(XmlRealElement(level, Latin(name), {}, row.FieldByName(column).AsFloat()));
-  file.Add(XmlTextElement(level, QStringLiteral("mvdkeyname"), key));
-  file.Add(XmlIntegerElement(level, QStringLiteral("equiptype"), arc.EquipType));
-  file.Add(XmlTextElement(level, QStringLiteral("workdist"), arc.WorkDist));
-  file.Add(XmlTextElement(level, QStringLiteral("condgap"), arc.CondGap));
-  file.Add(XmlIntegerElement(level, QStringLiteral("limappsel"), arc.LimAppSel));
+    file.AddRealElement(level, Latin(name), row.FieldByName(column).AsFloat());
+  file.AddTextElement(level, QStringLiteral("mvdkeyname"), key);
+  file.AddIntegerElement(level, QStringLiteral("equiptype"), arc.EquipType);
+  file.AddTextElement(level, QStringLiteral("workdist"), arc.WorkDist);
+  file.AddTextElement(level, QStringLiteral("condgap"), arc.CondGap);
+  file.AddIntegerElement(level, QStringLiteral("limappsel"), arc.LimAppSel);
   const std::pair<const char *, const char *> integers[] = {{"xcoord", "XCOORD"},     {"ycoord", "YCOORD"},
                                                             {"width", "WIDTH"},       {"height", "HEIGHT"},
                                                             {"idxcoord", "IDXCOORD"}, {"idycoord", "IDYCOORD"}};
   for (const auto &[name, column] : integers)
-    file.Add(XmlIntegerElement(level, Latin(name), Integer(gr, column)));
-  file.Add(XmlBooleanElement(level, QStringLiteral("idvisible"), gr.FieldByName("ID_SHOWN").AsBoolean()));
-  file.Add(XmlBooleanElement(level, QStringLiteral("mvdsymbolvisible"),
-                             !key.isEmpty() && gr.FieldByName("BOOLVAL1").AsBoolean()));
+    file.AddIntegerElement(level, Latin(name), Integer(gr, column));
+  file.AddBooleanElement(level, QStringLiteral("idvisible"), gr.FieldByName("ID_SHOWN").AsBoolean());
+  file.AddBooleanElement(level, QStringLiteral("mvdsymbolvisible"),
+                         !key.isEmpty() && gr.FieldByName("BOOLVAL1").AsBoolean());
   GrowExtent(row);
 }
 
 // The busbar's box and its identifier, measured in the result font.
 void TNetExp_Busbar::GrowExtent(TDataSet &row) {
   TDataSet &gr = Graphics();
-  const int nameWidth = MeasureExportText(ResultFont(), row.FieldByName("ELEMENT_NAME").AsString()).Width;
+  const int nameWidth = LabelWidth(row.FieldByName("ELEMENT_NAME").AsString());
   FRight = std::max(Integer(gr, "XCOORD") + Integer(gr, "WIDTH"), Integer(gr, "IDXCOORD") + nameWidth);
   FBottom = std::max(Integer(gr, "YCOORD") + Integer(gr, "HEIGHT"), Integer(gr, "IDYCOORD"));
 }
@@ -194,12 +192,12 @@ void TNetExp_1::WriteTextSectionHead(TDataSet &row) {
   TNetExp::WriteTextSectionHead(row);
   TDataSet &gr = Graphics();
   // Each field is appended to the line in place.
-  Line += IntegerField(gr, "RES2XCOORD");
-  Line += IntegerField(gr, "RES2YCOORD");
-  Line += KeyNameField(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE"));
-  Line += IntegerField(row, CircuitColumn);
+  AppendIntegerField(Line, gr, "RES2XCOORD");
+  AppendIntegerField(Line, gr, "RES2YCOORD");
+  AppendQuotedField(Line, KeyName(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE")));
+  AppendIntegerField(Line, row, CircuitColumn);
   for (const char *busbar : {"BUSBAR1", "BUSBAR2"})
-    Line += ElementIdField(tcBusbar, Integer(row, busbar));
+    AppendQuotedField(Line, GetElementId(tcBusbar, Integer(row, busbar)));
   Line += KindFields(row);
   File().Add(Line);
 }
@@ -208,13 +206,13 @@ void TNetExp_1::WriteXmlFields(TDataSet &row, int level) {
   TNetExp::WriteXmlFields(row, level);
   TDataSet &gr = Graphics();
   TExportFile &file = File();
-  file.Add(XmlRealElement(level, QStringLiteral("res2x"), {}, Integer(gr, "RES2XCOORD")));
-  file.Add(XmlRealElement(level, QStringLiteral("res2y"), {}, Integer(gr, "RES2YCOORD")));
-  file.Add(XmlTextElement(level, QStringLiteral("keyname"),
-                          KeyName(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE"))));
-  file.Add(XmlIntegerElement(level, QStringLiteral("numccts"), Integer(row, CircuitColumn)));
-  file.Add(XmlTextElement(level, QStringLiteral("busbar1"), GetElementId(tcBusbar, Integer(row, "BUSBAR1"))));
-  file.Add(XmlTextElement(level, QStringLiteral("busbar2"), GetElementId(tcBusbar, Integer(row, "BUSBAR2"))));
+  file.AddRealElement(level, QStringLiteral("res2x"), Integer(gr, "RES2XCOORD"));
+  file.AddRealElement(level, QStringLiteral("res2y"), Integer(gr, "RES2YCOORD"));
+  file.AddTextElement(level, QStringLiteral("keyname"),
+                      KeyName(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE")));
+  file.AddIntegerElement(level, QStringLiteral("numccts"), Integer(row, CircuitColumn));
+  file.AddTextElement(level, QStringLiteral("busbar1"), GetElementId(tcBusbar, Integer(row, "BUSBAR1")));
+  file.AddTextElement(level, QStringLiteral("busbar2"), GetElementId(tcBusbar, Integer(row, "BUSBAR2")));
   WriteKindXml(row, level);
 }
 
@@ -244,7 +242,7 @@ QString TNetExp_Line::KindFields(TDataSet &row) {
 }
 
 void TNetExp_Line::WriteKindXml(TDataSet &row, int level) {
-  File().Add(XmlRealElement(level, QStringLiteral("length"), {}, row.FieldByName("REALVAL1").AsFloat()));
+  File().AddRealElement(level, QStringLiteral("length"), row.FieldByName("REALVAL1").AsFloat());
   WriteSectionInfo(level);
 }
 

@@ -11,7 +11,6 @@
 #include "interchange/export/ExpCommon.h"
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/ExportLibKeyList.h"
-#include "interchange/export/NetExpText.h"
 #include "interchange/export/NetExport.h"
 #include "interchange/export/NetExportContext.h"
 #include "interchange/export/NetExportLibInfo.h"
@@ -143,7 +142,7 @@ void TNetExp_Prot::WriteXmlFields(TDataSet &row, int level) {
   file.Add(XmlIntegerElement(level, QStringLiteral("status"), Integer(row, "INTVAL2")));
   if (MeasureLabel) {
     file.Add(XmlBooleanElement(level, QStringLiteral("idvisible"), Graphics().FieldByName("ID_SHOWN").AsBoolean()));
-    FLabelRight = ResultX + MeasureExportText(ResultFont(), row.FieldByName("ELEMENT_NAME").AsString()).Width;
+    FLabelRight = ResultX + LabelWidth(row.FieldByName("ELEMENT_NAME").AsString());
   }
   WriteSymbolInfo(level, Symbol);
 }

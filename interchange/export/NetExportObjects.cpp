@@ -7,6 +7,7 @@
 #include "interchange/export/ExportFile.h"
 #include "interchange/export/ExportLibKeyList.h"
 #include "interchange/export/NetExportContext.h"
+#include "interchange/export/NetExpText.h"
 #include "network/UserDefinedFields.h"
 #include "protection/settings/core/ProtDevSettingColl.h"
 #include "network/ViewingOptions.h"
@@ -14,6 +15,8 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/TableNames.h"
+
+#include <charconv>
 
 namespace {
 
@@ -48,6 +51,13 @@ QString FixedKindName(int typeCode) {
       {41, QStringLiteral("Winding1")},   {42, QStringLiteral("Winding2")},    {43, QStringLiteral("Winding3")},
       {44, QStringLiteral("Winding4")},   {2089, QStringLiteral("EmbTrfWdg1")}, {2090, QStringLiteral("EmbTrfWdg2")}};
   return names.value(typeCode, QStringLiteral("Unknown"));
+}
+
+// The number's digits appended to the line, without a string made for them.
+void AppendNumber(QString &line, int value) {
+  char digits[12];
+  const char *const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  line += QLatin1StringView(digits, end - digits);
 }
 
 // The orientation of the segment ending at `last`: 0 when it has no length, 4 right, 2
@@ -166,11 +176,11 @@ void TNetExp::WriteRecord(TDataSet &row, int level) {
   SymbolY = gr.FieldByName("YCOORD").AsInteger();
   RegisterLibraryKeys(row);
   if (FIsXml) {
-    File().Add(MarkupOpenTag(level, TableTag));
+    File().AddOpenTag(level, TableTag);
     WriteXmlFields(row, level + 1);
     WriteUserDefinedFields(row, level + 1);
     WriteChildren(row);
-    File().Add(MarkupCloseTag(level, TableTag));
+    File().AddCloseTag(level, TableTag);
   } else {
     WriteTextSectionHead(row);
     WriteUserDefinedFieldLines(row);
@@ -226,24 +236,24 @@ void TNetExp::WriteTextSectionHead(TDataSet &row) {
   TNetExpObj::WriteTextSectionHead(File());
   // The line is made in place, in the room the last record's line left.
   Line.resize(0);
-  Line += DoubleQuoteStr(Keyword);
-  Line += ElementIdField(TypeCode, SeqNo);
-  Line += QuotedField(row.FieldByName("DESCRIPTION").AsString());
+  AppendDoubleQuoted(Line, Keyword);
+  AppendQuotedField(Line, GetElementId(TypeCode, SeqNo));
+  AppendQuotedField(Line, row.FieldByName("DESCRIPTION").AsString());
   for (const int position : {ResultX, ResultY}) {
     Line += Sep;
-    Line += QString::number(position);
+    AppendNumber(Line, position);
   }
 }
 
 void TNetExp::WriteXmlFields(TDataSet &row, int level) {
   TDataSet &gr = Graphics();
   const bool bookmark = gr.FieldByName("DocListState").AsInteger() >= 1 && gr.FieldByName("ShowDocMarker").AsBoolean();
-  File().Add(XmlTextElement(level, QStringLiteral("id"), GetElementId(TypeCode, SeqNo)));
-  File().Add(XmlTextElement(level, QStringLiteral("description"), row.FieldByName("DESCRIPTION").AsString()));
-  File().Add(XmlIntegerElement(level, QStringLiteral("resx"), ResultX));
-  File().Add(XmlIntegerElement(level, QStringLiteral("resy"), ResultY));
-  File().Add(XmlBooleanElement(level, QStringLiteral("bookmarksymbolvisible"), bookmark));
-  File().Add(XmlBooleanElement(level, QStringLiteral("withstandsymbolvisible"), IsWithstandSymbolVisible(row)));
+  File().AddTextElement(level, QStringLiteral("id"), GetElementId(TypeCode, SeqNo));
+  File().AddTextElement(level, QStringLiteral("description"), row.FieldByName("DESCRIPTION").AsString());
+  File().AddIntegerElement(level, QStringLiteral("resx"), ResultX);
+  File().AddIntegerElement(level, QStringLiteral("resy"), ResultY);
+  File().AddBooleanElement(level, QStringLiteral("bookmarksymbolvisible"), bookmark);
+  File().AddBooleanElement(level, QStringLiteral("withstandsymbolvisible"), IsWithstandSymbolVisible(row));
 }
 
 void TNetExp::ReadResultPosition(TDataSet &) {
@@ -291,15 +301,15 @@ TUserDefinedFieldColl *TNetExp::LoadUserFieldValues(TDataSet &row) {
 void TNetExp::WriteUserDefinedFields(TDataSet &row, int level) {
   TUserDefinedFieldColl *fields = LoadUserFieldValues(row);
   if (!fields) {
-    File().Add(MarkupEmptyTag(level, QStringLiteral("user_defined_field_values")));
+    File().AddEmptyTag(level, QStringLiteral("user_defined_field_values"));
     return;
   }
-  File().Add(MarkupOpenTag(level, QStringLiteral("user_defined_field_values")));
+  File().AddOpenTag(level, QStringLiteral("user_defined_field_values"));
   for (int i = 0; i < fields->Count(); ++i) {
     const TUserDefinedField &field = *fields->GetItem(i);
-    File().Add(XmlTextElement(level + 1, XmlTagName(field.Caption), field.GetValueText()));
+    File().AddTextElement(level + 1, XmlTagName(field.Caption), field.GetValueText());
   }
-  File().Add(MarkupCloseTag(level, QStringLiteral("user_defined_field_values")));
+  File().AddCloseTag(level, QStringLiteral("user_defined_field_values"));
 }
 
 void TNetExp::WriteSettingTexts(int level, const TProtDevSettingInfo_OCEF *settings) {
@@ -329,27 +339,51 @@ void TNetExp::WriteChildren(TDataSet &) {}
 bool TNetExp::IsWithstandSymbolVisible(TDataSet &) { return false; }
 bool TNetExp::HasLinePoints() const { return false; }
 
-QFont TNetExp::ResultFont() const {
-  QFont font;
-  if (const TViewingOptions *options = FContext.ViewingOptions) {
-    if (!options->ResultFontName.isEmpty())
-      font.setFamily(options->ResultFontName);
-    if (options->ResultFontSize > 0)
-      font.setPointSize(options->ResultFontSize);
+int TNetExp::LabelWidth(const QString &text) {
+  if (!FResultFont) {
+    FResultFont.emplace();
+    if (const TViewingOptions *options = FContext.ViewingOptions) {
+      if (!options->ResultFontName.isEmpty())
+        FResultFont->setFamily(options->ResultFontName);
+      if (options->ResultFontSize > 0)
+        FResultFont->setPointSize(options->ResultFontSize);
+    }
   }
-  return font;
+  // Shaping a label is most of its export's cost; many elements share a name.
+  const auto known = FLabelWidths.constFind(text);
+  if (known != FLabelWidths.cend())
+    return *known;
+  const int width = MeasureExportText(*FResultFont, text).Width;
+  FLabelWidths.insert(text, width);
+  return width;
 }
 
 QString TNetExp::FormatRealField(TDataSet &row, const char *column) const {
-  const TField &field = row.FieldByName(column);
-  if (field.IsNull())
-    return Sep + QStringLiteral("0");
-  return Sep + FloatToGeneral5(double(float(field.AsFloat())));
+  QString field;
+  AppendRealField(field, row, column);
+  return field;
 }
 
 QString TNetExp::IntegerField(TDataSet &row, const char *column) const {
+  QString field;
+  AppendIntegerField(field, row, column);
+  return field;
+}
+
+void TNetExp::AppendRealField(QString &line, TDataSet &row, const char *column) const {
   const TField &field = row.FieldByName(column);
-  return Sep + (field.IsNull() ? QString() : QString::number(field.AsInteger()));
+  line += Sep;
+  if (field.IsNull())
+    line += u'0';
+  else
+    line += FloatToGeneral5(double(float(field.AsFloat())));
+}
+
+void TNetExp::AppendIntegerField(QString &line, TDataSet &row, const char *column) const {
+  const TField &field = row.FieldByName(column);
+  line += Sep;
+  if (!field.IsNull())
+    AppendNumber(line, field.AsInteger());
 }
 
 QString TNetExp::YesNoField(int value) const {
@@ -357,7 +391,14 @@ QString TNetExp::YesNoField(int value) const {
 }
 
 QString TNetExp::QuotedField(const QString &text) const {
-  return Sep + DoubleQuoteStr(text);
+  QString field;
+  AppendQuotedField(field, text);
+  return field;
+}
+
+void TNetExp::AppendQuotedField(QString &line, QStringView text) const {
+  line += Sep;
+  AppendDoubleQuoted(line, text);
 }
 
 QString TNetExp::GetElementId(int typeCode, int seqNo) const {
@@ -484,7 +525,7 @@ QString TNetExp::LinePointsText() const {
   text.reserve(4 + 14 * (FSections + 1));
   const auto add = [&text, this](int value) {
     text += Sep;
-    text += QString::number(value);
+    AppendNumber(text, value);
   };
   add(FSections);
   for (int k = 0; k <= FSections; ++k) {
@@ -495,28 +536,28 @@ QString TNetExp::LinePointsText() const {
 }
 
 void TNetExp::WriteSectionInfo(int level) {
-  File().Add(MarkupOpenTag(level, QStringLiteral("section_info")));
-  File().Add(XmlIntegerElement(level + 1, QStringLiteral("numsection"), FSections));
+  File().AddOpenTag(level, QStringLiteral("section_info"));
+  File().AddIntegerElement(level + 1, QStringLiteral("numsection"), FSections);
   for (int k = 0; k <= FSections; ++k) {
-    File().Add(MarkupOpenTag(level + 1, QStringLiteral("section")));
-    File().Add(XmlIntegerElement(level + 2, QStringLiteral("x"), FPoints[size_t(k)].x()));
-    File().Add(XmlIntegerElement(level + 2, QStringLiteral("y"), FPoints[size_t(k)].y()));
-    File().Add(MarkupCloseTag(level + 1, QStringLiteral("section")));
+    File().AddOpenTag(level + 1, QStringLiteral("section"));
+    File().AddIntegerElement(level + 2, QStringLiteral("x"), FPoints[size_t(k)].x());
+    File().AddIntegerElement(level + 2, QStringLiteral("y"), FPoints[size_t(k)].y());
+    File().AddCloseTag(level + 1, QStringLiteral("section"));
   }
-  File().Add(MarkupCloseTag(level, QStringLiteral("section_info")));
+  File().AddCloseTag(level, QStringLiteral("section_info"));
 }
 
 void TNetExp::WriteSymbolInfoAt(int level, int x, int y, int orientation, const QString &symbol) {
   if (symbol.isEmpty()) {
-    File().Add(MarkupEmptyTag(level, QStringLiteral("symbol_info")));
+    File().AddEmptyTag(level, QStringLiteral("symbol_info"));
     return;
   }
-  File().Add(MarkupOpenTag(level, QStringLiteral("symbol_info")));
-  File().Add(XmlTextElement(level + 1, QStringLiteral("id"), symbol));
-  File().Add(XmlIntegerElement(level + 1, QStringLiteral("x"), x));
-  File().Add(XmlIntegerElement(level + 1, QStringLiteral("y"), y));
-  File().Add(XmlIntegerElement(level + 1, QStringLiteral("orientation"), orientation));
-  File().Add(MarkupCloseTag(level, QStringLiteral("symbol_info")));
+  File().AddOpenTag(level, QStringLiteral("symbol_info"));
+  File().AddTextElement(level + 1, QStringLiteral("id"), symbol);
+  File().AddIntegerElement(level + 1, QStringLiteral("x"), x);
+  File().AddIntegerElement(level + 1, QStringLiteral("y"), y);
+  File().AddIntegerElement(level + 1, QStringLiteral("orientation"), orientation);
+  File().AddCloseTag(level, QStringLiteral("symbol_info"));
   SymbolX = x;
   SymbolY = y;
 }

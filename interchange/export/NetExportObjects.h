@@ -3,6 +3,7 @@
 #include "interchange/export/ExpObj.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 
 class TDataSet;
 class TQuery;
@@ -77,10 +79,14 @@ protected:
   // of the program's own, values bound by the caller), prepared once.
   std::unique_ptr<TQuery> PrepareElementQuery(const QString &conditions) const;
 
-  // The network's result font, in which labels are measured for the extents.
-  QFont ResultFont() const;
+  // The width of an element's label in the network's result font, by which the extents grow.
+  int LabelWidth(const QString &text);
   QString FormatRealField(TDataSet &row, const char *column) const;
   QString IntegerField(TDataSet &row, const char *column) const;
+  // The fields FormatRealField, IntegerField and QuotedField give, appended to the line in place.
+  void AppendRealField(QString &line, TDataSet &row, const char *column) const;
+  void AppendIntegerField(QString &line, TDataSet &row, const char *column) const;
+  void AppendQuotedField(QString &line, QStringView text) const;
   QString YesNoField(int value) const;
   QString QuotedField(const QString &text) const;
   QString GetElementId(int typeCode, int seqNo) const;
@@ -140,6 +146,10 @@ private:
   std::map<int, std::unique_ptr<TQuery>> FKindGraphics;
   TDataSet *FCurrentGraphics = nullptr;
   std::unique_ptr<TQuery> FKindQuery;
+  // The result font, made at the first label measured; the widths of the labels measured in
+  // it, by text: the same text in the same font measures the same.
+  std::optional<QFont> FResultFont;
+  QHash<QString, int> FLabelWidths;
   std::unique_ptr<TUserDefinedFieldColl> FUserFields;
   bool FUserFieldsMade = false;
   std::array<QPoint, MaxLineSections + 1> FPoints{};

@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The characters of bytes 80 to 9F; the other bytes are the Latin-1 characters of the same value.
@@ -38,11 +42,32 @@ QString FromWindows1252(const QByteArray &bytes) {
   return FromWindows1252(bytes.constData(), bytes.size());
 }
 
+qsizetype CopyAsciiPrefix(char *out, QStringView text) {
+  const char16_t *in = text.utf16();
+  const qsizetype size = text.size();
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  // Eight characters at a time, packed to their bytes in one step.
+  const __m128i high = _mm_set1_epi16(short(0xFF80));
+  for (; i + 8 <= size; i += 8) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, high), _mm_setzero_si128())) != 0xFFFF)
+      break;
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(eight, eight));
+  }
+#endif
+  for (; i < size && in[i] < 0x80; ++i)
+    out[i] = char(in[i]);
+  return i;
+}
+
 void AppendWindows1252(QByteArray &bytes, QStringView text) {
   const qsizetype at = bytes.size();
   bytes.resize(at + text.size());
   char *out = bytes.data() + at;
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  const qsizetype ascii = CopyAsciiPrefix(out, text);
+  out += ascii;
+  for (qsizetype i = ascii; i < text.size(); ++i) {
     const QChar c = text[i];
     // A surrogate pair is one character outside the basic plane.
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())

@@ -16,3 +16,8 @@ QString FromWindows1252(const QByteArray &bytes);
 // character, also for one outside the basic plane).
 QByteArray ToWindows1252(const QString &text);
 void AppendWindows1252(QByteArray &bytes, QStringView text);
+
+// Copies the characters from the start of the text up to the first one outside ASCII, each as
+// its byte, to out (room for the whole text); gives how many were copied. ASCII is the same in
+// Windows-1252 and UTF-8, and most of what the program writes is ASCII.
+qsizetype CopyAsciiPrefix(char *out, QStringView text);

@@ -277,6 +277,46 @@ TEST_F(MarkupWriterFileTest, LineFilesHoldEachLineInTheirEncoding) {
   }
 }
 
+// The element and tag lines a line file adds straight are the lines the markup functions
+// make, in either encoding: escaped text, an empty value, other characters in a value or a
+// name, extreme integers, reals, and enough lines to pass several pieces to the disk.
+TEST_F(MarkupWriterFileTest, ALineFileAddsElementLinesAsTheMarkupFunctionsMakeThem) {
+  const QString texts[] = {QString(), QStringLiteral("A & <B>"), QString::fromUtf8("20° µ"), QStringLiteral("BUS17")};
+  const QString names[] = {QStringLiteral("id"), QString::fromUtf8("größe")};
+  const int integers[] = {0, -1, 2147483647, -2147483647 - 1};
+  const double reals[] = {0.1, -2.5e-7, 1e20, 11};
+  for (bool utf8 : {true, false}) {
+    const QString made = FilePath(utf8 ? "made.xml" : "made.txt");
+    const QString straight = FilePath(utf8 ? "straight.xml" : "straight.txt");
+    TMarkupLineFile byText(made, utf8);
+    TMarkupLineFile byParts(straight, utf8);
+    for (int k = 0; k < 40000; ++k) {
+      const int level = k % 4;
+      const QString &name = names[k % 2];
+      const QString &text = texts[k % 4];
+      byText.Add(MarkupOpenTag(level, name));
+      byParts.AddOpenTag(level, name);
+      byText.Add(XmlTextElement(level + 1, name, text));
+      byParts.AddTextElement(level + 1, name, text);
+      byText.Add(XmlIntegerElement(level + 1, name, integers[k % 4] + (k % 3 == 0 ? 0 : k % 3 - 1)));
+      byParts.AddIntegerElement(level + 1, name, integers[k % 4] + (k % 3 == 0 ? 0 : k % 3 - 1));
+      byText.Add(XmlRealElement(level + 1, name, {}, reals[k % 4]));
+      byParts.AddRealElement(level + 1, name, reals[k % 4]);
+      byText.Add(XmlBooleanElement(level + 1, name, k % 2));
+      byParts.AddBooleanElement(level + 1, name, k % 2);
+      byText.Add(MarkupEmptyTag(level + 1, name));
+      byParts.AddEmptyTag(level + 1, name);
+      byText.Add(MarkupCloseTag(level, name));
+      byParts.AddCloseTag(level, name);
+    }
+    byText.Commit();
+    byParts.Commit();
+    const QByteArray expected = ReadAll(made);
+    ASSERT_GT(expected.size(), 2 << 20) << "several pieces";
+    EXPECT_TRUE(ReadAll(straight) == expected) << (utf8 ? "UTF-8" : "Windows-1252");
+  }
+}
+
 // The old file stays until a commit finds every line written: a file dropped uncommitted, or
 // one whose writing stopped at a size limit part way, replaces nothing, leaves no temporary
 // file, and the failure names the file. A file that cannot be made is named too.

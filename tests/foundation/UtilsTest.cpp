@@ -336,6 +336,12 @@ TEST_F(UtilsTest, TextRoutines) {
   EXPECT_EQ(PadRightBlanks("ab", 4), "ab   ");
   EXPECT_EQ(PadRightBlanks("abcdef", 4), "abcdef");
   EXPECT_EQ(DoubleQuoteStr("say \"hi\""), "\"say \"\"hi\"\"\"");
+  // Quotes at either end, side by side, or the whole text; nothing at all.
+  for (const auto &[text, quoted] : {std::pair{"\"a", "\"\"\"a\""}, {"a\"", "\"a\"\"\""}, {"\"\"", "\"\"\"\"\"\""}, {"", "\"\""}})
+    EXPECT_EQ(DoubleQuoteStr(text), quoted) << text;
+  QString line = "1,";
+  AppendDoubleQuoted(line, u"x\"y");
+  EXPECT_EQ(line, "1,\"x\"\"y\"") << "appended after what the line holds";
   EXPECT_EQ(DoubleAmpersands("R&D"), "R&&D");
   EXPECT_EQ(StripAmpersands("&File && Edit"), "File  Edit");
 }

@@ -7,6 +7,7 @@
 #include "tests/support/RecordedMessageBoxes.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,20 @@ TEST_F(NetExpElementsTest, BusbarArcFlashFields) {
   EXPECT_EQ(xml.count("<mvdsymbolvisible>false</mvdsymbolvisible>"), 2);
   AppendTableRow(Db(), "Nets_VO.DB", {{"NETID", Net}, {"RECTYPE", 0}, {"INTVAL2", 1}});
   EXPECT_TRUE(Export("inches.txt").contains(",3,35.83,0,2,")) << "910 mm is 35.83 in.";
+}
+
+// A label is as wide as its name measures, wherever its busbar places it: a name met again
+// reaches as far from its own place.
+TEST_F(NetExpElementsTest, BusbarLabelsWidenTheCanvasByTheirNames) {
+  SetExportTextMeasure([](const QFont &, const QString &text) { return TExportTextMetrics{16, 3, 10 * int(text.size())}; });
+  Busbar(1, "BUS", {}, {{"IDXCOORD", 300}});
+  Busbar(2, "LONGERNAME", {}, {{"IDXCOORD", 100}});
+  Busbar(3, "LONGERNAME", {}, {{"IDXCOORD", 900}});
+  const auto canvasWidth = [](const QString &xml) {
+    return QRegularExpression("<canvas_info>\\s*<width>(\\d+)</width>").match(xml).captured(1);
+  };
+  // The second LONGERNAME ends farthest: 900 + 100, and the margin of 50.
+  EXPECT_EQ(canvasWidth(Export("net.xml")), "1050");
 }
 
 TEST_F(NetExpElementsTest, BranchRecordsAndWithstandSymbols) {

@@ -40,3 +40,21 @@ TEST(CodePage, EveryByteSurvivesARoundTrip) {
     all.append(char(b));
   EXPECT_EQ(ToWindows1252(FromWindows1252(all)), all);
 }
+
+// The ASCII start of a text is taken eight characters at a time: a character above ASCII
+// ends it wherever it stands, in a block of eight or after one, and characters whose low byte
+// alone would pass for ASCII (U+0141, U+FF41) end it too.
+TEST(CodePage, TheAsciiPrefixEndsAtTheFirstOtherCharacter) {
+  const QString ascii = QStringLiteral("abcdefghijklmnopqrstuvw\x7F");
+  char out[32];
+  ASSERT_EQ(CopyAsciiPrefix(out, ascii), ascii.size());
+  EXPECT_EQ(QByteArray(out, ascii.size()), ascii.toLatin1());
+  for (const char16_t other : {u'\u0080', u'\u00FF', u'\u0100', u'\u0141', u'\uFF41'})
+    for (const qsizetype at : {0, 1, 7, 8, 9, 15, 16, 23}) {
+      QString text = ascii;
+      text[at] = QChar(other);
+      ASSERT_EQ(CopyAsciiPrefix(out, text), at) << int(other) << " at " << at;
+      EXPECT_EQ(QByteArray(out, at), ascii.left(at).toLatin1());
+      EXPECT_EQ(ToWindows1252(text), ToWindows1252(ascii.left(at)) + ToWindows1252(text.sliced(at)));
+    }
+}
