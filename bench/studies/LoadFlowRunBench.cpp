@@ -549,18 +549,18 @@ void BM_InjectionStoreBesideLoadFlow(benchmark::State &state) {
   };
   state.counters["rows"] = InjectionBenchRows;
   state.counters["lfrun_rows"] = lfRows;
-  state.counters["store_us_per_row"] = median(storing.Wall);
-  state.counters["lfrun_store_us_per_row"] = median(lfStoring.Wall);
-  state.counters["store_cpu_us_per_row"] = median(storing.Cpu);
-  state.counters["lfrun_store_cpu_us_per_row"] = median(lfStoring.Cpu);
-  state.counters["store_commit_us_per_row"] = median(storing.Committed);
-  state.counters["lfrun_store_summary_us_per_row"] = median(lfStoring.Committed);
-  state.counters["restore_us_per_row"] = median(restoring.Wall);
-  state.counters["lfrun_restore_us_per_row"] = median(lfRestoring.Wall);
-  state.counters["restore_cpu_us_per_row"] = median(restoring.Cpu);
-  state.counters["lfrun_restore_cpu_us_per_row"] = median(lfRestoring.Cpu);
-  state.counters["restore_commit_us_per_row"] = median(restoring.Committed);
-  state.counters["lfrun_restore_summary_us_per_row"] = median(lfRestoring.Committed);
+  // Each phase beside the load flow's same phase: wall, CPU and the commit (the load flow's
+  // summary store).
+  const auto report = [&](const std::string &phase, const auto &ours, const auto &loadFlow) {
+    state.counters[phase + "_us_per_row"] = median(ours.Wall);
+    state.counters["lfrun_" + phase + "_us_per_row"] = median(loadFlow.Wall);
+    state.counters[phase + "_cpu_us_per_row"] = median(ours.Cpu);
+    state.counters["lfrun_" + phase + "_cpu_us_per_row"] = median(loadFlow.Cpu);
+    state.counters[phase + "_commit_us_per_row"] = median(ours.Committed);
+    state.counters["lfrun_" + phase + "_summary_us_per_row"] = median(loadFlow.Committed);
+  };
+  report("store", storing, lfStoring);
+  report("restore", restoring, lfRestoring);
   state.counters["plain_us_per_row"] = median(plain);
   state.counters["lfrun_plain_us_per_row"] = median(lfPlain);
 }
