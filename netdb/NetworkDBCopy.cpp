@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -157,10 +158,61 @@ void CopyRowsByColumn(TTable &from, TTable &to, const std::vector<TRowCopy> &row
   }
 }
 
-QString KeyNameOf(const TSqlValueView &v) {
+std::string_view BytesOf(const TSqlValueView &v) {
   const bool bytes = v.Kind == TSqlValue::vkText || v.Kind == TSqlValue::vkBlob;
-  return bytes ? QString::fromUtf8(v.Bytes, qsizetype(v.Size)) : QString();
+  return bytes && v.Bytes ? std::string_view(v.Bytes, v.Size) : std::string_view();
 }
+
+QString KeyNameOf(const TSqlValueView &v) {
+  const std::string_view bytes = BytesOf(v);
+  return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// The library references one element row holds, as rows that share them are known by: each
+// value's number and, for a text or blob, its bytes. A row is looked up by its references as it
+// reads them, so that a row whose references were met before costs no copy of them.
+struct TReadReferences {
+  const TSqlValueView *Values;
+  size_t Count;
+};
+using TKeptReferences = std::vector<std::pair<std::int64_t, std::string>>;
+
+struct TReferencesHash {
+  using is_transparent = void;
+  static void Mix(std::uint64_t &h, std::int64_t number, std::string_view bytes) {
+    const auto mix = [&h](std::uint64_t x) { h = (h ^ x) * 0x100000001b3ull; };
+    mix(std::uint64_t(number));
+    mix(bytes.size());
+    for (const char c : bytes)
+      mix(std::uint8_t(c));
+  }
+  size_t operator()(const TReadReferences &r) const {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < r.Count; ++i)
+      Mix(h, r.Values[i].Int, BytesOf(r.Values[i]));
+    return size_t(h);
+  }
+  size_t operator()(const TKeptReferences &r) const {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const auto &[number, bytes] : r)
+      Mix(h, number, bytes);
+    return size_t(h);
+  }
+};
+
+struct TReferencesEqual {
+  using is_transparent = void;
+  bool operator()(const TKeptReferences &a, const TKeptReferences &b) const { return a == b; }
+  bool operator()(const TReadReferences &a, const TKeptReferences &b) const {
+    if (a.Count != b.size())
+      return false;
+    for (size_t i = 0; i < a.Count; ++i)
+      if (b[i].first != a.Values[i].Int || b[i].second != BytesOf(a.Values[i]))
+        return false;
+    return true;
+  }
+  bool operator()(const TKeptReferences &a, const TReadReferences &b) const { return (*this)(b, a); }
+};
 
 // The element rows' library references, as the manager re-points them: one assignment for
 // every set of archive keys that rows share. Rows of one set of source references are
@@ -174,20 +226,13 @@ void AssignArchiveKeys(TCopyRun &run, TTable &from, TTable &to, std::vector<TRow
   for (int i = 3; i < fields.size(); ++i)
     targetIndex.push_back(FieldIndex(to, fields[i]));
   const TFieldAssignment base = assignments.front();
-  // The assignment of each set of source references met so far, by the values read.
-  std::unordered_map<std::string, int> bySource;
-  std::string references;
+  // The assignment of each set of source references met so far.
+  std::unordered_map<TKeptReferences, int, TReferencesHash, TReferencesEqual> bySource;
   std::map<QString, int> shared;
+  const size_t count = size_t(fields.size());
   from.ScanViews(fields, [&](qint64 bookmark, const TSqlValueView *v) {
-    references.clear();
-    for (int i = 0; i < fields.size(); ++i) {
-      references.append(reinterpret_cast<const char *>(&v[i].Int), sizeof v[i].Int);
-      const uint32_t size = v[i].Kind == TSqlValue::vkText || v[i].Kind == TSqlValue::vkBlob ? v[i].Size : 0;
-      references.append(reinterpret_cast<const char *>(&size), sizeof size);
-      references.append(v[i].Bytes ? v[i].Bytes : "", size);
-    }
-    const auto known = bySource.find(references);
-    if (known != bySource.end()) {
+    const TReadReferences read{v, count};
+    if (const auto known = bySource.find(read); known != bySource.end()) {
       rows.push_back({bookmark, known->second});
       return;
     }
@@ -213,12 +258,15 @@ void AssignArchiveKeys(TCopyRun &run, TTable &from, TTable &to, std::vector<TRow
     }
     int index = 0;
     if (!signature.isEmpty()) {
-      const auto [at, added] = shared.emplace(signature, int(assignments.size()));
-      if (added)
+      const auto [at, fresh] = shared.emplace(signature, int(assignments.size()));
+      if (fresh)
         assignments.push_back(std::move(assignment));
       index = at->second;
     }
-    bySource.emplace(references, index);
+    TKeptReferences kept;
+    for (size_t i = 0; i < count; ++i)
+      kept.emplace_back(v[i].Int, std::string(BytesOf(v[i])));
+    bySource.emplace(std::move(kept), index);
     rows.push_back({bookmark, index});
   });
 }

@@ -77,7 +77,7 @@ void MakeLibrary(const QString &folder, const QString &name, int keys) {
 // One INSERT ... SELECT per table, the network id replaced (a transaction per table: SQLite
 // attaches ten files at most); into an archive, the library's keys and their data rows as well,
 // as the copy puts them into the archive's library.
-double PlainCopyMs(const QString &folder, bool archive) {
+[[gnu::noinline]] double PlainCopyMs(const QString &folder, bool archive) {
   double ms = 0;
   if (archive) {
     MakeLibrary(folder + "/plain", "Plain", 0);
