@@ -423,8 +423,9 @@ struct TIdleConnection {
   std::unique_ptr<TSqliteConnection> Conn;
 };
 
-// A few: the two sides of a save, and a second database saved to.
-constexpr size_t MostIdleConnections = 4;
+// A few: the two sides of a save, a second database saved to, and the cursors of the tables
+// a save or a load reads on their own.
+constexpr size_t MostIdleConnections = 16;
 
 std::mutex &IdleLock() {
   static std::mutex lock;

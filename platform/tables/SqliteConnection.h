@@ -122,7 +122,8 @@ private:
 };
 
 // Connections with their files attached, kept idle between one use and the next use of the
-// same files (a network saved again attaches the same files and prepares the same statements):
+// same files (a network saved again attaches the same files and prepares the same statements;
+// a table's cursor opened again reads the same file with the same statements):
 // taken again, a connection brings its prepared statements and its files' schemas. A kept
 // connection holds no lock and no page of its files, and is taken again only while each of its
 // files is still the file at its path and the same disk layer (VFS) serves the program.
