@@ -10,6 +10,7 @@
 #include "platform/tables/Transaction.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -142,11 +143,24 @@ QString TDatabase::TablePath(const QString &tableName) const {
   const QString exact = FFolder + QLatin1Char('/') + name;
   if (QFileInfo::exists(exact))
     return exact;
-  const QStringList entries = QDir(FFolder).entryList(QDir::Files);
-  for (const QString &entry : entries)
-    if (entry.compare(name, Qt::CaseInsensitive) == 0)
-      return FFolder + QLatin1Char('/') + entry;
-  return exact;
+  // The file of the name in another case, read in the folder's own order: a name asked for
+  // that no file has (a table about to be made) costs no sorted listing. Where several files
+  // differ only in case, the first of them in name order is taken.
+  QString found;
+  for (QDirIterator it(FFolder, QDir::Files); it.hasNext();) {
+    it.next();
+    const QString entry = it.fileName();
+    if (entry.compare(name, Qt::CaseInsensitive) != 0)
+      continue;
+    if (!found.isEmpty()) {
+      const QStringList entries = QDir(FFolder).entryList(QDir::Files);
+      for (const QString &sorted : entries)
+        if (sorted.compare(name, Qt::CaseInsensitive) == 0)
+          return FFolder + QLatin1Char('/') + sorted;
+    }
+    found = entry;
+  }
+  return found.isEmpty() ? exact : FFolder + QLatin1Char('/') + found;
 }
 
 bool TDatabase::TableExists(const QString &tableName) const { return QFileInfo(TablePath(tableName)).isFile(); }

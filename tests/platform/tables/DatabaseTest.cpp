@@ -75,6 +75,24 @@ TEST_F(DatabaseTest, AFileStampChangesWithEveryCommitAndWithTheFileReplaced) {
   EXPECT_TRUE(TableFileStamp(Folder() + "/missing.DB").isEmpty());
 }
 
+// A table's file is found by its name in any case; a name no file has (a table about to be
+// made) gives the file it would be, and a folder of the name is never taken for it.
+TEST_F(DatabaseTest, TableFilesAreFoundInAnyCase) {
+  Db().CreateTable("Mixed.DB", ElementSchema());
+  QDir().mkpath(Folder() + "/Folder.DB");
+  const struct {
+    const char *Asked;
+    QString Path;
+  } cases[] = {{"MIXED", Folder() + "/Mixed.DB"},
+               {"mixed.db", Folder() + "/Mixed.DB"},
+               {"Mixed", Folder() + "/Mixed.DB"},
+               {"folder", Folder() + "/folder.DB"},
+               {"Missing", Folder() + "/Missing.DB"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(Db().TablePath(c.Asked), c.Path) << c.Asked;
+  EXPECT_FALSE(Db().TableExists("FOLDER"));
+}
+
 TEST_F(DatabaseTest, TableFilesAreCopiedRenamedAndDeleted) {
   Db().CreateTable("ED.DB", ElementSchema());
   AddElements("ED", {{1, 0, 1, 1, 0, "X"}});
