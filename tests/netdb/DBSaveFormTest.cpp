@@ -428,20 +428,10 @@ TEST_F(SaveTest, ACommitRefusedOnEitherSideLeavesBothAsTheyWere) {
 
 namespace {
 
-// Puts every file of the folders back as the snapshot holds them, removing any other. A file
-// still there is written over, as a restore from a backup would write it.
+// Puts every file of the folders back as the snapshot holds them (PutFolderFilesBack).
 void PutBack(const std::map<QString, std::map<QString, QByteArray>> &folders) {
-  for (const auto &[folder, files] : folders) {
-    QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files))
-      if (!files.count(name))
-        dir.remove(name);
-    for (const auto &[name, bytes] : files) {
-      QFile f(folder + '/' + name);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-  }
+  for (const auto &[folder, files] : folders)
+    ASSERT_TRUE(PutFolderFilesBack(folder, files)) << folder.toStdString();
 }
 
 } // namespace
