@@ -420,12 +420,15 @@ namespace {
 
 struct TIdleConnection {
   std::string Key;
+  sqlite3_vfs *Vfs; // the disk layer its files were opened through
   std::unique_ptr<TSqliteConnection> Conn;
 };
 
-// A few: the two sides of a save, a second database saved to, and the cursors of the tables
-// a save or a load reads on their own.
-constexpr size_t MostIdleConnections = 16;
+// A few dozen: the two sides of a save, a second database saved to, and the cursors (reading
+// and writing) of the eight tables of each database a save, a load or a delete reads on their
+// own. Kept idle, a connection holds one open file and little memory (its statements and the
+// schema), none of its files' pages.
+constexpr size_t MostIdleConnections = 32;
 
 std::mutex &IdleLock() {
   static std::mutex lock;
@@ -465,7 +468,10 @@ std::unique_ptr<TSqliteConnection> IdleConnections::Take(const std::string &key)
   {
     const std::lock_guard<std::mutex> hold(IdleLock());
     auto &idle = Idle();
-    const auto it = std::find_if(idle.begin(), idle.end(), [&](const TIdleConnection &c) { return c.Key == key; });
+    // One kept under another disk layer (a test's failing disk) stays for that layer's turn.
+    sqlite3_vfs *const vfs = sqlite3_vfs_find(nullptr);
+    const auto it =
+        std::find_if(idle.begin(), idle.end(), [&](const TIdleConnection &c) { return c.Key == key && c.Vfs == vfs; });
     if (it == idle.end())
       return nullptr;
     found = std::move(it->Conn);
@@ -495,7 +501,7 @@ void IdleConnections::Keep(const std::string &key, std::unique_ptr<TSqliteConnec
     idle.pop_front();
   }
   try {
-    idle.push_back({key, std::move(conn)});
+    idle.push_back({key, VfsOf(db), std::move(conn)});
   } catch (...) {
   }
 }
