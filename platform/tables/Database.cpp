@@ -48,6 +48,7 @@ void ReplaceFile(const QString &from, const QString &to, const QString &tableNam
     RemoveFileSet(from);
     throw EDBEngineError(TDBErrorKind::FileError, tableName, QStringLiteral("Cannot replace the table file"));
   }
+  IdleConnections::CloseMoved(); // the replaced file's space goes back to the disk
 }
 
 // A table file copied byte for byte. The copy stays a temporary file until it is renamed
@@ -275,6 +276,7 @@ void TDatabase::DeleteTable(const QString &tableName) const {
     throw EDBEngineError(TDBErrorKind::FileError, DisplayName(tableName), QStringLiteral("Cannot delete table"));
   QFile::remove(JournalOf(path));
   QFile::remove(TTableLock::HolderRecordPath(path));
+  IdleConnections::CloseMoved(); // the deleted file's space goes back to the disk
 }
 
 TTableSchema TDatabase::TableSchema(const QString &tableName) const {

@@ -446,10 +446,8 @@ sqlite3_vfs *VfsOf(sqlite3 *db) {
 }
 
 // Whether each file of the connection is still the file at its path (not moved, replaced
-// or deleted since it was opened) and is served by the program's disk layer of now.
-bool StillServes(sqlite3 *db) {
-  if (VfsOf(db) != sqlite3_vfs_find(nullptr))
-    return false;
+// or deleted since it was opened).
+bool FilesStillThere(sqlite3 *db) {
   for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
     const char *file = sqlite3_db_filename(db, name);
     if (!file || !*file)
@@ -460,6 +458,9 @@ bool StillServes(sqlite3 *db) {
   }
   return true;
 }
+
+// Whether the connection's files are still there and served by the program's disk layer of now.
+bool StillServes(sqlite3 *db) { return VfsOf(db) == sqlite3_vfs_find(nullptr) && FilesStillThere(db); }
 
 } // namespace
 
@@ -480,6 +481,22 @@ std::unique_ptr<TSqliteConnection> IdleConnections::Take(const std::string &key)
   if (!StillServes(found->Handle()))
     return nullptr; // closed
   return found;
+}
+
+void IdleConnections::CloseMoved() noexcept {
+  std::vector<std::unique_ptr<TSqliteConnection>> moved; // closed outside the lock
+  {
+    const std::lock_guard<std::mutex> hold(IdleLock());
+    auto &idle = Idle();
+    for (auto it = idle.begin(); it != idle.end();) {
+      if (FilesStillThere(it->Conn->Handle())) {
+        ++it;
+        continue;
+      }
+      moved.push_back(std::move(it->Conn));
+      it = idle.erase(it);
+    }
+  }
 }
 
 void IdleConnections::Keep(const std::string &key, std::unique_ptr<TSqliteConnection> conn) noexcept {

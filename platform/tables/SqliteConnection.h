@@ -132,6 +132,9 @@ namespace IdleConnections {
 std::unique_ptr<TSqliteConnection> Take(const std::string &key);
 // Keeps a connection for the key when it is idle and has met no failure; else closes it.
 void Keep(const std::string &key, std::unique_ptr<TSqliteConnection> conn) noexcept;
+// Closes the kept connections of which a file is no longer at its path (deleted, replaced or
+// moved), so that a deleted file's space is given back to the disk at once.
+void CloseMoved() noexcept;
 } // namespace IdleConnections
 
 // A statement its user keeps beside the connection's cache, for a statement run again and
