@@ -10,6 +10,7 @@
 #include "platform/tables/Transaction.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -47,6 +48,7 @@ void ReplaceFile(const QString &from, const QString &to, const QString &tableNam
     RemoveFileSet(from);
     throw EDBEngineError(TDBErrorKind::FileError, tableName, QStringLiteral("Cannot replace the table file"));
   }
+  IdleConnections::CloseMoved(); // the replaced file's space goes back to the disk
 }
 
 // A table file copied byte for byte. The copy stays a temporary file until it is renamed
@@ -142,11 +144,24 @@ QString TDatabase::TablePath(const QString &tableName) const {
   const QString exact = FFolder + QLatin1Char('/') + name;
   if (QFileInfo::exists(exact))
     return exact;
-  const QStringList entries = QDir(FFolder).entryList(QDir::Files);
-  for (const QString &entry : entries)
-    if (entry.compare(name, Qt::CaseInsensitive) == 0)
-      return FFolder + QLatin1Char('/') + entry;
-  return exact;
+  // The file of the name in another case, read in the folder's own order: a name asked for
+  // that no file has (a table about to be made) costs no sorted listing. Where several files
+  // differ only in case, the first of them in name order is taken.
+  QString found;
+  for (QDirIterator it(FFolder, QDir::Files); it.hasNext();) {
+    it.next();
+    const QString entry = it.fileName();
+    if (entry.compare(name, Qt::CaseInsensitive) != 0)
+      continue;
+    if (!found.isEmpty()) {
+      const QStringList entries = QDir(FFolder).entryList(QDir::Files);
+      for (const QString &sorted : entries)
+        if (sorted.compare(name, Qt::CaseInsensitive) == 0)
+          return FFolder + QLatin1Char('/') + sorted;
+    }
+    found = entry;
+  }
+  return found.isEmpty() ? exact : FFolder + QLatin1Char('/') + found;
 }
 
 bool TDatabase::TableExists(const QString &tableName) const { return QFileInfo(TablePath(tableName)).isFile(); }
@@ -261,6 +276,7 @@ void TDatabase::DeleteTable(const QString &tableName) const {
     throw EDBEngineError(TDBErrorKind::FileError, DisplayName(tableName), QStringLiteral("Cannot delete table"));
   QFile::remove(JournalOf(path));
   QFile::remove(TTableLock::HolderRecordPath(path));
+  IdleConnections::CloseMoved(); // the deleted file's space goes back to the disk
 }
 
 TTableSchema TDatabase::TableSchema(const QString &tableName) const {

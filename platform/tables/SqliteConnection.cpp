@@ -420,11 +420,15 @@ namespace {
 
 struct TIdleConnection {
   std::string Key;
+  sqlite3_vfs *Vfs; // the disk layer its files were opened through
   std::unique_ptr<TSqliteConnection> Conn;
 };
 
-// A few: the two sides of a save, and a second database saved to.
-constexpr size_t MostIdleConnections = 4;
+// A few dozen: the two sides of a save, a second database saved to, and the cursors (reading
+// and writing) of the eight tables of each database a save, a load or a delete reads on their
+// own. Kept idle, a connection holds one open file and little memory (its statements and the
+// schema), none of its files' pages.
+constexpr size_t MostIdleConnections = 32;
 
 std::mutex &IdleLock() {
   static std::mutex lock;
@@ -442,10 +446,8 @@ sqlite3_vfs *VfsOf(sqlite3 *db) {
 }
 
 // Whether each file of the connection is still the file at its path (not moved, replaced
-// or deleted since it was opened) and is served by the program's disk layer of now.
-bool StillServes(sqlite3 *db) {
-  if (VfsOf(db) != sqlite3_vfs_find(nullptr))
-    return false;
+// or deleted since it was opened).
+bool FilesStillThere(sqlite3 *db) {
   for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
     const char *file = sqlite3_db_filename(db, name);
     if (!file || !*file)
@@ -457,6 +459,9 @@ bool StillServes(sqlite3 *db) {
   return true;
 }
 
+// Whether the connection's files are still there and served by the program's disk layer of now.
+bool StillServes(sqlite3 *db) { return VfsOf(db) == sqlite3_vfs_find(nullptr) && FilesStillThere(db); }
+
 } // namespace
 
 std::unique_ptr<TSqliteConnection> IdleConnections::Take(const std::string &key) {
@@ -464,7 +469,10 @@ std::unique_ptr<TSqliteConnection> IdleConnections::Take(const std::string &key)
   {
     const std::lock_guard<std::mutex> hold(IdleLock());
     auto &idle = Idle();
-    const auto it = std::find_if(idle.begin(), idle.end(), [&](const TIdleConnection &c) { return c.Key == key; });
+    // One kept under another disk layer (a test's failing disk) stays for that layer's turn.
+    sqlite3_vfs *const vfs = sqlite3_vfs_find(nullptr);
+    const auto it =
+        std::find_if(idle.begin(), idle.end(), [&](const TIdleConnection &c) { return c.Key == key && c.Vfs == vfs; });
     if (it == idle.end())
       return nullptr;
     found = std::move(it->Conn);
@@ -473,6 +481,22 @@ std::unique_ptr<TSqliteConnection> IdleConnections::Take(const std::string &key)
   if (!StillServes(found->Handle()))
     return nullptr; // closed
   return found;
+}
+
+void IdleConnections::CloseMoved() noexcept {
+  std::vector<std::unique_ptr<TSqliteConnection>> moved; // closed outside the lock
+  {
+    const std::lock_guard<std::mutex> hold(IdleLock());
+    auto &idle = Idle();
+    for (auto it = idle.begin(); it != idle.end();) {
+      if (FilesStillThere(it->Conn->Handle())) {
+        ++it;
+        continue;
+      }
+      moved.push_back(std::move(it->Conn));
+      it = idle.erase(it);
+    }
+  }
 }
 
 void IdleConnections::Keep(const std::string &key, std::unique_ptr<TSqliteConnection> conn) noexcept {
@@ -494,7 +518,7 @@ void IdleConnections::Keep(const std::string &key, std::unique_ptr<TSqliteConnec
     idle.pop_front();
   }
   try {
-    idle.push_back({key, std::move(conn)});
+    idle.push_back({key, VfsOf(db), std::move(conn)});
   } catch (...) {
   }
 }

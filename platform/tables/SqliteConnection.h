@@ -122,7 +122,8 @@ private:
 };
 
 // Connections with their files attached, kept idle between one use and the next use of the
-// same files (a network saved again attaches the same files and prepares the same statements):
+// same files (a network saved again attaches the same files and prepares the same statements;
+// a table's cursor opened again reads the same file with the same statements):
 // taken again, a connection brings its prepared statements and its files' schemas. A kept
 // connection holds no lock and no page of its files, and is taken again only while each of its
 // files is still the file at its path and the same disk layer (VFS) serves the program.
@@ -131,6 +132,9 @@ namespace IdleConnections {
 std::unique_ptr<TSqliteConnection> Take(const std::string &key);
 // Keeps a connection for the key when it is idle and has met no failure; else closes it.
 void Keep(const std::string &key, std::unique_ptr<TSqliteConnection> conn) noexcept;
+// Closes the kept connections of which a file is no longer at its path (deleted, replaced or
+// moved), so that a deleted file's space is given back to the disk at once.
+void CloseMoved() noexcept;
 } // namespace IdleConnections
 
 // A statement its user keeps beside the connection's cache, for a statement run again and

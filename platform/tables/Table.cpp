@@ -354,6 +354,23 @@ struct TTable::TPrivate {
     o.LockTimeoutMs = LockTimeoutMs;
     return o;
   }
+  // The table's own connection to its file: one kept idle (IdleConnections) by a cursor of
+  // the file closed before with the same options, else a new one; kept idle again when the
+  // last of its users lets it go.
+  std::shared_ptr<TSqliteConnection> OwnConnection() {
+    const TSqliteConnection::TOptions o = ConnectionOptions();
+    const std::string key = std::string("table ") + (o.ReadOnly ? "R" : "W") + (o.Durable ? "D" : "S") +
+                            std::to_string(o.LockTimeoutMs) + '\n' + CanonicalPath().toStdString();
+    std::unique_ptr<TSqliteConnection> conn = IdleConnections::Take(key);
+    if (conn)
+      conn->SetTableName(Display);
+    else
+      conn = std::make_unique<TSqliteConnection>(Path, Display, o);
+    return std::shared_ptr<TSqliteConnection>(conn.release(), [key](TSqliteConnection *ended) {
+      IdleConnections::Keep(key, std::unique_ptr<TSqliteConnection>(ended));
+    });
+  }
+
   // The rest of opening, with the schema read and the connection in place.
   void OpenView() {
     try {
@@ -1045,7 +1062,7 @@ void TTable::Open() {
   if (Active())
     return;
   TTableLock lock = d->FindFile();
-  const auto conn = std::make_shared<TSqliteConnection>(d->Path, d->Display, d->ConnectionOptions());
+  const auto conn = d->OwnConnection();
   // A detail reads its master's file as it follows it.
   const TReadTogether read(*conn, !d->Master);
   d->Schema = ReadSchema(*conn);

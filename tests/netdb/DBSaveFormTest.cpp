@@ -4,6 +4,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "tests/netdb/SaveFixture.h"
 #include "tests/support/FailingTableWrites.h"
+#include "tests/support/ForkedRuns.h"
 #include "tests/support/HeldReadLock.h"
 #include "tests/support/TableFileRows.h"
 
@@ -427,20 +428,10 @@ TEST_F(SaveTest, ACommitRefusedOnEitherSideLeavesBothAsTheyWere) {
 
 namespace {
 
-// Puts every file of the folders back as the snapshot holds them, removing any other. A file
-// still there is written over, as a restore from a backup would write it.
+// Puts every file of the folders back as the snapshot holds them (PutFolderFilesBack).
 void PutBack(const std::map<QString, std::map<QString, QByteArray>> &folders) {
-  for (const auto &[folder, files] : folders) {
-    QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files))
-      if (!files.count(name))
-        dir.remove(name);
-    for (const auto &[name, bytes] : files) {
-      QFile f(folder + '/' + name);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-  }
+  for (const auto &[folder, files] : folders)
+    ASSERT_TRUE(PutFolderFilesBack(folder, files)) << folder.toStdString();
 }
 
 } // namespace
@@ -618,6 +609,14 @@ class DBSaveFormKillTest : public SaveTest, public ::testing::WithParamInterface
 TEST_P(DBSaveFormKillTest, AProcessKilledAtAnyStepLeavesTheWholeNetworkOldOrNew) {
   const auto [mode, part] = GetParam();
   TSession::Default().SetPrivateDir(WorkingFolder());
+  // Each killed save is a process of its own, forked from one made before this one saves.
+  TForkedRuns killedSaves([this, mode = mode](int step) {
+    TFailingTableWrites disk;
+    disk.WithoutFlushing();
+    disk.FailAt(step, TFailingTableWrites::TFailure::Kill);
+    TFakeWindow window("w", Net, State, nullptr);
+    _exit(SaveAs(&window, mode) ? 0 : 1);
+  });
   const std::map<QString, std::map<QString, QByteArray>> fixture = {
       {WorkingFolder(), Snapshot(WorkingFolder())}, {NetDBFolder(), Snapshot(NetDBFolder())}};
   const auto targetBefore = FolderTableRows(NetDBFolder());
@@ -636,17 +635,8 @@ TEST_P(DBSaveFormKillTest, AProcessKilledAtAnyStepLeavesTheWholeNetworkOldOrNew)
   for (int step = part + 1; step <= steps; step += StepParts) {
     SCOPED_TRACE(step);
     PutBack(fixture);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      TFailingTableWrites disk;
-      disk.WithoutFlushing();
-      disk.FailAt(step, TFailingTableWrites::TFailure::Kill);
-      TFakeWindow window("w", Net, State, nullptr);
-      _exit(SaveAs(&window, mode) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = killedSaves.Run(step);
+    ASSERT_NE(status, -1) << "the save could not be run in a process of its own";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     const auto target = FolderTableRows(NetDBFolder());
     if (target == targetBefore)

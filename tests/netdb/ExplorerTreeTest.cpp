@@ -2,6 +2,7 @@
 
 #include "tests/netdb/NetworkDatabaseFixture.h"
 #include "tests/support/FailingTableWrites.h"
+#include "tests/support/FolderFiles.h"
 
 #include <QFile>
 
@@ -260,26 +261,13 @@ TEST_F(ExplorerDeleteTest, ADeleteFailingAtAnyStepOfItsCommitLeavesAllEightTable
     return rows;
   };
   const auto rowsBefore = allRows();
-  std::map<QString, QByteArray> files;
-  for (const QString &name : QDir(Networks()).entryList(QDir::Files)) {
-    QFile file(Networks() + "/" + name);
-    file.open(QIODevice::ReadOnly);
-    files[name] = file.readAll();
-  }
-  const auto putBack = [&] {
-    for (const QString &name : QDir(Networks()).entryList(QDir::Files))
-      QFile::remove(Networks() + "/" + name);
-    for (const auto &[name, bytes] : files) {
-      QFile file(Networks() + "/" + name);
-      file.open(QIODevice::WriteOnly);
-      file.write(bytes);
-    }
-  };
+  const std::map<QString, QByteArray> files = FolderFiles(Networks());
+  ASSERT_FALSE(files.empty());
   const auto network1 = [](const TExplorerNodeRec &r) { return r.Kind == nkNetwork && r.NetId == 1; };
   int failures = 0;
   for (int step = 1;; ++step) {
     SCOPED_TRACE(step);
-    putBack();
+    ASSERT_TRUE(PutFolderFilesBack(Networks(), files));
     bool threw = false;
     {
       TFailingTableWrites disk;

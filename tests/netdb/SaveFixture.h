@@ -14,6 +14,7 @@
 #include "platform/tables/Table.h"
 #include "tests/support/SavedNetworkTables.h"
 #include "tests/support/CatalogueEnvTest.h"
+#include "tests/support/FolderFiles.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -241,15 +242,7 @@ protected:
   }
 
   // The bytes of every file in a folder, by file name.
-  static std::map<QString, QByteArray> Snapshot(const QString &folder) {
-    std::map<QString, QByteArray> files;
-    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
-      QFile f(folder + '/' + name);
-      f.open(QIODevice::ReadOnly);
-      files[name] = f.readAll();
-    }
-    return files;
-  }
+  static std::map<QString, QByteArray> Snapshot(const QString &folder) { return FolderFiles(folder); }
 
   // Runs a save on a new form and waits until the form has ended it; true when the
   // rows are in place.

@@ -2,6 +2,7 @@
 
 #include "platform/tables/TableFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -73,6 +74,48 @@ TEST_F(DatabaseTest, AFileStampChangesWithEveryCommitAndWithTheFileReplaced) {
   EXPECT_NE(replaced, first);
   EXPECT_NE(replaced, edited);
   EXPECT_TRUE(TableFileStamp(Folder() + "/missing.DB").isEmpty());
+}
+
+// A table's file is found by its name in any case; a name no file has (a table about to be
+// made) gives the file it would be, and a folder of the name is never taken for it.
+TEST_F(DatabaseTest, TableFilesAreFoundInAnyCase) {
+  Db().CreateTable("Mixed.DB", ElementSchema());
+  QDir().mkpath(Folder() + "/Folder.DB");
+  const struct {
+    const char *Asked;
+    QString Path;
+  } cases[] = {{"MIXED", Folder() + "/Mixed.DB"},
+               {"mixed.db", Folder() + "/Mixed.DB"},
+               {"Mixed", Folder() + "/Mixed.DB"},
+               {"folder", Folder() + "/folder.DB"},
+               {"Missing", Folder() + "/Missing.DB"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(Db().TablePath(c.Asked), c.Path) << c.Asked;
+  EXPECT_FALSE(Db().TableExists("FOLDER"));
+}
+
+// A table deleted or replaced after its cursors closed leaves no file open in the program:
+// the disk gets the old file's space back at once.
+TEST_F(DatabaseTest, ADeletedOrReplacedTableFileIsNotKeptOpen) {
+  const auto openFiles = [](const QString &path) {
+    int count = 0;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+      count += fd.symLinkTarget().startsWith(path) ? 1 : 0;
+    return count;
+  };
+  for (const char *name : {"ED.DB", "GR.DB"}) {
+    Db().CreateTable(name, ElementSchema());
+    TTable t(Db(), name);
+    t.Open();
+  }
+  const QString ed = Db().TablePath("ED"), gr = Db().TablePath("GR");
+  Db().DeleteTable("ED");
+  EXPECT_EQ(openFiles(ed), 0);
+  Db().AddField("GR", {"EXTRA", TFieldType::ftInteger});
+  EXPECT_EQ(openFiles(gr), 0);
+  TTable again(Db(), "GR");
+  again.Open();
+  EXPECT_TRUE(again.FindField("EXTRA"));
 }
 
 TEST_F(DatabaseTest, TableFilesAreCopiedRenamedAndDeleted) {

@@ -1011,6 +1011,50 @@ TEST_F(TableTest, TablesSharingTheirUpdatesAgainUseTheirFilesAsTheyAreNow) {
   EXPECT_EQ(nameIn("ED000002000000"), "THIRD");
 }
 
+// A table opened again after a cursor of its file closed reads and writes the file as it is
+// at its path then: written over in place meanwhile, replaced by another file, or served by
+// another disk layer.
+TEST_F(TableTest, ATableOpenedAgainUsesItsFileAsItIsNow) {
+  for (const auto &[table, name] : {std::pair{"ED000002000000", "TWO"}, {"ED000003000000", "THREE"}}) {
+    Db().CreateTable(QString::fromLatin1(table) + ".DB", ElementSchema());
+    AddElements(table, {{1, 0, 1, 1, 0, name}});
+  }
+  const QString path = Db().TablePath("ED000002000000");
+  // The name of element 1, renamed to newName when one is given.
+  const auto nameIn = [&](const QString &newName = {}) {
+    TTable t(Db(), "ED000002000000");
+    t.Open();
+    const QString name = t.FieldByName("ELEMENT_NAME").AsString();
+    if (!newName.isEmpty()) {
+      t.Edit();
+      t.FieldByName("ELEMENT_NAME").SetAsString(newName);
+      t.Post();
+    }
+    return name;
+  };
+  QFile original(path);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray oldBytes = original.readAll();
+  original.close();
+  EXPECT_EQ(nameIn("FIRST"), "TWO");
+  EXPECT_EQ(nameIn(), "FIRST");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(oldBytes), oldBytes.size());
+  }
+  EXPECT_EQ(nameIn("SECOND"), "TWO");
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(Db().TablePath("ED000003000000"), path));
+  EXPECT_EQ(nameIn("THIRD"), "THREE");
+  TFailingTableWrites disk;
+  disk.WithoutFlushing();
+  disk.FailAt(0);
+  EXPECT_EQ(nameIn("FOURTH"), "THIRD");
+  EXPECT_GT(disk.StepsTaken(), 0);
+  EXPECT_EQ(nameIn(), "FOURTH");
+}
+
 TEST_F(TableTest, CachedUpdatesOfSeveralTablesApplyTogetherOrNotAtAll) {
   Db().CreateTable("LIB_KT.DB", GraphicsSchema());
   AddElements("ED000001000000", {{1, 0, 1, 1, 0, "OLD"}});
