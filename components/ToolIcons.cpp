@@ -1,6 +1,8 @@
 #include "components/ToolIcons.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QIcon>
 #include <QStandardPaths>
@@ -116,13 +118,17 @@ void UseStandardThemeWhereNoneIsSet() {
 
 } // namespace
 
+namespace {
+constexpr char OwnDrawings[] = ":/kavro/icons";
+} // namespace
+
 QIcon ToolIcon(const QString &name) {
   // Our own pictures are read once each: the main window asks for most of them twice, for its
   // tool bar and for its menu. Kept for the whole run (the theme's are kept by the toolkit).
   static auto *const own = new QHash<QString, QIcon>;
   if (const auto it = own->constFind(name); it != own->cend())
     return *it;
-  const QString file = QStringLiteral(":/kavro/icons/%1.svg").arg(name);
+  const QString file = QStringLiteral("%1/%2.svg").arg(QLatin1String(OwnDrawings), name);
   if (QFile::exists(file))
     return *own->insert(name, QIcon(file));
   UseStandardThemeWhereNoneIsSet();
@@ -141,4 +147,11 @@ QIcon AdditionButtonIcon(int symbolRow) {
     if (row == symbolRow)
       return ToolIcon(QLatin1String(icon));
   return {};
+}
+
+void ReadToolIcons() {
+  for (const QFileInfo &drawing : QDir(QLatin1String(OwnDrawings)).entryInfoList({QStringLiteral("*.svg")}, QDir::Files))
+    ToolIcon(drawing.completeBaseName());
+  for (const auto &[button, icon] : MainButtonIcons)
+    ToolIcon(QLatin1String(icon));
 }

@@ -14,3 +14,7 @@ QIcon MainButtonIcon(const QString &objectName);
 
 // The picture of an element-addition toolbar or variant-bar button, by its symbol-table row.
 QIcon AdditionButtonIcon(int symbolRow);
+
+// Reads every one of the program's own drawings and the theme's pictures of the main window's
+// buttons, as ToolIcon would on its first call for each, so that later calls find them read.
+void ReadToolIcons();

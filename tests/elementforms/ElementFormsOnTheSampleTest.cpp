@@ -32,6 +32,7 @@
 #include "tests/support/ImportantDocument.h"
 #include "tests/support/SampleProgram.h"
 #include "tests/support/SimModelRecords.h"
+#include "tests/support/StartedTimers.h"
 #include "tests/support/TableRows.h"
 
 #include <QApplication>
@@ -144,8 +145,8 @@ protected:
   TElementSynchronousForm *AddGeneratorOnPrimary() {
     const size_t keys = KeysToChoose.size();
     auto *form = dynamic_cast<TElementSynchronousForm *>(AddOnPrimary(tcSynchronousMachine, 2, 520));
-    for (int wait = 0; form && wait < 300 && KeysToChoose.size() == keys; ++wait)
-      QTest::qWait(10);
+    if (form)
+      RunStartedTimers(form);
     EXPECT_EQ(KeysToChoose.size(), keys - 1) << "the machine's key was not asked for";
     return form;
   }
@@ -455,8 +456,7 @@ TEST_F(ElementFormsOnTheSampleTest, ARelayAndAFuseAddedUnderASwitchAreAcceptedAn
     ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
     EXPECT_EQ(ElementFormClassName(tcProtectionDevice, c.Subclass),
               c.Subclass == 4 ? "TElementIDMTLForm" : "TElementNonIDMTLForm_Fuse");
-    for (int wait = 0; wait < 300 && asked == 0; ++wait)
-      QTest::qWait(10);
+    RunStartedTimers(form);
     ASSERT_EQ(asked, 1) << "the key was not asked for";
     const int seq = form->SeqNo();
     Type(form, "DBEdit_Id", c.Id);
@@ -530,8 +530,7 @@ TEST_F(ElementFormsOnTheSampleTest, AGeneratorTakesItsControllersTheirBusbarsAnd
   ChooseKeysInTurn({{10, "GEN11"}, {11, "AVR-V"}, {12, "GOV-SYNC"}});
   TElementSynchronousForm *form = AddGeneratorOnPrimary();
   ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
-  for (int wait = 0; wait < 300 && !form->AvrPanel()->isEnabled(); ++wait)
-    QTest::qWait(10);
+  RunStartedTimers(form);
   const int seq = form->SeqNo();
   const auto value = [form](const char *field) { return form->ElementTable()->FieldByName(field).AsInteger(); };
   Type(form, "DBEdit_Desc1", "1");
@@ -628,8 +627,7 @@ TEST_F(ElementFormsOnTheSampleTest, AMotorAddedOnTheDiagramTakesItsCableAndMecha
   ChooseKeysInTurn({{20, "MOT1000"}, {3, "CAB185-11"}, {21, "FAN"}});
   auto *form = dynamic_cast<TElementInductionForm *>(AddOnPrimary(tcInductionMachine, 1, 440));
   ASSERT_NE(form, nullptr) << qPrintable(First(Boxes.Texts()));
-  for (int wait = 0; wait < 300 && KeysToChoose.size() == 3; ++wait)
-    QTest::qWait(10);
+  RunStartedTimers(form);
   ASSERT_EQ(KeysToChoose.size(), 2u) << "the motor's key was not asked for";
   const int seq = form->SeqNo();
   form->findChild<QCheckBox *>("CheckBox_Cable")->click();

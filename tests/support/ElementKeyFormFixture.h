@@ -3,10 +3,7 @@
 #include "library/core/LibraryTables.h"
 #include "libraryforms/LibKeySel.h"
 #include "tests/support/ElementFormFixture.h"
-
-#include <QDeadlineTimer>
-#include <QTest>
-#include <QTimer>
+#include "tests/support/StartedTimers.h"
 
 #include <algorithm>
 #include <map>
@@ -35,17 +32,9 @@ protected:
   }
 
   // A new form asks for its key, and a model panel enables itself, on short timers once the form
-  // shows; a loaded machine can run them late, so wait until every one-shot timer of the form has
-  // run instead of for a fixed time.
+  // shows: they are run now, in their order, rather than waited for.
   static void AwaitFormReady(QWidget *form) {
-    const auto pending = [form] {
-      const QList<QTimer *> timers = form->findChildren<QTimer *>();
-      return std::any_of(timers.begin(), timers.end(), [](const QTimer *t) { return t->isSingleShot() && t->isActive(); });
-    };
-    const QDeadlineTimer deadline(30000);
-    while (pending() && !deadline.hasExpired())
-      QTest::qWait(10);
-    ASSERT_FALSE(pending()) << "the form's start-up timers never ran";
+    ASSERT_TRUE(RunStartedTimers(form)) << "the form's start-up timers never ran";
   }
 
   // The library's folder, with its key and data tables made when they are missing.

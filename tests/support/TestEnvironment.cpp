@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 // The home folder of the user who runs the tests, given back after each test.
@@ -80,4 +81,34 @@ void MakeFixtureFiles(const QString &kind, const QString &folder, const std::fun
     }
   }
   CopyFolder(made, folder);
+}
+
+namespace {
+std::vector<void (*)()> &ReadingsForEveryTest() {
+  static std::vector<void (*)()> readings;
+  return readings;
+}
+} // namespace
+
+bool ReadForEveryTest(void (*reading)()) {
+  ReadingsForEveryTest().push_back(reading);
+  return true;
+}
+
+void RunReadingsForEveryTest() {
+  if (ReadingsForEveryTest().empty())
+    return;
+  // What a reading finds under the home folder (icon themes, the user's data folders) is what a
+  // test finds under its own, empty, one.
+  const bool hadHome = qEnvironmentVariableIsSet("HOME");
+  const QByteArray home = qgetenv("HOME");
+  const QTemporaryDir empty;
+  if (empty.isValid())
+    qputenv("HOME", empty.path().toLocal8Bit());
+  for (void (*reading)() : ReadingsForEveryTest())
+    reading();
+  if (hadHome)
+    qputenv("HOME", home);
+  else
+    qunsetenv("HOME");
 }

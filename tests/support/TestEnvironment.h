@@ -31,3 +31,12 @@ inline constexpr char FixtureFilesVariable[] = "KAVRO_TEST_FIXTURE_FILES";
 // makes the files under the folder it is given and stores no path of it in them; `kind` names
 // what it makes, one name for one set of files. A run outside a batch makes them in place.
 void MakeFixtureFiles(const QString &kind, const QString &folder, const std::function<void(const QString &)> &make);
+
+// What every test of a fixture reads alike from the program's own files into the program's
+// caches (its pictures, say), which no test can tell from reading it itself: a batch of tests
+// reads it once, before its first test, so that each test's process finds it read. A fixture's
+// header adds its reading with an inline variable (`inline const bool X = ReadForEveryTest(f);`);
+// a run outside a batch reads as each test asks.
+bool ReadForEveryTest(void (*reading)());
+// Runs the readings added, with an empty home folder as each test has.
+void RunReadingsForEveryTest();

@@ -153,7 +153,8 @@ constexpr bool LeaksCheckedAtExit = false;
 // itself: the image format plugins, which the first icon made from a file loads to tell its
 // format, the application's style with its standard icons, the font database, which the first
 // text measured or drawn fills from the system's font configuration, with the application
-// font's glyphs, and the icon engine that the first icon made from a drawing loads. Each test's
+// font's glyphs, the icon engine that the first icon made from a drawing loads, and what the
+// fixtures of the program's tests read alike for each test (ReadForEveryTest). Each test's
 // process finds them loaded, as it finds the libraries the program links.
 void LoadWhatEveryTestLoads() {
   QImageReader::supportedImageFormats();
@@ -166,6 +167,7 @@ void LoadWhatEveryTestLoads() {
     drawing.close();
     QIcon(drawing.fileName()).pixmap(16);
   }
+  RunReadingsForEveryTest();
 }
 
 // The libraries a test's process opened by their paths, whether still loaded or closed again
