@@ -2,6 +2,7 @@
 
 #include "network/Element.h"
 #include "network/Elements.h"
+#include "network/DocumentPassRows.h"
 #include "network/NetUtils.h"
 #include "network/NetworkDatabaseCheck.h"
 #include "network/NetworkKey.h"
@@ -284,12 +285,27 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     TGraphicsRowWalk graphicsRows(graphics);
     // Tap changers, switches and protection devices deleted in this state.
     TDelElmColl deleted;
+    // The document pass of a saved network takes the graphics rows this pass chose rather
+    // than reading the table again.
+    std::optional<TDocPassGathered> gathered;
+    if (NetId < FirstWorkingId)
+      gathered.emplace(graphics);
+    // A network whose first record holds a stored level has no document pass; the rows still
+    // to come cannot put a record before it.
+    const auto levelsStored = [&] {
+      const TDrawElementRec *first = DrawRecords->Count() > 0 ? DrawRecords->GetItem(0) : nullptr;
+      return first && first->DocListState != -1 &&
+             std::pair(first->Typecode, first->SeqNo) < std::pair(rowType, rowSeqNo);
+    };
     for (elements.First(); !elements.Eof(); elements.Next()) {
       rowType = IntOf(elements, "TYPECODE");
       rowSeqNo = IntOf(elements, "SEQNO");
       if (busbarVoltages && rowType == tcBusbar)
         busbarVoltages->Add(elements);
-      LoadElementRow(headers, links, hotspots, elements, graphics, graphicsRows, deleted);
+      LoadElementRow(headers, links, hotspots, elements, graphics, graphicsRows, deleted,
+                     gathered ? &*gathered : nullptr);
+      if (gathered && levelsStored())
+        gathered.reset();
       StepProgress();
     }
     rowType = rowSeqNo = 0;
@@ -298,7 +314,7 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     else if (busbarVoltages)
       VoltageLevelKey->Rebuild(elements.TableName());
     keyBuilt = true;
-    RunLoadPasses(headers, links, hotspots, elements, graphics, modified, stateId);
+    RunLoadPasses(headers, links, hotspots, elements, graphics, modified, stateId, gathered ? &*gathered : nullptr);
     writes.Commit();
     AddHiddenHeaders(headers);
     Loaded = true;
@@ -344,7 +360,7 @@ void TNetwork::LoadTexts(THeaderCollection &headers, THotspotCollection &hotspot
 
 void TNetwork::LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
                               TTable &elements, TTable &graphics, TGraphicsRowWalk &graphicsRows,
-                              TDelElmColl &deleted) {
+                              TDelElmColl &deleted, TDocPassGathered *gathered) {
   const int32_t typecode = IntOf(elements, "TYPECODE");
   if (typecode > LastPlainTypecode) {
     MarkEmbeddedElement(elements, headers);
@@ -356,11 +372,14 @@ void TNetwork::LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, 
   const int32_t seqNo = IntOf(elements, "SEQNO");
   const bool deletedRow = IntOf(elements, "RECTYPE") < RecTypeLive;
   const bool killedRow = IntOf(elements, "CONTROL") < ControlUnchanged;
-  const bool hasGraphics = graphicsRows.Find(IntOf(elements, "NETID"), typecode, seqNo,
+  const int32_t netId = IntOf(elements, "NETID");
+  const bool hasGraphics = graphicsRows.Find(netId, typecode, seqNo,
                                              deletedRow ? TGraphicsRowWalk::TPick::First
                                                         : TGraphicsRowWalk::TPick::FirstLive);
   if (!hasGraphics && !killedRow)
     throw TMissingGraphics{};
+  if (gathered && gathered->DocList && hasGraphics && !deletedRow)
+    gathered->Graphics.Gather(netId, typecode, seqNo, *gathered->DocList);
   if (IsAttachedKind(typecode)) {
     // An element may hold several retired rows (one per phase and change).
     if (deletedRow || killedRow) {

@@ -42,7 +42,6 @@ constexpr int tcGenWinding1 = 2089;
 constexpr int tcGenWinding2 = 2090;
 
 bool IsCableInWinding(int tc) { return std::find(std::begin(CableInWinding), std::end(CableInWinding), tc) != std::end(CableInWinding); }
-bool IsWinding(int tc) { return tc >= tcWinding1 && tc <= tcWinding4; }
 bool InRange(int tc, int first, int last) { return tc >= first && tc <= last; }
 
 bool IsValidTypeCode(int tc) {

@@ -1,6 +1,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
 
+#include "network/DocumentPassRows.h"
 #include "network/Element.h"
 #include "network/ElementDraw.h"
 #include "network/Elements.h"
@@ -31,6 +32,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -141,13 +143,14 @@ void TNetwork::ForEachOfKind(int32_t typecode, const std::function<void(TDrawEle
 }
 
 void TNetwork::RunLoadPasses(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
-                             TTable &elements, TTable &graphics, bool &modified, int32_t stateId) {
+                             TTable &elements, TTable &graphics, bool &modified, int32_t stateId,
+                             TDocPassGathered *gathered) {
   RepositionAttachedElements(headers, hotspots);
   SetTransformerPosition(headers, hotspots);
   OrientProtectionDevices(headers);
   for (int32_t machine : {tcInductionMachine, tcSynchronousMachine, tcShunt, tcWindTurbineGenerator})
     OrientMachines(machine);
-  RefreshDocumentFlags(elements, graphics, modified, headers);
+  RefreshDocumentFlags(elements, graphics, modified, headers, gathered);
   RefreshWithstandSymbols(elements, stateId);
   SetMarkerHotspots(headers, hotspots);
   DropStaleLinks(links);
@@ -329,65 +332,6 @@ private:
   std::vector<TFirst> FFirst; // by type code and sequence number
 };
 
-// The document list of each element's graphics row: of the rows of one element, the first
-// live one in the table's order, else the first, as the element table's graphics row is
-// chosen. Read in one pass over the table, which the pass unlinks from its master meanwhile.
-class TDocPassGraphicsRows {
-public:
-  explicit TDocPassGraphicsRows(TTable &graphics) {
-    TTable *master = graphics.MasterSource();
-    const QString masterFields = graphics.MasterFields();
-    if (master)
-      graphics.SetMasterSource(nullptr, QString());
-    try {
-      Read(graphics);
-    } catch (...) {
-      if (master)
-        graphics.SetMasterSource(master, masterFields);
-      throw;
-    }
-    if (master)
-      graphics.SetMasterSource(master, masterFields);
-  }
-  // The element's document list, or nullptr when it has no graphics row.
-  const QByteArray *Find(int32_t netId, int32_t typecode, int32_t seqNo) const {
-    const TKey key{netId, typecode, seqNo};
-    const auto it = std::lower_bound(FRows.begin(), FRows.end(), key,
-                                     [](const TRow &row, const TKey &k) { return row.Key < k; });
-    return it == FRows.end() || it->Key != key ? nullptr : &it->DocList;
-  }
-
-private:
-  using TKey = std::array<int32_t, 3>;
-  struct TRow {
-    TKey Key;
-    bool Live;
-    QByteArray DocList;
-  };
-  void Read(TTable &graphics) {
-    std::vector<TRow> rows;
-    // Seen where the engine holds them: only a document list there is is copied.
-    graphics.ScanViews({QStringLiteral("NETID"), QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"),
-                        QStringLiteral("RECTYPE"), QStringLiteral("DocList")},
-                       [&rows](qint64, const TSqlValueView *v) {
-                         rows.push_back({{int32_t(v[0].Int), int32_t(v[1].Int), int32_t(v[2].Int)},
-                                         int32_t(v[3].Int) >= RecTypeLive, CopyOf(v[4]).Bytes});
-                       });
-    const auto before = [](const TRow &a, const TRow &b) { return a.Key < b.Key; };
-    if (!std::is_sorted(rows.begin(), rows.end(), before))
-      std::stable_sort(rows.begin(), rows.end(), before);
-    for (TRow &row : rows) {
-      if (!FRows.empty() && FRows.back().Key == row.Key) {
-        if (!FRows.back().Live && row.Live)
-          FRows.back() = std::move(row);
-        continue;
-      }
-      FRows.push_back(std::move(row));
-    }
-  }
-  std::vector<TRow> FRows; // by key
-};
-
 } // namespace
 
 // Every element's document and withstand markers answer the cursor once both flags are
@@ -409,7 +353,7 @@ void TNetwork::SetMarkerHotspots(const THeaderCollection &headers, THotspotColle
 }
 
 void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &modified,
-                                    const THeaderCollection &headers) {
+                                    const THeaderCollection &headers, TDocPassGathered *gathered) {
   if (NetId >= FirstWorkingId || DatabaseErrors || !DrawRecords || DrawRecords->Count() == 0 ||
       DrawRecords->GetItem(0)->DocListState != -1)
     return;
@@ -425,16 +369,38 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
     FProgress->Start(QStringLiteral("Refresh Doc.Flags"), DrawRecords->Count());
   try {
   const TDocPassElementRows rows(elements);
-  const TDocPassGraphicsRows graphicsRows(graphics);
+  // The graphics rows the load chose, where they are those of every element the pass
+  // examines; else the table is read.
+  const auto examined = [&](const TDrawElementRec &rec) {
+    return !IsWindingCode(rec.Typecode) && rec.Typecode != tcText ? rows.Find(rec.Typecode, rec.SeqNo) : -1;
+  };
+  bool gatheredGraphics = gathered != nullptr;
+  if (gatheredGraphics)
+    DrawRecords->Walk(
+        [&](TDrawElementRec &rec) {
+          const int row = gatheredGraphics ? examined(rec) : -1;
+          try {
+            if (row >= 0 && !gathered->Graphics.Find(rows.Int(row, QStringLiteral("NETID")), rec.Typecode, rec.SeqNo))
+              gatheredGraphics = false;
+          } catch (const std::exception &) {
+            // The pass meets the same failure at this element and reports it there.
+            gatheredGraphics = false;
+          }
+        },
+        true);
+  std::optional<TDocPassGraphicsRows> graphicsScanned;
+  if (!gatheredGraphics)
+    graphicsScanned.emplace(graphics);
+  const TDocPassGraphicsRows &graphicsRows = graphicsScanned ? *graphicsScanned : gathered->Graphics;
   THeaderWalk headersInTurn(headers);
   DrawRecords->Walk(
       [&](TDrawElementRec &rec) {
         StepProgress();
         TElement *handler = ElementHandler(rec.Typecode);
         const TElementHeaderRec *header = headersInTurn.Find(rec.Typecode, rec.SeqNo);
-        if (IsWindingCode(rec.Typecode) || !handler || !header || rec.Typecode == tcText)
+        if (!handler || !header)
           return;
-        int row = rows.Find(rec.Typecode, rec.SeqNo);
+        int row = examined(rec);
         if (row < 0)
           return;
         TDocumentState state;

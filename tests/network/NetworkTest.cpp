@@ -407,6 +407,38 @@ TEST_F(NetworkTest, LoadWorksOutDocumentLevelsAndMarksOnlyAChangedOne) {
   }
 }
 
+// An element's level comes from its live graphics row, not from a deleted row of its key
+// that comes first, whichever of the two holds the document list.
+TEST_F(NetworkTest, LoadTakesTheDocumentLevelOfTheLiveGraphicsRow) {
+  const QByteArray important = ImportantDocumentListBlob(Root());
+  ASSERT_FALSE(important.isEmpty());
+  // Lines 2 and 3 each with a deleted graphics row before the live one.
+  struct TCase {
+    int32_t Seq;
+    bool OnLiveRow;
+    int Level;
+  } cases[] = {{2, true, 2}, {3, false, 0}};
+  SmallNetwork();
+  for (const TCase &c : cases) {
+    AddElement(tcLine, c.Seq, QString("L%1").arg(c.Seq), {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
+    for (int rectype : {-1, 0}) {
+      TValues more{{"RECTYPE", rectype}};
+      if ((rectype == 0) == c.OnLiveRow)
+        more.push_back({"DocList", important});
+      AddGraphics(tcLine, c.Seq, {0, 0}, {{500, 100}, {500, 400}}, more);
+    }
+  }
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  for (const TCase &c : cases) {
+    const TDrawElementRec *line = network.DrawRecords->FindElement(tcLine, c.Seq);
+    ASSERT_NE(line, nullptr) << c.Seq;
+    EXPECT_EQ(line->DocListState, c.Level) << c.Seq;
+  }
+  EXPECT_EQ(network.DrawRecords->FindElement(tcLine, 1)->DocListState, 0);
+}
+
 // The graphics save finds each element's row in its key order: the live row even when a
 // deleted row of the element comes first (that one is left as it was), and an element whose
 // row has gone gets a new one.
