@@ -80,6 +80,11 @@ struct TMissingGraphics {};
 
 int32_t IntOf(TDataSet &row, const char *field) { return int32_t(row.FieldByName(field).AsInteger()); }
 
+// What the element pass reads of every element row, found once per table.
+const char *const ElementRowFields[] = {"TYPECODE", "SEQNO", "RECTYPE", "CONTROL", "NETID"};
+enum { erTypecode, erSeqNo, erRecType, erControl, erNetId };
+int32_t IntOf(TField *const *fields, int field) { return int32_t(fields[field]->AsInteger()); }
+
 
 // A network table as a statement names it; a name that is no table of the database is
 // refused as the network's own error.
@@ -297,9 +302,10 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
       return first && first->DocListState != -1 &&
              std::pair(first->Typecode, first->SeqNo) < std::pair(rowType, rowSeqNo);
     };
+    TField *const *rowFields = elements.FieldsByName(ElementRowFields);
     for (elements.First(); !elements.Eof(); elements.Next()) {
-      rowType = IntOf(elements, "TYPECODE");
-      rowSeqNo = IntOf(elements, "SEQNO");
+      rowType = IntOf(rowFields, erTypecode);
+      rowSeqNo = IntOf(rowFields, erSeqNo);
       if (busbarVoltages && rowType == tcBusbar)
         busbarVoltages->Add(elements);
       LoadElementRow(headers, links, hotspots, elements, graphics, graphicsRows, deleted,
@@ -361,7 +367,8 @@ void TNetwork::LoadTexts(THeaderCollection &headers, THotspotCollection &hotspot
 void TNetwork::LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
                               TTable &elements, TTable &graphics, TGraphicsRowWalk &graphicsRows,
                               TDelElmColl &deleted, TDocPassGathered *gathered) {
-  const int32_t typecode = IntOf(elements, "TYPECODE");
+  TField *const *fields = elements.FieldsByName(ElementRowFields);
+  const int32_t typecode = IntOf(fields, erTypecode);
   if (typecode > LastPlainTypecode) {
     MarkEmbeddedElement(elements, headers);
     return;
@@ -369,10 +376,10 @@ void TNetwork::LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, 
   TElement *handler = ElementHandler(typecode);
   if (!handler)
     return;
-  const int32_t seqNo = IntOf(elements, "SEQNO");
-  const bool deletedRow = IntOf(elements, "RECTYPE") < RecTypeLive;
-  const bool killedRow = IntOf(elements, "CONTROL") < ControlUnchanged;
-  const int32_t netId = IntOf(elements, "NETID");
+  const int32_t seqNo = IntOf(fields, erSeqNo);
+  const bool deletedRow = IntOf(fields, erRecType) < RecTypeLive;
+  const bool killedRow = IntOf(fields, erControl) < ControlUnchanged;
+  const int32_t netId = IntOf(fields, erNetId);
   const bool hasGraphics = graphicsRows.Find(netId, typecode, seqNo,
                                              deletedRow ? TGraphicsRowWalk::TPick::First
                                                         : TGraphicsRowWalk::TPick::FirstLive);
