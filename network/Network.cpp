@@ -241,7 +241,10 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     DatabaseErrors = true;
     return false;
   }
-  if (CheckNetworkDatabase(NetId, stateId, TSession::Default().Database(WorkingDBAlias), DebugControlSetting()))
+  // The document pass of a saved network takes the element rows as the check read them.
+  std::optional<TDocPassElementRows> checkedRows;
+  if (CheckNetworkDatabase(NetId, stateId, TSession::Default().Database(WorkingDBAlias), DebugControlSetting(),
+                           saved ? &checkedRows : nullptr))
     DatabaseErrors = false;
   else {
     ShowDatabaseErrors();
@@ -293,8 +296,8 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     // The document pass of a saved network takes the graphics rows this pass chose rather
     // than reading the table again.
     std::optional<TDocPassGathered> gathered;
-    if (NetId < FirstWorkingId)
-      gathered.emplace(graphics);
+    if (saved)
+      gathered.emplace(graphics, std::move(checkedRows));
     // A network whose first record holds a stored level has no document pass; the rows still
     // to come cannot put a record before it.
     const auto levelsStored = [&] {
