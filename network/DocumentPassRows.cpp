@@ -64,11 +64,20 @@ void TDocPassElementRows::Finish(TTable &elements) {
 }
 
 int TDocPassElementRows::Find(int32_t typecode, int32_t seqNo) const {
+  // A pass asks for the elements in order: mostly the one after the last found.
+  for (size_t at : {FLastFound, FLastFound + 1})
+    if (at < FFirst.size() && FFirst[at].Typecode == typecode && FFirst[at].SeqNo == seqNo) {
+      FLastFound = at;
+      return FFirst[at].Start;
+    }
   const auto it = std::lower_bound(FFirst.begin(), FFirst.end(), std::pair(typecode, seqNo),
                                    [](const TFirst &row, const std::pair<int32_t, int32_t> &key) {
                                      return std::pair(row.Typecode, row.SeqNo) < key;
                                    });
-  return it == FFirst.end() || it->Typecode != typecode || it->SeqNo != seqNo ? -1 : it->Start;
+  if (it == FFirst.end() || it->Typecode != typecode || it->SeqNo != seqNo)
+    return -1;
+  FLastFound = size_t(it - FFirst.begin());
+  return it->Start;
 }
 
 int32_t TDocPassElementRows::Int(int row, const QString &field) const {
@@ -118,9 +127,18 @@ void TDocPassGraphicsRows::Gather(int32_t netId, int32_t typecode, int32_t seqNo
 
 const QByteArray *TDocPassGraphicsRows::Find(int32_t netId, int32_t typecode, int32_t seqNo) const {
   const TKey key{netId, typecode, seqNo};
+  // A pass asks for the elements in order: mostly the one after the last found.
+  for (size_t at : {FLastFound, FLastFound + 1})
+    if (at < FRows.size() && FRows[at].Key == key) {
+      FLastFound = at;
+      return &FRows[at].DocList;
+    }
   const auto it =
       std::lower_bound(FRows.begin(), FRows.end(), key, [](const TRow &row, const TKey &k) { return row.Key < k; });
-  return it == FRows.end() || it->Key != key ? nullptr : &it->DocList;
+  if (it == FRows.end() || it->Key != key)
+    return nullptr;
+  FLastFound = size_t(it - FRows.begin());
+  return &it->DocList;
 }
 
 void TDocPassGraphicsRows::Read(TTable &graphics) {

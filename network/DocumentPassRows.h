@@ -58,6 +58,7 @@ private:
   std::vector<int32_t> FValues;
   std::vector<TFirst> FRows;  // in the table's order
   std::vector<TFirst> FFirst; // by type code and sequence number
+  mutable size_t FLastFound = 0;
 };
 
 // The document list of each element's graphics row: of the rows of one element, the first
@@ -84,6 +85,7 @@ private:
   };
   void Read(TTable &graphics);
   std::vector<TRow> FRows; // by key
+  mutable size_t FLastFound = 0;
 };
 
 // What a load's earlier passes gather for its document pass: the element rows as the database
