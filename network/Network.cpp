@@ -103,6 +103,23 @@ QString WithNetworkFolder(const QString &name) {
   return AddTrailingBackslash(ProgramSettings.NetDBPath) + name;
 }
 
+// Whether the network's first graphics row holds no stored document level, as the rows of a
+// network whose levels were never worked out do; a table that cannot tell is taken to hold none.
+bool NoDocumentLevelStored(int32_t netId) {
+  try {
+    TQuery query(WorkingDBAlias);
+    query.SetSQL(QStringList{QStringLiteral("SELECT DocListState"),
+                             QStringLiteral("FROM %1").arg(NetworkTableInSql(WorkingDBAlias, WorkingTableName(TNetworkTableKind::GR, netId))),
+                             QStringLiteral("WHERE NETID = %1 ORDER BY TYPECODE, SEQNO LIMIT 1").arg(netId)});
+    query.Open();
+    const bool none = query.IsEmpty() || query.FieldByName(QStringLiteral("DocListState")).IsNull();
+    query.Close();
+    return none;
+  } catch (const std::exception &) {
+    return true;
+  }
+}
+
 } // namespace
 
 TGraphicsRowWalk::TGraphicsRowWalk(TTable &graphics)
@@ -241,10 +258,11 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     DatabaseErrors = true;
     return false;
   }
-  // The document pass of a saved network takes the element rows as the check read them.
+  // The document pass of a saved network without stored levels takes the element rows as the
+  // check read them; one with them has no pass to read for.
   std::optional<TDocPassElementRows> checkedRows;
   if (CheckNetworkDatabase(NetId, stateId, TSession::Default().Database(WorkingDBAlias), DebugControlSetting(),
-                           saved ? &checkedRows : nullptr))
+                           saved && NoDocumentLevelStored(NetId) ? &checkedRows : nullptr))
     DatabaseErrors = false;
   else {
     ShowDatabaseErrors();
