@@ -178,10 +178,12 @@ void TBusbar::BuildSymbolBitmaps() {
 }
 
 void TBusbar::ReadTypeFields(TDrawElementRec &rec, TTable &ed, TTable &gr) {
+  static const char *const GraphicsFields[] = {"WIDTH", "HEIGHT", "ORIENTATION"};
+  TField *const *g = gr.FieldsByName(GraphicsFields);
   rec.AvrFlag = ed.FieldByName("KEY1CODE").AsInteger() > 0 ? 1 : 0;
-  rec.Width = gr.FieldByName("WIDTH").AsInteger();
-  rec.Height = gr.FieldByName("HEIGHT").AsInteger();
-  rec.Orientation = uint8_t(gr.FieldByName("ORIENTATION").AsInteger());
+  rec.Width = g[0]->AsInteger();
+  rec.Height = g[1]->AsInteger();
+  rec.Orientation = uint8_t(g[2]->AsInteger());
 }
 
 void TBusbar::LoadExtraData(TElementHeaderRec &header, TTable &ed, TTable &gr) {

@@ -67,15 +67,21 @@ QByteArray PointListBytes(const TDrawElementRec &rec) {
   return blob;
 }
 
-uint8_t Negated(TTable &table, const char *field, bool nullMeans) {
-  const TField &f = table.FieldByName(field);
-  return (f.IsNull() ? nullMeans : f.AsBoolean()) ? 0 : 1;
-}
+uint8_t Negated(const TField &f, bool nullMeans) { return (f.IsNull() ? nullMeans : f.AsBoolean()) ? 0 : 1; }
 
-uint8_t ShownOrNull(TTable &table, const char *field) {
-  const TField &f = table.FieldByName(field);
-  return (f.IsNull() || f.AsBoolean()) ? 1 : 0;
-}
+uint8_t ShownOrNull(const TField &f) { return (f.IsNull() || f.AsBoolean()) ? 1 : 0; }
+
+// The fields every kind's load reads of its graphics and element rows, found once per table.
+const char *const DrawGraphicsFields[] = {"TYPECODE",   "SEQNO",      "XCOORD",     "YCOORD",    "IDXCOORD",
+                                          "IDYCOORD",   "RESXCOORD",  "RES2XCOORD", "RES3XCOORD", "RESYCOORD",
+                                          "RES2YCOORD", "RES3YCOORD", "DocListState"};
+enum { grTypecode, grSeqNo, grX, grY, grIdX, grIdY, grResX, grRes2X, grRes3X, grResY, grRes2Y, grRes3Y, grDocListState };
+const char *const DrawElementFields[] = {"ELEMENT_NAME", "PARENTTC", "PARENTSEQ", "BUSBAR1", "BUSBAR2"};
+enum { edName, edParentTc, edParentSeq, edBusbar1, edBusbar2 };
+const char *const HeaderElementFields[] = {"TYPECODE", "SEQNO", "BUSBAR1", "INTVAL1"};
+enum { hdTypecode, hdSeqNo, hdBusbar1, hdVariant };
+const char *const HeaderGraphicsFields[] = {"ShowDocMarker", "ShowWithstandSymbol", "ID_SHOWN", "RESULT_SHOWN"};
+enum { hgDocMarker, hgWithstandSymbol, hgIdShown, hgResultShown };
 
 } // namespace
 
@@ -197,7 +203,8 @@ void TElement::CheckCoordinate(TDrawElementRec &rec, const QString &name, int32_
 bool TElement::AcceptsLineSections(TTable &ed, TTable &gr) const {
   if (HasNoPointList(FTypecode))
     return true;
-  const int32_t sections = gr.FieldByName("LINESECTIONS").AsInteger();
+  static const char *const SectionsField[] = {"LINESECTIONS"};
+  const int32_t sections = gr.FieldsByName(SectionsField)[0]->AsInteger();
   if (sections >= 0 && sections <= MaxLineSections)
     return true;
   KavroMonitor().SendError(-2, QStringLiteral("LINESECTIONS error: ") +
@@ -210,9 +217,11 @@ bool TElement::AcceptsLineSections(TTable &ed, TTable &gr) const {
 void TElement::LoadLineArray(TDrawElementRec &rec, TTable &ed, TTable &gr) {
   if (HasNoPointList(rec.Typecode))
     return;
-  rec.LineSections = gr.FieldByName("LINESECTIONS").AsInteger();
+  static const char *const LineFields[] = {"LINESECTIONS", "LINEARRAY"};
+  TField *const *g = gr.FieldsByName(LineFields);
+  rec.LineSections = g[0]->AsInteger();
   rec.PointList.emplace();
-  const QByteArray blob = gr.FieldByName("LINEARRAY").AsBytes();
+  const QByteArray blob = g[1]->AsBytes();
   for (int k = 0; k <= rec.LineSections; ++k) {
     int32_t x = 0, y = 0;
     ReadIntegerFromBlob(blob, x, k * 8);
@@ -232,25 +241,27 @@ void TElement::OrientLine(TDrawElementRec &rec) const {
 }
 
 void TElement::ReadDrawRecord(TDrawElementRec &rec, TTable &ed, TTable &gr) {
-  const auto gi = [&](const char *name) { return int32_t(gr.FieldByName(name).AsInteger()); };
-  const auto ei = [&](const char *name) { return int32_t(ed.FieldByName(name).AsInteger()); };
-  rec.Typecode = gi("TYPECODE");
-  rec.SeqNo = gi("SEQNO");
-  rec.SymbolX = gi("XCOORD");
-  rec.SymbolY = gi("YCOORD");
-  rec.IdX = gi("IDXCOORD");
-  rec.IdY = gi("IDYCOORD");
+  TField *const *g = gr.FieldsByName(DrawGraphicsFields);
+  TField *const *e = ed.FieldsByName(DrawElementFields);
+  const auto gi = [&](int field) { return int32_t(g[field]->AsInteger()); };
+  const auto ei = [&](int field) { return int32_t(e[field]->AsInteger()); };
+  rec.Typecode = gi(grTypecode);
+  rec.SeqNo = gi(grSeqNo);
+  rec.SymbolX = gi(grX);
+  rec.SymbolY = gi(grY);
+  rec.IdX = gi(grIdX);
+  rec.IdY = gi(grIdY);
   // A first result label never placed is placed by the handler when the element loads, beside
   // its element rather than in the diagram's corner.
-  const auto unplaced = [&](const char *name) { return gr.FieldByName(name).IsNull() ? -1 : gi(name); };
-  rec.ResX = {unplaced("RESXCOORD"), gi("RES2XCOORD"), gi("RES3XCOORD")};
-  rec.ResY = {unplaced("RESYCOORD"), gi("RES2YCOORD"), gi("RES3YCOORD")};
-  rec.DocListState = gr.FieldByName("DocListState").IsNull() ? -1 : gi("DocListState");
-  rec.Name = ed.FieldByName("ELEMENT_NAME").AsString().left(DrawNameLength);
-  rec.ParentTypecode = ei("PARENTTC");
-  rec.ParentSeqNo = ei("PARENTSEQ");
-  rec.Busbar1 = ei("BUSBAR1");
-  rec.Busbar2 = ei("BUSBAR2");
+  const auto unplaced = [&](int field) { return g[field]->IsNull() ? -1 : gi(field); };
+  rec.ResX = {unplaced(grResX), gi(grRes2X), gi(grRes3X)};
+  rec.ResY = {unplaced(grResY), gi(grRes2Y), gi(grRes3Y)};
+  rec.DocListState = unplaced(grDocListState);
+  rec.Name = e[edName]->AsString().left(DrawNameLength);
+  rec.ParentTypecode = ei(edParentTc);
+  rec.ParentSeqNo = ei(edParentSeq);
+  rec.Busbar1 = ei(edBusbar1);
+  rec.Busbar2 = ei(edBusbar2);
   rec.Changed = 0;
   CheckCoordinate(rec, QStringLiteral("SymbolX"), rec.SymbolX);
   CheckCoordinate(rec, QStringLiteral("SymbolY"), rec.SymbolY);
@@ -264,16 +275,18 @@ void TElement::GrowExtent(const TDrawElementRec &rec, QPoint &extent) const {
 }
 
 TElementHeaderRec *TElement::ReadElementHeader(THeaderCollection &headers, TTable &ed, TTable &gr) {
+  TField *const *e = ed.FieldsByName(HeaderElementFields);
   auto header = std::make_unique<TElementHeaderRec>();
-  header->Typecode = ed.FieldByName("TYPECODE").AsInteger();
-  header->SeqNo = ed.FieldByName("SEQNO").AsInteger();
-  header->Colour = GetBusbarColour(ed.FieldByName("BUSBAR1").AsInteger(), headers);
-  header->SymbolVariant = ed.FieldByName("INTVAL1").AsInteger();
+  header->Typecode = e[hdTypecode]->AsInteger();
+  header->SeqNo = e[hdSeqNo]->AsInteger();
+  header->Colour = GetBusbarColour(e[hdBusbar1]->AsInteger(), headers);
+  header->SymbolVariant = e[hdVariant]->AsInteger();
   header->IdentifierHidden = 1;
   LoadExtraData(*header, ed, gr);
   TElementHeaderRec *held = headers.Replace(std::move(header));
-  held->DocMarkerShown = ShownOrNull(gr, "ShowDocMarker");
-  held->WithstandSymbolShown = ShownOrNull(gr, "ShowWithstandSymbol");
+  TField *const *g = gr.FieldsByName(HeaderGraphicsFields);
+  held->DocMarkerShown = ShownOrNull(*g[hgDocMarker]);
+  held->WithstandSymbolShown = ShownOrNull(*g[hgWithstandSymbol]);
   return held;
 }
 
@@ -294,8 +307,9 @@ bool TElement::LoadElement(TTable &ed, TTable &gr, QPoint &extent, bool forceNew
     rec = drawn.Replace(std::move(fresh));
     GrowExtent(*rec, extent);
   }
-  header->IdentifierHidden = Negated(gr, "ID_SHOWN", false);
-  header->ResultsHidden = Negated(gr, "RESULT_SHOWN", true);
+  TField *const *g = gr.FieldsByName(HeaderGraphicsFields);
+  header->IdentifierHidden = Negated(*g[hgIdShown], false);
+  header->ResultsHidden = Negated(*g[hgResultShown], true);
   AddLinePointHotspots(*rec, hotspots);
   AddSymbolHotspots(*rec, *header, 0, 0, hotspots);
   return true;

@@ -2,6 +2,7 @@
 
 #include "network/Element.h"
 #include "network/Elements.h"
+#include "network/DocumentPassRows.h"
 #include "network/NetUtils.h"
 #include "network/NetworkDatabaseCheck.h"
 #include "network/NetworkKey.h"
@@ -79,6 +80,11 @@ struct TMissingGraphics {};
 
 int32_t IntOf(TDataSet &row, const char *field) { return int32_t(row.FieldByName(field).AsInteger()); }
 
+// What the element pass reads of every element row, found once per table.
+const char *const ElementRowFields[] = {"TYPECODE", "SEQNO", "RECTYPE", "CONTROL", "NETID"};
+enum { erTypecode, erSeqNo, erRecType, erControl, erNetId };
+int32_t IntOf(TField *const *fields, int field) { return int32_t(fields[field]->AsInteger()); }
+
 
 // A network table as a statement names it; a name that is no table of the database is
 // refused as the network's own error.
@@ -95,6 +101,23 @@ QString WithNetworkFolder(const QString &name) {
   if (name.isEmpty() || !LibraryPathPart(name).isEmpty())
     return name;
   return AddTrailingBackslash(ProgramSettings.NetDBPath) + name;
+}
+
+// Whether the network's first graphics row holds no stored document level, as the rows of a
+// network whose levels were never worked out do; a table that cannot tell is taken to hold none.
+bool NoDocumentLevelStored(int32_t netId) {
+  try {
+    TQuery query(WorkingDBAlias);
+    query.SetSQL(QStringList{QStringLiteral("SELECT DocListState"),
+                             QStringLiteral("FROM %1").arg(NetworkTableInSql(WorkingDBAlias, WorkingTableName(TNetworkTableKind::GR, netId))),
+                             QStringLiteral("WHERE NETID = %1 ORDER BY TYPECODE, SEQNO LIMIT 1").arg(netId)});
+    query.Open();
+    const bool none = query.IsEmpty() || query.FieldByName(QStringLiteral("DocListState")).IsNull();
+    query.Close();
+    return none;
+  } catch (const std::exception &) {
+    return true;
+  }
 }
 
 } // namespace
@@ -235,7 +258,11 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     DatabaseErrors = true;
     return false;
   }
-  if (CheckNetworkDatabase(NetId, stateId, TSession::Default().Database(WorkingDBAlias), DebugControlSetting()))
+  // The document pass of a saved network without stored levels takes the element rows as the
+  // check read them; one with them has no pass to read for.
+  std::optional<TDocPassElementRows> checkedRows;
+  if (CheckNetworkDatabase(NetId, stateId, TSession::Default().Database(WorkingDBAlias), DebugControlSetting(),
+                           saved && NoDocumentLevelStored(NetId) ? &checkedRows : nullptr))
     DatabaseErrors = false;
   else {
     ShowDatabaseErrors();
@@ -284,12 +311,28 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     TGraphicsRowWalk graphicsRows(graphics);
     // Tap changers, switches and protection devices deleted in this state.
     TDelElmColl deleted;
+    // The document pass of a saved network takes the graphics rows this pass chose rather
+    // than reading the table again.
+    std::optional<TDocPassGathered> gathered;
+    if (saved)
+      gathered.emplace(graphics, std::move(checkedRows));
+    // A network whose first record holds a stored level has no document pass; the rows still
+    // to come cannot put a record before it.
+    const auto levelsStored = [&] {
+      const TDrawElementRec *first = DrawRecords->Count() > 0 ? DrawRecords->GetItem(0) : nullptr;
+      return first && first->DocListState != -1 &&
+             std::pair(first->Typecode, first->SeqNo) < std::pair(rowType, rowSeqNo);
+    };
+    TField *const *rowFields = elements.FieldsByName(ElementRowFields);
     for (elements.First(); !elements.Eof(); elements.Next()) {
-      rowType = IntOf(elements, "TYPECODE");
-      rowSeqNo = IntOf(elements, "SEQNO");
+      rowType = IntOf(rowFields, erTypecode);
+      rowSeqNo = IntOf(rowFields, erSeqNo);
       if (busbarVoltages && rowType == tcBusbar)
         busbarVoltages->Add(elements);
-      LoadElementRow(headers, links, hotspots, elements, graphics, graphicsRows, deleted);
+      LoadElementRow(headers, links, hotspots, elements, graphics, graphicsRows, deleted,
+                     gathered ? &*gathered : nullptr);
+      if (gathered && levelsStored())
+        gathered.reset();
       StepProgress();
     }
     rowType = rowSeqNo = 0;
@@ -298,7 +341,7 @@ bool TNetwork::Load(THeaderCollection &headers, TProtLinkColl &links, bool &modi
     else if (busbarVoltages)
       VoltageLevelKey->Rebuild(elements.TableName());
     keyBuilt = true;
-    RunLoadPasses(headers, links, hotspots, elements, graphics, modified, stateId);
+    RunLoadPasses(headers, links, hotspots, elements, graphics, modified, stateId, gathered ? &*gathered : nullptr);
     writes.Commit();
     AddHiddenHeaders(headers);
     Loaded = true;
@@ -344,8 +387,9 @@ void TNetwork::LoadTexts(THeaderCollection &headers, THotspotCollection &hotspot
 
 void TNetwork::LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
                               TTable &elements, TTable &graphics, TGraphicsRowWalk &graphicsRows,
-                              TDelElmColl &deleted) {
-  const int32_t typecode = IntOf(elements, "TYPECODE");
+                              TDelElmColl &deleted, TDocPassGathered *gathered) {
+  TField *const *fields = elements.FieldsByName(ElementRowFields);
+  const int32_t typecode = IntOf(fields, erTypecode);
   if (typecode > LastPlainTypecode) {
     MarkEmbeddedElement(elements, headers);
     return;
@@ -353,14 +397,17 @@ void TNetwork::LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, 
   TElement *handler = ElementHandler(typecode);
   if (!handler)
     return;
-  const int32_t seqNo = IntOf(elements, "SEQNO");
-  const bool deletedRow = IntOf(elements, "RECTYPE") < RecTypeLive;
-  const bool killedRow = IntOf(elements, "CONTROL") < ControlUnchanged;
-  const bool hasGraphics = graphicsRows.Find(IntOf(elements, "NETID"), typecode, seqNo,
+  const int32_t seqNo = IntOf(fields, erSeqNo);
+  const bool deletedRow = IntOf(fields, erRecType) < RecTypeLive;
+  const bool killedRow = IntOf(fields, erControl) < ControlUnchanged;
+  const int32_t netId = IntOf(fields, erNetId);
+  const bool hasGraphics = graphicsRows.Find(netId, typecode, seqNo,
                                              deletedRow ? TGraphicsRowWalk::TPick::First
                                                         : TGraphicsRowWalk::TPick::FirstLive);
   if (!hasGraphics && !killedRow)
     throw TMissingGraphics{};
+  if (gathered && gathered->DocList && hasGraphics && !deletedRow)
+    gathered->Graphics.Gather(netId, typecode, seqNo, *gathered->DocList);
   if (IsAttachedKind(typecode)) {
     // An element may hold several retired rows (one per phase and change).
     if (deletedRow || killedRow) {

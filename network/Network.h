@@ -20,6 +20,7 @@ class TDocumentLevels;
 class TElement;
 class TDelElmColl;
 struct TPlacingClick;
+struct TDocPassGathered;
 class THitCollection;
 class TTable;
 class TField;
@@ -178,8 +179,10 @@ public:
   void OrientMachines(int32_t typecode);
   // Once per saved network: each element's document-list level from its graphics row, its
   // library keys and those of its child rows. elements stands in TCIndex order and graphics
-  // follows it; modified is set when a level was stored.
-  void RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &modified, const THeaderCollection &headers);
+  // follows it; modified is set when a level was stored. What the load's pass gathered of
+  // the rows, where given, stands in for reading them again.
+  void RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &modified, const THeaderCollection &headers,
+                            TDocPassGathered *gathered = nullptr);
   // The document and withstand markers' hot spots of every element, from the flags as they stand.
   void SetMarkerHotspots(const THeaderCollection &headers, THotspotCollection &hotspots) const;
   // Each cable's withstand flag from its characteristic in the data state.
@@ -312,8 +315,11 @@ private:
                     const QString &name, bool &modified);
   void LoadTexts(THeaderCollection &headers, THotspotCollection &hotspots, TTable &texts, TTable &elements,
                  int32_t stateId);
+  // The element row the cursor stands on; the graphics row chosen for a live element goes to
+  // gathered, where given.
   void LoadElementRow(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
-                      TTable &elements, TTable &graphics, TGraphicsRowWalk &graphicsRows, TDelElmColl &deleted);
+                      TTable &elements, TTable &graphics, TGraphicsRowWalk &graphicsRows, TDelElmColl &deleted,
+                      TDocPassGathered *gathered);
   void MarkEmbeddedElement(TTable &elements, THeaderCollection &headers);
   // Headers, with the symbol hidden, of the tap changers, switches and protection devices
   // that have graphics but are missing from this data state.
@@ -329,7 +335,8 @@ private:
   bool DeleteText(const TElementKeyRec &key, THeaderCollection &headers, THotspotCollection &hotspots);
   // The passes of a load, after the element rows are read.
   void RunLoadPasses(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
-                     TTable &elements, TTable &graphics, bool &modified, int32_t stateId);
+                     TTable &elements, TTable &graphics, bool &modified, int32_t stateId,
+                     TDocPassGathered *gathered);
   // The routine for every drawn record of the type code, in sequence-number order.
   void ForEachOfKind(int32_t typecode, const std::function<void(TDrawElementRec &)> &routine) const;
   void RepositionAttached(TDrawElementRec &rec, TElementHeaderRec &header, THeaderCollection &headers,

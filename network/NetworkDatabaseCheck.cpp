@@ -1,5 +1,7 @@
 #include "network/NetworkDatabaseCheck.h"
 
+#include "network/DocumentPassRows.h"
+
 #include "foundation/DbCheckReport.h"
 #include "foundation/ElementTypes.h"
 #include "foundation/MessageBoxes.h"
@@ -42,7 +44,6 @@ constexpr int tcGenWinding1 = 2089;
 constexpr int tcGenWinding2 = 2090;
 
 bool IsCableInWinding(int tc) { return std::find(std::begin(CableInWinding), std::end(CableInWinding), tc) != std::end(CableInWinding); }
-bool IsWinding(int tc) { return tc >= tcWinding1 && tc <= tcWinding4; }
 bool InRange(int tc, int first, int last) { return tc >= first && tc <= last; }
 
 bool IsValidTypeCode(int tc) {
@@ -550,13 +551,17 @@ enum TCheckedValue { cvNetId, cvTypeCode, cvSeqNo, cvParentTC, cvParentSeq, cvCh
 // that is no whole number (or no text, for the name) is read again through its field at its
 // row, which fails there, standing on the row, as reading the fields row by row would.
 void LoadRecords(TTable &e, const std::vector<TGraphicsRowKey> &graphicsRows, TCheckList &list,
-                 std::vector<TCheckedRow> &walked, int &lastTypeCode) {
+                 std::vector<TCheckedRow> &walked, int &lastTypeCode, TDocPassElementRows *docRows) {
   const std::vector<std::array<int, 3>> graphics = GraphicsKeys(graphicsRows);
-  const QStringList names{QStringLiteral("NETID"),     QStringLiteral("TYPECODE"),  QStringLiteral("SEQNO"),
-                          QStringLiteral("PARENTTC"),  QStringLiteral("PARENTSEQ"), QStringLiteral("CHILDTC"),
-                          QStringLiteral("CHILDSEQ"),  QStringLiteral("BUSBAR1"),   QStringLiteral("BUSBAR2"),
-                          QStringLiteral("ELEMENT_NAME"), QStringLiteral("RECTYPE"), QStringLiteral("CONTROL"),
-                          QStringLiteral("REALVAL1"),  QStringLiteral("REALVAL2")};
+  QStringList names{QStringLiteral("NETID"),     QStringLiteral("TYPECODE"),  QStringLiteral("SEQNO"),
+                    QStringLiteral("PARENTTC"),  QStringLiteral("PARENTSEQ"), QStringLiteral("CHILDTC"),
+                    QStringLiteral("CHILDSEQ"),  QStringLiteral("BUSBAR1"),   QStringLiteral("BUSBAR2"),
+                    QStringLiteral("ELEMENT_NAME"), QStringLiteral("RECTYPE"), QStringLiteral("CONTROL"),
+                    QStringLiteral("REALVAL1"),  QStringLiteral("REALVAL2")};
+  // The document pass's fields come after the check's own.
+  const int docColumns = int(names.size());
+  if (docRows)
+    names += docRows->Fields();
   for (const int field : {cvNetId, cvRecType, cvControl})
     e.FieldByName(names[field]);
   // A table without both multipliers reports none missing; the repairs then read them.
@@ -568,6 +573,8 @@ void LoadRecords(TTable &e, const std::vector<TGraphicsRowKey> &graphicsRows, TC
       for (int field = cvTypeCode; field <= cvName; ++field)
         e.FieldByName(names[field]);
     firstRow = false;
+    if (docRows)
+      docRows->Add(v + docColumns);
     const auto integer = [&](int field) {
       std::int64_t value = 0;
       if (IntegerOfValue(v[field], value) && value >= std::numeric_limits<int>::min() &&
@@ -859,7 +866,8 @@ private:
 
 } // namespace
 
-bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb, int debugControl) {
+bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb, int debugControl,
+                          std::optional<TDocPassElementRows> *docRows) {
   FatalErrors = 0;
   MinorErrors = 0;
   const TRelaySwitch relaySwitch(CheckProtRelays || networkId < FirstWorkingId);
@@ -881,7 +889,9 @@ bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb
     TCheckList list;
     std::vector<TCheckedRow> walked;
     const std::vector<TGraphicsRowKey> graphicsRows = ReadGraphicsRowKeys(g);
-    LoadRecords(e, graphicsRows, list, walked, lastTypeCode);
+    if (docRows)
+      docRows->emplace(e);
+    LoadRecords(e, graphicsRows, list, walked, lastTypeCode, docRows ? &**docRows : nullptr);
     TChecker checker(list);
     if (!checker.CheckElementChains(debugControl))
       ++FatalErrors;
@@ -892,6 +902,9 @@ bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb
       result = false;
     CheckOrphanGraphics(list, orphanGraphics, graphicsRows);
     IncludeOrphanProtectionDevices(checker.Orphans, list, e);
+    // Rows the check writes are read again by whoever needs them.
+    if (docRows && e.UpdatesPending())
+      docRows->reset();
     ApplyUpdates({&e, &orphanGraphics});
   } catch (const std::exception &ex) {
     QString seq;
@@ -903,6 +916,8 @@ bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb
     }
     if (relays)
       relays->Corrected = false;
+    if (docRows)
+      docRows->reset();
     result = false;
     CheckBox(4000, 74, Num(lastTypeCode), seq, MessageOf(ex));
     if (IsDbCheckReportOpen())

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <optional>
+
 class TDatabase;
+class TDocPassElementRows;
 
 // The counters of the check under way, program-wide and reset by each check.
 extern int FatalErrors;
@@ -42,7 +45,10 @@ struct TdbCheckRec {
 // point leaves every row as it was, is reported, and gives false. True means no fatal error
 // was found and no row was marked deleted. debugControl bit value 2 shows the count of minor
 // errors in a box.
-bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb, int debugControl = 0);
+// Where docRows is given, it receives the element rows as the check read them, for an
+// opening network's document pass; left empty when the check wrote any of them or failed.
+bool CheckNetworkDatabase(int networkId, int stateId, const TDatabase &workingDb, int debugControl = 0,
+                          std::optional<TDocPassElementRows> *docRows = nullptr);
 
 // The trace line of a record: type code, numbers, links and busbars, name, "Del " when killed.
 QString FormatDbCheckElementLine(const TdbCheckRec &rec);

@@ -1,6 +1,7 @@
 #include "netdb/core/NetworkTableSet.h"
 #include "network/Network.h"
 
+#include "network/DocumentPassRows.h"
 #include "network/Element.h"
 #include "network/ElementDraw.h"
 #include "network/Elements.h"
@@ -31,6 +32,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -141,13 +143,14 @@ void TNetwork::ForEachOfKind(int32_t typecode, const std::function<void(TDrawEle
 }
 
 void TNetwork::RunLoadPasses(THeaderCollection &headers, TProtLinkColl &links, THotspotCollection &hotspots,
-                             TTable &elements, TTable &graphics, bool &modified, int32_t stateId) {
+                             TTable &elements, TTable &graphics, bool &modified, int32_t stateId,
+                             TDocPassGathered *gathered) {
   RepositionAttachedElements(headers, hotspots);
   SetTransformerPosition(headers, hotspots);
   OrientProtectionDevices(headers);
   for (int32_t machine : {tcInductionMachine, tcSynchronousMachine, tcShunt, tcWindTurbineGenerator})
     OrientMachines(machine);
-  RefreshDocumentFlags(elements, graphics, modified, headers);
+  RefreshDocumentFlags(elements, graphics, modified, headers, gathered);
   RefreshWithstandSymbols(elements, stateId);
   SetMarkerHotspots(headers, hotspots);
   DropStaleLinks(links);
@@ -258,138 +261,6 @@ void TNetwork::OrientMachines(int32_t typecode) {
   });
 }
 
-namespace {
-
-// The child link and the library keys of each element's first row in the element table's
-// order, read in one pass over the table instead of a visit to each element's row.
-class TDocPassElementRows {
-public:
-  explicit TDocPassElementRows(TTable &elements) : FElements(elements) {
-    QStringList wanted{QStringLiteral("NETID"), QStringLiteral("CHILDTC"), QStringLiteral("CHILDSEQ")};
-    for (const TFieldDef &field : elements.FieldDefs())
-      if (field.Name.startsWith(QLatin1String("KEY"), Qt::CaseInsensitive) &&
-          (field.Name.endsWith(QLatin1String("CODE"), Qt::CaseInsensitive) ||
-           field.Name.endsWith(QLatin1String("LIB"), Qt::CaseInsensitive)))
-        wanted << field.Name;
-    const QStringList present = elements.PresentFields(wanted);
-    for (int i = 0; i < present.size(); ++i)
-      FColumns.insert(present[i].toUpper(), i + 2);
-    std::vector<TFirst> rows;
-    elements.ScanIntegers(QStringList{QStringLiteral("TYPECODE"), QStringLiteral("SEQNO")} + present,
-                          [&](qint64, const std::vector<int> &v) {
-                            rows.push_back({v[0], v[1], int(FValues.size())});
-                            FValues.insert(FValues.end(), v.begin(), v.end());
-                          });
-    // The table's order mostly has the elements in order already.
-    const auto before = [](const TFirst &a, const TFirst &b) {
-      return std::pair(a.Typecode, a.SeqNo) < std::pair(b.Typecode, b.SeqNo);
-    };
-    if (!std::is_sorted(rows.begin(), rows.end(), before))
-      std::stable_sort(rows.begin(), rows.end(), before);
-    for (const TFirst &row : rows)
-      if (FFirst.empty() || std::pair(FFirst.back().Typecode, FFirst.back().SeqNo) != std::pair(row.Typecode, row.SeqNo))
-        FFirst.push_back(row);
-  }
-  // The position of the element's first row, or -1.
-  int Find(int32_t typecode, int32_t seqNo) const {
-    const auto it = std::lower_bound(FFirst.begin(), FFirst.end(), std::pair(typecode, seqNo),
-                                     [](const TFirst &row, const std::pair<int32_t, int32_t> &key) {
-                                       return std::pair(row.Typecode, row.SeqNo) < key;
-                                     });
-    return it == FFirst.end() || it->Typecode != typecode || it->SeqNo != seqNo ? -1 : it->Start;
-  }
-  // A field of the row; one the table lacks fails as reading it from the table would.
-  int32_t Int(int row, const QString &field) const {
-    auto it = FColumns.constFind(field);
-    if (it == FColumns.constEnd())
-      it = FColumns.constFind(field.toUpper());
-    if (it == FColumns.constEnd())
-      return int32_t(FElements.FieldByName(field).AsInteger());
-    return FValues[size_t(row + *it)];
-  }
-  // The code and the library of the row's library key n, from 1.
-  int32_t KeyCode(int row, int n) const { return Int(row, KeyName(FKeyCodeNames, n, "KEY%1CODE")); }
-  int32_t KeyLibrary(int row, int n) const { return Int(row, KeyName(FKeyLibraryNames, n, "KEY%1LIB")); }
-
-private:
-  struct TFirst {
-    int32_t Typecode, SeqNo;
-    int Start; // of the row's values in FValues
-  };
-  // The names are put together once for the whole pass.
-  static const QString &KeyName(std::vector<QString> &names, int n, const char *pattern) {
-    while (int(names.size()) < n)
-      names.push_back(QString::fromLatin1(pattern).arg(names.size() + 1));
-    return names[size_t(n - 1)];
-  }
-  TTable &FElements;
-  mutable std::vector<QString> FKeyCodeNames, FKeyLibraryNames;
-  QHash<QString, int> FColumns; // upper-case name -> place in a row's values
-  std::vector<int32_t> FValues;
-  std::vector<TFirst> FFirst; // by type code and sequence number
-};
-
-// The document list of each element's graphics row: of the rows of one element, the first
-// live one in the table's order, else the first, as the element table's graphics row is
-// chosen. Read in one pass over the table, which the pass unlinks from its master meanwhile.
-class TDocPassGraphicsRows {
-public:
-  explicit TDocPassGraphicsRows(TTable &graphics) {
-    TTable *master = graphics.MasterSource();
-    const QString masterFields = graphics.MasterFields();
-    if (master)
-      graphics.SetMasterSource(nullptr, QString());
-    try {
-      Read(graphics);
-    } catch (...) {
-      if (master)
-        graphics.SetMasterSource(master, masterFields);
-      throw;
-    }
-    if (master)
-      graphics.SetMasterSource(master, masterFields);
-  }
-  // The element's document list, or nullptr when it has no graphics row.
-  const QByteArray *Find(int32_t netId, int32_t typecode, int32_t seqNo) const {
-    const TKey key{netId, typecode, seqNo};
-    const auto it = std::lower_bound(FRows.begin(), FRows.end(), key,
-                                     [](const TRow &row, const TKey &k) { return row.Key < k; });
-    return it == FRows.end() || it->Key != key ? nullptr : &it->DocList;
-  }
-
-private:
-  using TKey = std::array<int32_t, 3>;
-  struct TRow {
-    TKey Key;
-    bool Live;
-    QByteArray DocList;
-  };
-  void Read(TTable &graphics) {
-    std::vector<TRow> rows;
-    // Seen where the engine holds them: only a document list there is is copied.
-    graphics.ScanViews({QStringLiteral("NETID"), QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"),
-                        QStringLiteral("RECTYPE"), QStringLiteral("DocList")},
-                       [&rows](qint64, const TSqlValueView *v) {
-                         rows.push_back({{int32_t(v[0].Int), int32_t(v[1].Int), int32_t(v[2].Int)},
-                                         int32_t(v[3].Int) >= RecTypeLive, CopyOf(v[4]).Bytes});
-                       });
-    const auto before = [](const TRow &a, const TRow &b) { return a.Key < b.Key; };
-    if (!std::is_sorted(rows.begin(), rows.end(), before))
-      std::stable_sort(rows.begin(), rows.end(), before);
-    for (TRow &row : rows) {
-      if (!FRows.empty() && FRows.back().Key == row.Key) {
-        if (!FRows.back().Live && row.Live)
-          FRows.back() = std::move(row);
-        continue;
-      }
-      FRows.push_back(std::move(row));
-    }
-  }
-  std::vector<TRow> FRows; // by key
-};
-
-} // namespace
-
 // Every element's document and withstand markers answer the cursor once both flags are
 // settled, whether this load worked the document states out or read them as stored.
 void TNetwork::SetMarkerHotspots(const THeaderCollection &headers, THotspotCollection &hotspots) const {
@@ -409,7 +280,7 @@ void TNetwork::SetMarkerHotspots(const THeaderCollection &headers, THotspotColle
 }
 
 void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &modified,
-                                    const THeaderCollection &headers) {
+                                    const THeaderCollection &headers, TDocPassGathered *gathered) {
   if (NetId >= FirstWorkingId || DatabaseErrors || !DrawRecords || DrawRecords->Count() == 0 ||
       DrawRecords->GetItem(0)->DocListState != -1)
     return;
@@ -424,17 +295,52 @@ void TNetwork::RefreshDocumentFlags(TTable &elements, TTable &graphics, bool &mo
   if (FProgress)
     FProgress->Start(QStringLiteral("Refresh Doc.Flags"), DrawRecords->Count());
   try {
-  const TDocPassElementRows rows(elements);
-  const TDocPassGraphicsRows graphicsRows(graphics);
+  // The element rows as the database check read them, where it wrote none and they are all
+  // there still; else read now.
+  std::optional<TDocPassElementRows> scanned;
+  TDocPassElementRows *checked = gathered && gathered->Elements && gathered->Elements->Whole() &&
+                                         gathered->Elements->RowsAdded() == elements.RecordCount()
+                                     ? &*gathered->Elements
+                                     : nullptr;
+  if (!checked) {
+    scanned.emplace(elements);
+    scanned->Scan(elements);
+  }
+  TDocPassElementRows &rowsHeld = checked ? *checked : *scanned;
+  rowsHeld.Finish(elements);
+  const TDocPassElementRows &rows = rowsHeld;
+  // The graphics rows the load chose, where they are those of every element the pass
+  // examines; else the table is read.
+  const auto examined = [&](const TDrawElementRec &rec) {
+    return !IsWindingCode(rec.Typecode) && rec.Typecode != tcText ? rows.Find(rec.Typecode, rec.SeqNo) : -1;
+  };
+  bool gatheredGraphics = gathered != nullptr;
+  if (gatheredGraphics)
+    DrawRecords->Walk(
+        [&](TDrawElementRec &rec) {
+          const int row = gatheredGraphics ? examined(rec) : -1;
+          try {
+            if (row >= 0 && !gathered->Graphics.Find(rows.Int(row, QStringLiteral("NETID")), rec.Typecode, rec.SeqNo))
+              gatheredGraphics = false;
+          } catch (const std::exception &) {
+            // The pass meets the same failure at this element and reports it there.
+            gatheredGraphics = false;
+          }
+        },
+        true);
+  std::optional<TDocPassGraphicsRows> graphicsScanned;
+  if (!gatheredGraphics)
+    graphicsScanned.emplace(graphics);
+  const TDocPassGraphicsRows &graphicsRows = graphicsScanned ? *graphicsScanned : gathered->Graphics;
   THeaderWalk headersInTurn(headers);
   DrawRecords->Walk(
       [&](TDrawElementRec &rec) {
         StepProgress();
         TElement *handler = ElementHandler(rec.Typecode);
         const TElementHeaderRec *header = headersInTurn.Find(rec.Typecode, rec.SeqNo);
-        if (IsWindingCode(rec.Typecode) || !handler || !header || rec.Typecode == tcText)
+        if (!handler || !header)
           return;
-        int row = rows.Find(rec.Typecode, rec.SeqNo);
+        int row = examined(rec);
         if (row < 0)
           return;
         TDocumentState state;

@@ -108,6 +108,18 @@ TField &TDataSet::FieldByName(const char *name) {
   return field;
 }
 
+TField *const *TDataSet::FieldsByName(const char *const *names, size_t count) {
+  for (const TNamedFields &known : FNamedFields)
+    if (known.Names == names && known.Count == count)
+      return known.Fields.data();
+  std::vector<TField *> fields;
+  fields.reserve(count);
+  for (size_t i = 0; i < count; ++i)
+    fields.push_back(&FieldByName(names[i]));
+  FNamedFields.push_back({names, count, std::move(fields)});
+  return FNamedFields.back().Fields.data();
+}
+
 TField *TDataSet::FindField(const QString &name) {
   // Most callers spell a field as the table does: the copy in upper case only when not.
   auto it = FFieldIndex.constFind(name);
@@ -132,6 +144,7 @@ void TDataSet::SetFieldLayout(std::vector<TFieldDef> defs) {
   FSpelledNames.clear();
   FNamedAt.clear();
   FNamedCount = 0;
+  FNamedFields.clear();
   for (size_t i = 0; i < FFieldDefs.size(); ++i) {
     FFields.push_back(std::unique_ptr<TField>(new TField(this, int(i))));
     const QString upper = FFieldDefs[i].Name.toUpper();

@@ -46,6 +46,12 @@ public:
   // A name written in the code: found once per place that names it, not once per row. The
   // name's text decides, by the same rule as the other lookups, wherever it lies.
   TField &FieldByName(const char *name);
+  // The fields of a table of names written in the code (a static array that lasts as long
+  // as the program), in its order: found by name once while the layout stands, then known
+  // again by the table's address. A walk that reads the same fields at every row looks them
+  // up once. Raises as FieldByName for a name the dataset lacks.
+  template <size_t N> TField *const *FieldsByName(const char *const (&names)[N]) { return FieldsByName(names, N); }
+  TField *const *FieldsByName(const char *const *names, size_t count);
   TField *FindField(const QString &name);
   const std::vector<TFieldDef> &FieldDefs() const { return FFieldDefs; }
   // The name used in messages: the table's file name, or "query".
@@ -91,4 +97,10 @@ private:
   void RememberName(const char *name, int index);
   std::vector<TNamedAt> FNamedAt;
   size_t FNamedCount = 0;
+  struct TNamedFields {
+    const char *const *Names;
+    size_t Count;
+    std::vector<TField *> Fields;
+  };
+  std::vector<TNamedFields> FNamedFields; // of the current layout
 };

@@ -172,6 +172,8 @@ QByteArray TField::AsBytes() const {
   return AsString().toUtf8();
 }
 
+TSqlValueView TField::View() const { return ViewOf(FDataSet->CellValue(FIndex)); }
+
 QVariant TField::Value() const {
   const TSqlValue &v = FDataSet->CellValue(FIndex);
   const TFieldType type = DataType();

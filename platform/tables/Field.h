@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/tables/SqlValue.h"
 #include "platform/tables/TableSchema.h"
 
 #include <QByteArray>
@@ -37,6 +38,8 @@ public:
   QTime AsTime() const;
   QByteArray AsBytes() const;
   QVariant Value() const;
+  // The value as stored, seen where the row holds it: valid until the cursor moves or writes.
+  TSqlValueView View() const;
 
   void SetAsString(const QString &value);
   void SetAsInteger(int value);

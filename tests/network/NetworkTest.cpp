@@ -9,6 +9,11 @@
 #include "network/core/HotspotCollection.h"
 #include "network/core/SegmentColl.h"
 #include "office/foundation/qvRegistry.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/TableNames.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/Database.h"
 #include "tests/support/ElementHandlerFixture.h"
 #include "tests/support/ImportantDocument.h"
 #include "tests/support/ProductKey.h"
@@ -405,6 +410,76 @@ TEST_F(NetworkTest, LoadWorksOutDocumentLevelsAndMarksOnlyAChangedOne) {
     EXPECT_EQ(network.DrawRecords->FindElement(tcBusbar, 1)->DocListState, 0) << c.Documented;
     EXPECT_EQ(modified, c.Modified) << c.Documented;
   }
+}
+
+// A test handler whose element rows carry one library key.
+class TKeyedTestHandler : public TTestHandler {
+public:
+  explicit TKeyedTestHandler(int32_t typecode) : TTestHandler(typecode) { SetLibraryKeyCount(1); }
+};
+
+// The levels of library keys, from the element rows as they are stored: a key code held as a
+// real number counts as the whole number the table gives for it (a documented key's code
+// and six tenths as that key), not as the nearest one.
+TEST_F(NetworkTest, LoadWorksOutDocumentLevelsFromTheLibraryKeysAsStored) {
+  UseHandlers({{tcLine, [](int32_t code) { return std::make_unique<TKeyedTestHandler>(code); }}});
+  const QByteArray important = ImportantDocumentListBlob(Root());
+  ASSERT_FALSE(important.isEmpty());
+  const int32_t documented = AddLibraryRecord(7, tcLine, 0, {});
+  const int32_t plain = AddLibraryRecord(8, tcLine, 0, {});
+  TTable keys(TDatabase(LibraryFolder()), QStringLiteral("Lib") + KeyTableSuffix);
+  keys.Open();
+  ASSERT_TRUE(keys.Locate("KEYID", {7}));
+  keys.Edit();
+  keys.FieldByName("DocList").SetAsBytes(important);
+  keys.Post();
+  SmallNetwork({{"KEY1LIB", 1}, {"KEY1CODE", plain}});
+  AddElement(tcLine, 2, "L2", {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"KEY1LIB", 1}});
+  AddGraphics(tcLine, 2, {0, 0}, {{500, 100}, {500, 400}});
+  TQuery real(WorkingDBAlias);
+  real.SetSQL({QStringLiteral("UPDATE %1 SET KEY1CODE = %2.6 WHERE TYPECODE = %3 AND SEQNO = 2")
+                   .arg(SqlIdentifier(TSession::Default().Database(WorkingDBAlias),
+                                      WorkingTableName(TNetworkTableKind::ED, Net, State)))
+                   .arg(documented)
+                   .arg(tcLine)});
+  real.ExecSQL();
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  EXPECT_EQ(network.DrawRecords->FindElement(tcLine, 1)->DocListState, 0);
+  EXPECT_EQ(network.DrawRecords->FindElement(tcLine, 2)->DocListState, 2);
+}
+
+// An element's level comes from its live graphics row, not from a deleted row of its key
+// that comes first, whichever of the two holds the document list.
+TEST_F(NetworkTest, LoadTakesTheDocumentLevelOfTheLiveGraphicsRow) {
+  const QByteArray important = ImportantDocumentListBlob(Root());
+  ASSERT_FALSE(important.isEmpty());
+  // Lines 2 and 3 each with a deleted graphics row before the live one.
+  struct TCase {
+    int32_t Seq;
+    bool OnLiveRow;
+    int Level;
+  } cases[] = {{2, true, 2}, {3, false, 0}};
+  SmallNetwork();
+  for (const TCase &c : cases) {
+    AddElement(tcLine, c.Seq, QString("L%1").arg(c.Seq), {{"BUSBAR1", 1}, {"BUSBAR2", 2}});
+    for (int rectype : {-1, 0}) {
+      TValues more{{"RECTYPE", rectype}};
+      if ((rectype == 0) == c.OnLiveRow)
+        more.push_back({"DocList", important});
+      AddGraphics(tcLine, c.Seq, {0, 0}, {{500, 100}, {500, 400}}, more);
+    }
+  }
+  TNetwork network(1, Net);
+  TWindow window;
+  ASSERT_TRUE(Load(network, window));
+  for (const TCase &c : cases) {
+    const TDrawElementRec *line = network.DrawRecords->FindElement(tcLine, c.Seq);
+    ASSERT_NE(line, nullptr) << c.Seq;
+    EXPECT_EQ(line->DocListState, c.Level) << c.Seq;
+  }
+  EXPECT_EQ(network.DrawRecords->FindElement(tcLine, 1)->DocListState, 0);
 }
 
 // The graphics save finds each element's row in its key order: the live row even when a

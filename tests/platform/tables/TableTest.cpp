@@ -470,6 +470,28 @@ TEST_F(TableTest, FieldsNamedFromTheSameAddressAreFoundByTheirText) {
   EXPECT_EQ(KindOf([&] { t->FieldByName(Name); }), TDBErrorKind::UnknownName);
 }
 
+// A static list of names gives each table its own fields, in the list's order, the same as
+// looked up one by one; a list naming a field the table lacks raises as a lookup by name.
+TEST_F(TableTest, FieldsOfAListOfNamesAreEachTablesOwn) {
+  Db().CreateTable("GR000001.DB", GraphicsSchema());
+  static const char *const Names[] = {"SEQNO", "RecType", "TYPECODE"};
+  static const char *const WithMissing[] = {"SEQNO", "ELEMENT_NAME"};
+  TTable elements(Db(), "ED000001000000"), graphics(Db(), "GR000001");
+  elements.Open();
+  graphics.Open();
+  for (int pass = 0; pass < 2; ++pass)
+    for (TTable *t : {&elements, &graphics}) {
+      TField *const *fields = t->FieldsByName(Names);
+      for (size_t i = 0; i < std::size(Names); ++i)
+        EXPECT_EQ(fields[i], &t->FieldByName(Names[i])) << t->DisplayName().toStdString() << " " << Names[i];
+    }
+  EXPECT_NE(elements.FieldsByName(Names)[1]->Index(), graphics.FieldsByName(Names)[1]->Index());
+  EXPECT_EQ(elements.FieldsByName(WithMissing)[1]->FieldName(), "ELEMENT_NAME");
+  QString message;
+  EXPECT_EQ(KindOf([&] { graphics.FieldsByName(WithMissing); }, &message), TDBErrorKind::UnknownName);
+  EXPECT_TRUE(message.contains("ELEMENT_NAME")) << message;
+}
+
 TEST_F(TableTest, KeyViolationNamesTheTableAndKeepsTheRows) {
   AddElements("ED000001000000", {{1, 0, 1, 1}, {1, 1, 1, 2}});
   TTable t(Db(), "ED000001000000");
