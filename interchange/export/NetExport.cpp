@@ -703,13 +703,30 @@ void TNetExport::WriteElementDataRecords(TExportProgress *progress, int level) {
     FContext.File->Add(MarkupCloseTag(level, QStringLiteral("element_data_record")));
 }
 
+// The columns a pass reads: those its exporter names and those the pass tests itself; every
+// column for a pass whose exporter names none or is chosen row by row.
+QString TNetExport::PassColumns(const TPass &pass, const TNetExp *exporter) {
+  QStringList columns = exporter ? exporter->ElementColumns() : QStringList();
+  if (!columns.isEmpty()) {
+    columns << QStringLiteral("TYPECODE") << QStringLiteral("SEQNO");
+    if (pass.ParentCheck)
+      columns << QStringLiteral("PARENTTC") << QStringLiteral("PARENTSEQ");
+    if (*pass.SkipColumn)
+      columns << QString::fromLatin1(pass.SkipColumn);
+  }
+  return TNetExp::SelectList(QStringLiteral("e"), columns);
+}
+
 void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &position, int level) {
   // A pass over a kind the state does not hold reads nothing.
   if (!FTypeCodes.count(pass.TypeCode))
     return;
   const QString order = *pass.Order ? QStringLiteral(" ORDER BY e.") + QString::fromLatin1(pass.Order) : QString();
-  auto query = Query(FContext.Work, QStringLiteral("SELECT e.* FROM %1 e WHERE e.TYPECODE = :TC AND e.RECTYPE = 0 %2%3")
-                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable),
+  // A pass of one kind finds its exporter once; one chosen by a column, for each row.
+  const auto fixed = *pass.ByColumn ? FExporters.end() : FExporters.find(QString::fromLatin1(pass.Exporter));
+  auto query = Query(FContext.Work, QStringLiteral("SELECT %1 FROM %2 e WHERE e.TYPECODE = :TC AND e.RECTYPE = 0 %3%4")
+                                        .arg(PassColumns(pass, fixed == FExporters.end() ? nullptr : fixed->second.get()),
+                                             SqlIdentifier(FContext.Work, FContext.EdTempTable),
                                              QString::fromLatin1(pass.Condition)
                                                  .replace(QStringLiteral("INTVAL"), QStringLiteral("e.INTVAL")),
                                              order));
@@ -719,8 +736,6 @@ void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &p
   query->Open();
   for (auto &entry : FExporters)
     entry.second->StartPass();
-  // A pass of one kind finds its exporter once; one chosen by a column, for each row.
-  const auto fixed = *pass.ByColumn ? FExporters.end() : FExporters.find(QString::fromLatin1(pass.Exporter));
   for (; !query->Eof(); query->Next()) {
     const std::pair<int, int> element{query->FieldByName("TYPECODE").AsInteger(), query->FieldByName("SEQNO").AsInteger()};
     // An element without a graphics row is not on the diagram: it is neither exported nor listed.
