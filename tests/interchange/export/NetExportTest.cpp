@@ -86,6 +86,25 @@ TEST_F(NetExportTest, IdentifiersAreUniquePerTypeCodeWithoutRegardToCase) {
   EXPECT_EQ(ids.Find(42, 1), ids.Find(4, 1));
 }
 
+// An element's own name may be a suffixed identifier that a later equal name would have
+// taken: that one goes on to the next free suffix, however many equal names came before.
+TEST_F(NetExportTest, SuffixesPassOverIdentifiersTakenByNames) {
+  struct {
+    int Seq;
+    QString Name, Id;
+  } cases[] = {{1, "A", "A"},     {2, "A_1", "A_1"}, {3, "a", "a_0"},   {4, "A", "A_2"},
+               {5, "A_3", "A_3"}, {6, "A", "A_4"},   {7, "A_5", "A_5"}, {8, "A", "A_6"}};
+  TExportIdCollection ids;
+  for (const auto &c : cases)
+    EXPECT_EQ(ids.Add(1, c.Seq, c.Name), c.Id) << c.Seq;
+  for (int seq = 9; seq < 2009; ++seq)
+    ids.Add(1, seq, "A");
+  EXPECT_EQ(ids.Find(1, 9), "A_7");
+  EXPECT_EQ(ids.Find(1, 2008), "A_2006");
+  EXPECT_EQ(ids.Add(1, 2009, "A_2007"), "A_2007");
+  EXPECT_EQ(ids.Add(1, 2010, "a"), "a_2008");
+}
+
 TEST_F(NetExportTest, LeftOutElementsAreListedOnceEach) {
   Element(0, 15, 1, "WTG1");
   Graphics(15, 1);
