@@ -38,6 +38,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 using K = TNetworkTableKind;
 
 // One pass over the elements of a kind. The conditions are the program's own text; every
@@ -316,15 +320,32 @@ void TNetExport::CleanUp() {
   }
 }
 
+// The identifiers are given in the order of the element index (type code, sequence number,
+// phase), which decides the element that keeps a name several share. The rows are read as they
+// are stored and put in that order here: far cheaper than a walk of the index that looks up
+// each row's name.
 void TNetExport::BuildIdCollection() {
-  auto query = Query(FContext.Work,
-                     QStringLiteral("SELECT TYPECODE, SEQNO, ELEMENT_NAME FROM %1 WHERE TYPECODE <= 14 AND RECTYPE = 0 "
-                                    "ORDER BY TYPECODE, SEQNO")
-                         .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
+  auto query = Query(FContext.Work, QStringLiteral("SELECT TYPECODE, SEQNO, PHASE, ELEMENT_NAME FROM %1 NOT INDEXED "
+                                                   "WHERE TYPECODE <= 14 AND RECTYPE = 0")
+                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
   query->SetUnidirectional(true);
-  for (query->Open(); !query->Eof(); query->Next())
-    FContext.Ids.Add(query->FieldByName("TYPECODE").AsInteger(), query->FieldByName("SEQNO").AsInteger(),
-                     query->FieldByName("ELEMENT_NAME").AsString());
+  struct TNamed {
+    int TypeCode, SeqNo, Phase;
+    QString Name;
+  };
+  std::vector<TNamed> rows;
+  query->Open();
+  TField &typeCode = query->FieldByName("TYPECODE");
+  TField &seqNo = query->FieldByName("SEQNO");
+  TField &phase = query->FieldByName("PHASE");
+  TField &name = query->FieldByName("ELEMENT_NAME");
+  for (; !query->Eof(); query->Next())
+    rows.push_back({typeCode.AsInteger(), seqNo.AsInteger(), phase.AsInteger(), name.AsString()});
+  std::sort(rows.begin(), rows.end(), [](const TNamed &a, const TNamed &b) {
+    return std::tie(a.TypeCode, a.SeqNo, a.Phase) < std::tie(b.TypeCode, b.SeqNo, b.Phase);
+  });
+  for (const TNamed &row : rows)
+    FContext.Ids.Add(row.TypeCode, row.SeqNo, row.Name);
 }
 
 // Whether each cable key's library data make a whole withstand characteristic. A cable without

@@ -105,6 +105,23 @@ TEST_F(NetExportTest, SuffixesPassOverIdentifiersTakenByNames) {
   EXPECT_EQ(ids.Add(1, 2010, "a"), "a_2008");
 }
 
+// Of elements sharing a name, the one first by type code and sequence number keeps it,
+// whatever order their rows are stored in.
+TEST_F(NetExportTest, SharedNamesAreSuffixedInOrderOfSequenceNumber) {
+  LineFrom(5, "X", 1, {{0, 0}, {10, 0}});
+  Busbar(3, "X", 30, 10);
+  Busbar(1, "x", 10, 10);
+  Busbar(2, "X", 20, 10);
+  const QString text = Export("net.txt");
+  const qsizetype first = text.indexOf("\"Busbar\",\"x\",");
+  const qsizetype second = text.indexOf("\"Busbar\",\"X_0\",");
+  const qsizetype third = text.indexOf("\"Busbar\",\"X_1\",");
+  ASSERT_GE(first, 0) << qPrintable(text);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_TRUE(text.contains("\"Line\",\"X\",")) << qPrintable(text);
+}
+
 TEST_F(NetExportTest, LeftOutElementsAreListedOnceEach) {
   Element(0, 15, 1, "WTG1");
   Graphics(15, 1);
