@@ -53,6 +53,15 @@ TNetExp_Busbar::TNetExp_Busbar(TNetExportContext &context) : TNetExp(context) {
                                  "Width,Height,IDX,IDY,IDVisible");
 }
 
+QStringList TNetExp_Busbar::ElementColumns() const {
+  return ElementColumnsWith({"ELEMENT_NAME", "LIBKEY1", "KEY1LIB", "KEY1CODE", "REALVAL1", "REALVAL2", "REALVAL3",
+                             "REALVAL4", "REALVAL5", "REALVAL6", "INTVAL1", "INTVAL2"});
+}
+
+QStringList TNetExp_Busbar::GraphicsColumns() const {
+  return GraphicsColumnsWith({"WIDTH", "HEIGHT", "IDXCOORD", "IDYCOORD", "ID_SHOWN", "BOOLVAL1"});
+}
+
 QString TNetExp_Busbar::LengthText(double millimetres) const {
   const TViewingOptions *options = Context().ViewingOptions;
   if (!options)
@@ -178,6 +187,17 @@ TNetExp_1::TNetExp_1(TNetExportContext &context, const char *keyword, const char
   Keyword = Latin(keyword);
   Title = Latin(title);
   TableTag = Latin(tag);
+}
+
+QStringList TNetExp_1::ElementColumns() const {
+  QStringList columns = ElementColumnsWith({"LIBKEY1", "KEY1LIB", "KEY1CODE", "BUSBAR1", "BUSBAR2", "REALVAL1",
+                                            "INTVAL1", "INTVAL3"});
+  columns << Latin(CircuitColumn);
+  return columns;
+}
+
+QStringList TNetExp_1::GraphicsColumns() const {
+  return GraphicsColumnsWith({"RES2XCOORD", "RES2YCOORD", "ShowWithstandSymbol", "STYLE"});
 }
 
 int TNetExp_1::KeySubclass(TDataSet &) const {

@@ -15,6 +15,8 @@ public:
   bool HasLookupLists() const override { return true; }
   int GetMaxX() const override;
   int GetMaxY() const override;
+  QStringList ElementColumns() const override;
+  QStringList GraphicsColumns() const override;
 
   // The arc-flash values of the row as the export writes them.
   struct TArcFlashFields {
@@ -44,6 +46,9 @@ public:
             const char *circuitColumn, const char *libraryColumn);
   void WriteColumnCaptions(TExportFile &file, int level) override;
   bool HasLookupLists() const override { return true; }
+  // Those of all three kinds.
+  QStringList ElementColumns() const override;
+  QStringList GraphicsColumns() const override;
 
 protected:
   bool HasLinePoints() const override { return true; }

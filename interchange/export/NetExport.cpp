@@ -38,6 +38,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 using K = TNetworkTableKind;
 
 // One pass over the elements of a kind. The conditions are the program's own text; every
@@ -316,15 +320,32 @@ void TNetExport::CleanUp() {
   }
 }
 
+// The identifiers are given in the order of the element index (type code, sequence number,
+// phase), which decides the element that keeps a name several share. The rows are read as they
+// are stored and put in that order here: far cheaper than a walk of the index that looks up
+// each row's name.
 void TNetExport::BuildIdCollection() {
-  auto query = Query(FContext.Work,
-                     QStringLiteral("SELECT TYPECODE, SEQNO, ELEMENT_NAME FROM %1 WHERE TYPECODE <= 14 AND RECTYPE = 0 "
-                                    "ORDER BY TYPECODE, SEQNO")
-                         .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
+  auto query = Query(FContext.Work, QStringLiteral("SELECT TYPECODE, SEQNO, PHASE, ELEMENT_NAME FROM %1 NOT INDEXED "
+                                                   "WHERE TYPECODE <= 14 AND RECTYPE = 0")
+                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable)));
   query->SetUnidirectional(true);
-  for (query->Open(); !query->Eof(); query->Next())
-    FContext.Ids.Add(query->FieldByName("TYPECODE").AsInteger(), query->FieldByName("SEQNO").AsInteger(),
-                     query->FieldByName("ELEMENT_NAME").AsString());
+  struct TNamed {
+    int TypeCode, SeqNo, Phase;
+    QString Name;
+  };
+  std::vector<TNamed> rows;
+  query->Open();
+  TField &typeCode = query->FieldByName("TYPECODE");
+  TField &seqNo = query->FieldByName("SEQNO");
+  TField &phase = query->FieldByName("PHASE");
+  TField &name = query->FieldByName("ELEMENT_NAME");
+  for (; !query->Eof(); query->Next())
+    rows.push_back({typeCode.AsInteger(), seqNo.AsInteger(), phase.AsInteger(), name.AsString()});
+  std::sort(rows.begin(), rows.end(), [](const TNamed &a, const TNamed &b) {
+    return std::tie(a.TypeCode, a.SeqNo, a.Phase) < std::tie(b.TypeCode, b.SeqNo, b.Phase);
+  });
+  for (const TNamed &row : rows)
+    FContext.Ids.Add(row.TypeCode, row.SeqNo, row.Name);
 }
 
 // Whether each cable key's library data make a whole withstand characteristic. A cable without
@@ -703,13 +724,30 @@ void TNetExport::WriteElementDataRecords(TExportProgress *progress, int level) {
     FContext.File->Add(MarkupCloseTag(level, QStringLiteral("element_data_record")));
 }
 
+// The columns a pass reads: those its exporter names and those the pass tests itself; every
+// column for a pass whose exporter names none or is chosen row by row.
+QString TNetExport::PassColumns(const TPass &pass, const TNetExp *exporter) {
+  QStringList columns = exporter ? exporter->ElementColumns() : QStringList();
+  if (!columns.isEmpty()) {
+    columns << QStringLiteral("TYPECODE") << QStringLiteral("SEQNO");
+    if (pass.ParentCheck)
+      columns << QStringLiteral("PARENTTC") << QStringLiteral("PARENTSEQ");
+    if (*pass.SkipColumn)
+      columns << QString::fromLatin1(pass.SkipColumn);
+  }
+  return TNetExp::SelectList(QStringLiteral("e"), columns);
+}
+
 void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &position, int level) {
   // A pass over a kind the state does not hold reads nothing.
   if (!FTypeCodes.count(pass.TypeCode))
     return;
   const QString order = *pass.Order ? QStringLiteral(" ORDER BY e.") + QString::fromLatin1(pass.Order) : QString();
-  auto query = Query(FContext.Work, QStringLiteral("SELECT e.* FROM %1 e WHERE e.TYPECODE = :TC AND e.RECTYPE = 0 %2%3")
-                                        .arg(SqlIdentifier(FContext.Work, FContext.EdTempTable),
+  // A pass of one kind finds its exporter once; one chosen by a column, for each row.
+  const auto fixed = *pass.ByColumn ? FExporters.end() : FExporters.find(QString::fromLatin1(pass.Exporter));
+  auto query = Query(FContext.Work, QStringLiteral("SELECT %1 FROM %2 e WHERE e.TYPECODE = :TC AND e.RECTYPE = 0 %3%4")
+                                        .arg(PassColumns(pass, fixed == FExporters.end() ? nullptr : fixed->second.get()),
+                                             SqlIdentifier(FContext.Work, FContext.EdTempTable),
                                              QString::fromLatin1(pass.Condition)
                                                  .replace(QStringLiteral("INTVAL"), QStringLiteral("e.INTVAL")),
                                              order));
@@ -719,8 +757,6 @@ void TNetExport::ExportPass(const TPass &pass, TExportProgress *progress, int &p
   query->Open();
   for (auto &entry : FExporters)
     entry.second->StartPass();
-  // A pass of one kind finds its exporter once; one chosen by a column, for each row.
-  const auto fixed = *pass.ByColumn ? FExporters.end() : FExporters.find(QString::fromLatin1(pass.Exporter));
   for (; !query->Eof(); query->Next()) {
     const std::pair<int, int> element{query->FieldByName("TYPECODE").AsInteger(), query->FieldByName("SEQNO").AsInteger()};
     // An element without a graphics row is not on the diagram: it is neither exported nor listed.

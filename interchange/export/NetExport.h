@@ -84,6 +84,7 @@ private:
   void WriteUserDefinedFieldDefinitions(int level);
   void WriteTableInfo(int level);
   void WriteElementDataRecords(TExportProgress *progress, int level);
+  static QString PassColumns(const TPass &pass, const TNetExp *exporter);
   void ExportPass(const TPass &pass, TExportProgress *progress, int &position, int level);
   void WriteNotExportedList();
   void WriteCanvasInfo(int level);

@@ -37,7 +37,10 @@ QString TExportIdCollection::Add(int typeCode, int seqNo, const QString &name) {
   std::pair<int, QString> key = TakenKey(typeCode, id);
   if (id.isEmpty() || FTaken.contains(key)) {
     id.clear();
-    for (int suffix = 0; suffix < 100000 && id.isEmpty(); ++suffix) {
+    // The suffixes of a name are tried from the first not found taken before: an identifier
+    // once taken stays so, so none before it can have come free.
+    int &suffix = FNextSuffix[key];
+    for (; suffix < 100000 && id.isEmpty(); ++suffix) {
       const QString candidate = cut.left(PrefixWidth(suffix)) + u'_' + QString::number(suffix);
       key = TakenKey(typeCode, candidate);
       if (!FTaken.contains(key))

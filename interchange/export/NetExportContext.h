@@ -42,6 +42,8 @@ public:
 private:
   QHash<qint64, QString> FById;
   QSet<std::pair<int, QString>> FTaken;
+  // By taken name (type code, upper case): the suffix its next element tries first.
+  QHash<std::pair<int, QString>, int> FNextSuffix;
 };
 
 // What every writer of one network export shares: the output file and its form, the

@@ -76,8 +76,8 @@ int EndOrientation(QPoint before, QPoint last) {
 
 TNetExp::TNetExp(TNetExportContext &context)
     : TNetExpObj(context.IsXml), Sep(ListSeparator()), FContext(context) {
-  FGraphics = PreparedQuery(context.Work, QStringLiteral("SELECT * FROM %1 WHERE NETID = :NI AND TYPECODE = :TC AND SEQNO = :SN")
-                                              .arg(SqlIdentifier(context.Work, context.GrTempTable)));
+  // The kind's columns are named at the first row read: a kind tells them once made.
+  FGraphics = std::make_unique<TQuery>(context.Work);
   FCurrentGraphics = FGraphics.get();
   FKindQuery = PreparedQuery(context.Work,
                              QStringLiteral("SELECT INTVAL3, INTVAL4 FROM %1 WHERE TYPECODE = :TC AND SEQNO = :SN AND RECTYPE = 0")
@@ -85,6 +85,45 @@ TNetExp::TNetExp(TNetExportContext &context)
 }
 
 TNetExp::~TNetExp() = default;
+
+QStringList TNetExp::ElementColumns() const { return {}; }
+
+QStringList TNetExp::GraphicsColumns() const { return {}; }
+
+QString TNetExp::SelectList(const QString &alias, const QStringList &columns) {
+  if (columns.isEmpty())
+    return alias + QStringLiteral(".*");
+  QStringList named;
+  for (const QString &column : columns)
+    named << alias + u'.' + column;
+  named.removeDuplicates();
+  return named.join(QStringLiteral(", "));
+}
+
+QStringList TNetExp::ElementColumnsWith(std::initializer_list<const char *> kind) {
+  QStringList columns{QStringLiteral("TYPECODE"), QStringLiteral("SEQNO"), QStringLiteral("DESCRIPTION"),
+                      QStringLiteral("UDFVALUES")};
+  for (const char *column : kind)
+    columns << Latin(column);
+  return columns;
+}
+
+// The walk's key, the positions, the document marker, the line points and the symbol's place.
+QStringList TNetExp::GraphicsColumnsWith(std::initializer_list<const char *> kind) {
+  QStringList columns;
+  for (const char *column : {"SEQNO", "XCOORD", "YCOORD", "RESXCOORD", "RESYCOORD", "DocListState", "ShowDocMarker",
+                             "LINESECTIONS", "LINEARRAY", "ORIENTATION"})
+    columns << Latin(column);
+  for (const char *column : kind)
+    columns << Latin(column);
+  return columns;
+}
+
+QString TNetExp::GraphicsSql(const QString &condition) const {
+  return QStringLiteral("SELECT %1 FROM %2 g WHERE g.NETID = :NI AND g.TYPECODE = :TC %3")
+      .arg(SelectList(QStringLiteral("g"), GraphicsColumns()), SqlIdentifier(FContext.Work, FContext.GrTempTable),
+           condition);
+}
 
 int TNetExp::Integer(TDataSet &row, const char *column) {
   return row.FieldByName(column).AsInteger();
@@ -119,9 +158,7 @@ void TNetExp::StartPass() {
 void TNetExp::OpenGraphicsRow() {
   std::unique_ptr<TQuery> &walk = FKindGraphics[TypeCode];
   if (!walk) {
-    walk = PreparedQuery(FContext.Work, QStringLiteral("SELECT * FROM %1 WHERE NETID = :NI AND TYPECODE = :TC ORDER BY "
-                                                       "SEQNO, PHASE")
-                                            .arg(SqlIdentifier(FContext.Work, FContext.GrTempTable)));
+    walk = PreparedQuery(FContext.Work, GraphicsSql(QStringLiteral("ORDER BY g.SEQNO, g.PHASE")));
     walk->ParamByName(QStringLiteral("NI")).SetAsInteger(FContext.NetId);
     walk->ParamByName(QStringLiteral("TC")).SetAsInteger(TypeCode);
     walk->SetUnidirectional(true);
@@ -141,6 +178,10 @@ void TNetExp::OpenGraphicsRow() {
     }
   }
   FGraphics->Close();
+  if (!FGraphicsNamed) {
+    FGraphics->SetSQL(GraphicsSql(QStringLiteral("AND g.SEQNO = :SN")));
+    FGraphicsNamed = true;
+  }
   FGraphics->ParamByName(QStringLiteral("NI")).SetAsInteger(FContext.NetId);
   Bind(*FGraphics, TypeCode, SeqNo);
   FCurrentGraphics = FGraphics.get();

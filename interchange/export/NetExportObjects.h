@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,14 @@ public:
 
   explicit TNetExp(TNetExportContext &context);
   ~TNetExp() override;
+
+  // The columns of the element row and of the graphics row that the kind's records read, those
+  // every record reads among them; empty when the kind has not named them, and its rows are
+  // read whole. A row read by name holds no other column.
+  virtual QStringList ElementColumns() const;
+  virtual QStringList GraphicsColumns() const;
+  // The select list of the columns of the table under the alias: every column when none is named.
+  static QString SelectList(const QString &alias, const QStringList &columns);
 
   // Writes the element of the current row at the level. False, with Notice() telling why,
   // when its graphics row cannot be read whole; nothing is written then.
@@ -70,6 +79,11 @@ protected:
   virtual bool IsWithstandSymbolVisible(TDataSet &row);
   // Kinds drawn as a line of points: their points are read before the record is written.
   virtual bool HasLinePoints() const;
+
+  // The columns every element record reads of the element row and of the graphics row, and
+  // the kind's own.
+  static QStringList ElementColumnsWith(std::initializer_list<const char *> kind);
+  static QStringList GraphicsColumnsWith(std::initializer_list<const char *> kind);
 
   TNetExportContext &Context() { return FContext; }
   const TNetExportContext &Context() const { return FContext; }
@@ -137,10 +151,13 @@ private:
   // network that defines none for it.
   TUserDefinedFieldColl *LoadUserFieldValues(TDataSet &row);
   void OpenGraphicsRow();
+  // The graphics rows of the element's network of the kind's columns that meet the condition.
+  QString GraphicsSql(const QString &condition) const;
   void WriteRecord(TDataSet &row, int level);
 
   TNetExportContext &FContext;
   std::unique_ptr<TQuery> FGraphics;
+  bool FGraphicsNamed = false;
   // The graphics rows of each kind the exporter writes (a transformer's and its windings'), read
   // once each and walked apart.
   std::map<int, std::unique_ptr<TQuery>> FKindGraphics;

@@ -80,6 +80,24 @@ TEST_F(NetExpElementsTest, BusbarLabelsWidenTheCanvasByTheirNames) {
   EXPECT_EQ(canvasWidth(Export("net.xml")), "1050");
 }
 
+// Busbars and branches read only the columns they name: the descriptions and user-defined
+// values every record carries come with them.
+TEST_F(NetExpElementsTest, NamedColumnsKeepDescriptionsAndUserValues) {
+  TExportNetworkSettings settings;
+  settings.Write(Db(), "Nets", Net);
+  Busbar(1, "B1", {{"DESCRIPTION", "Main board"}, {"UDFVALUES", settings.BusbarValues({{"Owner", "North & Co"}})}});
+  Busbar(2, "B2", {});
+  Branch(2, 1, "L1", {{"DESCRIPTION", "Feeder"}});
+  const QString text = Export("net.txt");
+  for (const char *line : {"\"Busbar\",\"B1\",\"Main board\",", "\"UDF_VALUE\",\"Busbar\",\"B1\",\"Owner\",\"North & Co\"\r\n",
+                           "\"Line\",\"L1\",\"Feeder\","})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << qPrintable(text);
+  const QString xml = Export("net.xml");
+  for (const char *element : {"<description>Main board</description>", "<owner>North &amp; Co</owner>",
+                              "<description>Feeder</description>"})
+    EXPECT_TRUE(xml.contains(QString::fromLatin1(element))) << element;
+}
+
 TEST_F(NetExpElementsTest, BranchRecordsAndWithstandSymbols) {
   CableLibrary();
   Busbar(1, "B1", {});

@@ -86,6 +86,42 @@ TEST_F(NetExportTest, IdentifiersAreUniquePerTypeCodeWithoutRegardToCase) {
   EXPECT_EQ(ids.Find(42, 1), ids.Find(4, 1));
 }
 
+// An element's own name may be a suffixed identifier that a later equal name would have
+// taken: that one goes on to the next free suffix, however many equal names came before.
+TEST_F(NetExportTest, SuffixesPassOverIdentifiersTakenByNames) {
+  struct {
+    int Seq;
+    QString Name, Id;
+  } cases[] = {{1, "A", "A"},     {2, "A_1", "A_1"}, {3, "a", "a_0"},   {4, "A", "A_2"},
+               {5, "A_3", "A_3"}, {6, "A", "A_4"},   {7, "A_5", "A_5"}, {8, "A", "A_6"}};
+  TExportIdCollection ids;
+  for (const auto &c : cases)
+    EXPECT_EQ(ids.Add(1, c.Seq, c.Name), c.Id) << c.Seq;
+  for (int seq = 9; seq < 2009; ++seq)
+    ids.Add(1, seq, "A");
+  EXPECT_EQ(ids.Find(1, 9), "A_7");
+  EXPECT_EQ(ids.Find(1, 2008), "A_2006");
+  EXPECT_EQ(ids.Add(1, 2009, "A_2007"), "A_2007");
+  EXPECT_EQ(ids.Add(1, 2010, "a"), "a_2008");
+}
+
+// Of elements sharing a name, the one first by type code and sequence number keeps it,
+// whatever order their rows are stored in.
+TEST_F(NetExportTest, SharedNamesAreSuffixedInOrderOfSequenceNumber) {
+  LineFrom(5, "X", 1, {{0, 0}, {10, 0}});
+  Busbar(3, "X", 30, 10);
+  Busbar(1, "x", 10, 10);
+  Busbar(2, "X", 20, 10);
+  const QString text = Export("net.txt");
+  const qsizetype first = text.indexOf("\"Busbar\",\"x\",");
+  const qsizetype second = text.indexOf("\"Busbar\",\"X_0\",");
+  const qsizetype third = text.indexOf("\"Busbar\",\"X_1\",");
+  ASSERT_GE(first, 0) << qPrintable(text);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_TRUE(text.contains("\"Line\",\"X\",")) << qPrintable(text);
+}
+
 TEST_F(NetExportTest, LeftOutElementsAreListedOnceEach) {
   Element(0, 15, 1, "WTG1");
   Graphics(15, 1);
