@@ -133,8 +133,17 @@ int main(int argc, char **argv) {
       out << "Kavro: shut down\n";
       out.flush();
     };
-    if (headless)
-      QTimer::singleShot(250, &mainWindow, [&] { mainWindow.close(); });
+    // Without a display the program closes as soon as it may: a close refused while a save
+    // runs or a window waits in the save queue is asked again until the window closes.
+    QTimer closer;
+    if (headless) {
+      closer.setInterval(250);
+      QObject::connect(&closer, &QTimer::timeout, &mainWindow, [&] {
+        if (mainWindow.close())
+          closer.stop();
+      });
+      closer.start();
+    }
     return app.exec();
   } catch (const Exception &e) {
     // A start that cannot go on (a failed permission test, a companion library or entry that

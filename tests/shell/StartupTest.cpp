@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -410,6 +411,23 @@ TEST_F(StartupTest, UpdateInformationFollowsItsRegistryValue) {
   EXPECT_EQ(releaseNotes, 1);
 }
 
+// What a program that did not end had written, and where its threads stand (when gdb is
+// there to ask), before it is killed.
+static std::string StuckProgramReport(QProcess &process) {
+  QString report = "\nstandard output:\n" + QString::fromUtf8(process.readAllStandardOutput()) +
+                   "\nerror output:\n" + QString::fromUtf8(process.readAllStandardError());
+  const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+  if (!gdb.isEmpty() && process.processId() > 0) {
+    QProcess trace;
+    trace.start(gdb, {"-p", QString::number(process.processId()), "-batch", "-ex", "thread apply all bt"});
+    if (trace.waitForFinished(30000))
+      report += "\nthreads:\n" + QString::fromUtf8(trace.readAllStandardOutput());
+  }
+  process.kill();
+  process.waitForFinished(5000);
+  return report.toStdString();
+}
+
 // The program itself, without a display, on a fresh installation: it starts, makes and opens the
 // user's first network database, reports each step and shuts down cleanly; a second start
 // finds what the first one left.
@@ -428,7 +446,7 @@ TEST_F(StartupTest, ProgramStartsAndShutsDownWithoutADisplay) {
     env.insert("HOME", Root() + "/home");
     kavro.setProcessEnvironment(env);
     kavro.start(program, {});
-    ASSERT_TRUE(kavro.waitForFinished(60000)) << run;
+    ASSERT_TRUE(kavro.waitForFinished(60000)) << run << StuckProgramReport(kavro);
     const QString out = QString::fromUtf8(kavro.readAllStandardOutput());
     EXPECT_EQ(kavro.exitStatus(), QProcess::NormalExit) << run;
     EXPECT_EQ(kavro.exitCode(), 0) << run << QString::fromUtf8(kavro.readAllStandardError()).toStdString();
@@ -473,7 +491,7 @@ TEST_F(StartupTest, ProgramWithoutACompanionLibraryEndsNamingIt) {
     env.insert("HOME", Root() + "/home");
     kavro.setProcessEnvironment(env);
     kavro.start(bin + "/kavro", {});
-    ASSERT_TRUE(kavro.waitForFinished(60000));
+    ASSERT_TRUE(kavro.waitForFinished(60000)) << StuckProgramReport(kavro);
     const QString out = QString::fromUtf8(kavro.readAllStandardOutput());
     const QString err = QString::fromUtf8(kavro.readAllStandardError());
     EXPECT_EQ(kavro.exitStatus(), QProcess::NormalExit);
