@@ -128,18 +128,21 @@ int main(int argc, char **argv) {
     reportStage2();
     if (stage2.HandedOver)
       return 0;
+    bool shutDown = false;
     mainWindow.OnShutDown = [&] {
+      shutDown = true;
       ShutDown(stage2.DatabaseConnected, ElementDrawState().PrintUsingVectors);
       out << "Kavro: shut down\n";
       out.flush();
     };
     // Without a display the program closes as soon as it may: a close refused while a save
-    // runs or a window waits in the save queue is asked again until the window closes.
+    // runs or a window waits in the save queue is asked again until the program has shut down
+    // (the save queue may close the window itself in between).
     QTimer closer;
     if (headless) {
       closer.setInterval(250);
       QObject::connect(&closer, &QTimer::timeout, &mainWindow, [&] {
-        if (mainWindow.close())
+        if (shutDown || mainWindow.close())
           closer.stop();
       });
       closer.start();
