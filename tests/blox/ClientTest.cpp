@@ -3,10 +3,10 @@
 #include "blox/core/ModelExchangeServer.h"
 #include "blox/core/laColls.h"
 #include "foundation/MessageBoxes.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/RecordedMessageBoxes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -99,21 +99,9 @@ QByteArray LinkBytes(const TBloxRecCollection &records) {
   return bytes;
 }
 
-// Runs the event loop until done, waking at least every few milliseconds to ask; unlike
-// QTest::qWaitFor it never sleeps while events are waiting, which a relay passing on a byte
-// at a time needs.
-bool LinkWaitUntil(const std::function<bool()> &done) {
-  QTimer wake;
-  wake.start(5);
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > LinkWaitMs)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
+// Runs the event loop until done, waking at least every few milliseconds to ask, as a relay
+// passing on a byte at a time needs.
+bool LinkWaitUntil(const std::function<bool()> &done) { return WaitUntil(done, LinkWaitMs, 5); }
 
 // Kavro's end and Blox's end of a link, each with its own records.
 class ClientLinkTest : public ::testing::Test {

@@ -4,10 +4,10 @@
 #include "tests/support/RecordedMessageBoxes.h"
 #include "office/foundation/qvRegistry.h"
 #include "tests/support/Controls.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -183,9 +183,7 @@ TEST_F(QelShellTreeViewTest, TheChosenFolderStaysInViewWhileItsPathIsRead) {
   for (QDir folder(deep); folder.cdUp();)
     path.insert(QDir::cleanPath(folder.path()));
   // A safety net for a folder read that never ends, not a measure of its speed.
-  const QDeadlineTimer deadline(10000);
-  while (!read.contains(path) && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  WaitUntil([&] { return read.contains(path); }, 10000);
   // The folders read are sorted into place and the view follows from the event loop.
   for (int i = 0; i < 3; ++i)
     QCoreApplication::processEvents();
@@ -204,14 +202,12 @@ TEST_F(QelShellTreeViewTest, TheChosenFolderShowsItsWholeNameInANarrowTree) {
   Owner.resize(160, 240);
   Owner.show();
   tree->SelectFolder(deep);
-  const QDeadlineTimer deadline(10000);
   const auto whole = [tree] {
     const QRect r = tree->visualRect(tree->currentIndex());
     return r.left() >= 0 && r.left() + tree->sizeHintForIndex(tree->currentIndex()).width() <= tree->viewport()->width();
   };
   // The folders are read in the background; the view follows from the event loop.
-  while (!(tree->SelectedPath() == deep && whole()) && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  WaitUntil([&] { return tree->SelectedPath() == deep && whole(); }, 10000);
   ASSERT_EQ(tree->SelectedPath(), deep);
   const QRect r = tree->visualRect(tree->currentIndex());
   EXPECT_TRUE(whole()) << "the name from " << r.left() << " to "

@@ -11,12 +11,12 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "shell/MainAppWin.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -59,11 +59,7 @@ protected:
   QString SampleFolder() const { return ProgramSettings.NetDBPath.Text(); }
   void WaitForSaves() {
     // A safety net for a save that never ends, not a measure of its speed.
-    const QDeadlineTimer deadline(120000);
-    while (Main->findChild<TDBSaveForm *>() && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    WaitUntil([this] { return Main->findChild<TDBSaveForm *>() == nullptr; }, 120000);
   }
 };
 

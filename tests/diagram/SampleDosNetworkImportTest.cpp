@@ -13,13 +13,13 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
 #include "shell/MainAppWin.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
 #include "tests/support/SampleProgram.h"
 #include "tests/support/SourcePaths.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -50,11 +50,7 @@ protected:
   QString Libraries() const { return Root() + "/libs"; }
   void WaitForSaves() {
     // A safety net for a save that never ends, not a measure of its speed.
-    const QDeadlineTimer deadline(120000);
-    while (Main->findChild<TDBSaveForm *>() && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    WaitUntil([this] { return Main->findChild<TDBSaveForm *>() == nullptr; }, 120000);
   }
 };
 

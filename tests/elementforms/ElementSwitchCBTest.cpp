@@ -11,12 +11,12 @@
 #include "protection/models/core/MsNetStage.h"
 #include "tests/support/BreakerLibraryKeys.h"
 #include "tests/support/ElementKeyFormFixture.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/ImportantDocument.h"
 #include "tests/support/MsNetDeviceFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
@@ -123,11 +123,7 @@ TEST_F(ElementSwitchCBFormTest, ANewBreakerTakesItsKeyACombinationAndSavesWithIt
   ASSERT_NE(panel, nullptr);
   // The allowed values load a moment after the panel opens; OK shows when they have.
   auto *ok = Control<QPushButton>(panel, "But_OK");
-  QElapsedTimer waited;
-  waited.start();
-  while (!ok->isVisible() && waited.elapsed() < 10000)
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_TRUE(ok->isVisible());
+  ASSERT_TRUE(WaitUntil([ok] { return ok->isVisible(); }, 10000));
   const float before = form->Device(TElementSwitchCBForm::Phase).GetStage(0)->Cs();
   auto *spin = Control<TqvUpDown>(panel, "Ud_Cs1");
   const QPoint next(spin->width() - 3, spin->height() / 2);

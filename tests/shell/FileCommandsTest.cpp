@@ -7,6 +7,7 @@
 #include "shell/MainAppWin.h"
 #include "tests/support/HeldReadLock.h"
 #include "office/foundation/qvRegistry.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/ProductKey.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -59,11 +59,7 @@ protected:
   // Waits until the save started by a command has ended and its form has gone.
   void WaitForSave() {
     // A safety net for a save that never ends, not a measure of its speed.
-    const QDeadlineTimer deadline(120000);
-    while (Main->findChild<TDBSaveForm *>() && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    WaitUntil([this] { return Main->findChild<TDBSaveForm *>() == nullptr; }, 120000);
     EXPECT_EQ(Main->findChild<TDBSaveForm *>(), nullptr);
   }
 

@@ -7,10 +7,10 @@
 #include "network/Network.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/SampleLoadFlow.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <set>
 #include <utility>
@@ -26,11 +26,7 @@ protected:
   // Waits until the save the window started has ended and its form has gone.
   void WaitForSave() {
     // A safety net for a save that never ends, not a measure of its speed.
-    const QDeadlineTimer deadline(120000);
-    while (Main->findChild<TDBSaveForm *>() && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    WaitUntil([this] { return Main->findChild<TDBSaveForm *>() == nullptr; }, 120000);
     ASSERT_EQ(Main->findChild<TDBSaveForm *>(), nullptr);
   }
 

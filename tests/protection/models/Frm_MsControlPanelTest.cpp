@@ -4,13 +4,13 @@
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/TuSettingColl.h"
 #include "tests/support/Controls.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/MsNetDeviceFixture.h"
 #include "tests/support/Throws.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -44,11 +44,7 @@ protected:
     if (!waitForValues)
       return;
     // The allowed values load a moment after the panel opens; OK shows when they have.
-    QElapsedTimer waited;
-    waited.start();
-    while (!Control<QPushButton>(*Panel, "But_OK")->isVisible() && waited.elapsed() < 10000)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(Control<QPushButton>(*Panel, "But_OK")->isVisible());
+    ASSERT_TRUE(WaitUntil([this] { return Control<QPushButton>(*Panel, "But_OK")->isVisible(); }, 10000));
   }
   template <class T> T &The(const char *name) { return *Control<T>(*Panel, name); }
   // Lets the panel that closed go.

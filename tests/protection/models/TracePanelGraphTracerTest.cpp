@@ -3,10 +3,10 @@
 #include "protection/models/TracePanel.h"
 #include "protection/models/core/CurveRecords.h"
 #include "protection/models/core/MpCurveData.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QLabel>
@@ -42,10 +42,7 @@ TEST(TracePanelGraphTracer, TheStripWalksThePointsTheGraphHandsOver) {
     TTracePanelGraphTracer tracer(panelTrace, *graph);
     graph->TraceItem()->setChecked(true);
     graph->TraceClick();
-    QElapsedTimer waited;
-    waited.start();
-    while (panelTrace.Points().Count() == 0 && waited.elapsed() < 5000)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitUntil([&panelTrace] { return panelTrace.Points().Count() != 0; }, 5000);
     ASSERT_EQ(panelTrace.Points().Count(), 3);
     EXPECT_TRUE(panelTrace.Strip()->isVisible());
     EXPECT_EQ(panelTrace.Points().GetPoint(1)->Current, 5);

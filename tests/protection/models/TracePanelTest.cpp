@@ -2,12 +2,12 @@
 
 #include "components/qvUpDown.h"
 #include "protection/models/core/CurveRecords.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Throws.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -36,10 +36,7 @@ protected:
     Owner.show();
   }
   void WaitForData() {
-    QElapsedTimer waited;
-    waited.start();
-    while (Asked.empty() && waited.elapsed() < 5000)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitUntil([this] { return !Asked.empty(); }, 5000);
   }
 
   QWidget Owner;

@@ -2,11 +2,11 @@
 
 #include "components/pictures/Image.h"
 #include "components/pictures/qvImagePanel.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -50,10 +50,7 @@ TEST_F(TempEnvTest, OpenPictureListsThePicturesOfTheFolderAndPreviewsTheOneSelec
   TFrm_OpenPicture form;
   form.SetRootFolder(folder);
   EXPECT_EQ(form.GetRootFolder(), folder);
-  QElapsedTimer waited;
-  waited.start();
-  while (form.ListedNames().isEmpty() && waited.elapsed() < 5000)
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  WaitUntil([&form] { return !form.ListedNames().isEmpty(); }, 5000);
   EXPECT_EQ(form.ListedNames(), QStringList{"logo.png"});
   EXPECT_FALSE(form.But_Open->isEnabled());
   form.Lv_Shell->setCurrentIndex(form.Lv_Shell->model()->index(0, 0, form.Lv_Shell->rootIndex()));

@@ -6,6 +6,7 @@
 #include "protection/models/core/PgGrid.h"
 #include "protection/studies/OpenPictureForm.h"
 #include "protection/studies/PGBoxColl.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/GradingWindowFixture.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordedMessageBoxes.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -200,10 +200,7 @@ TEST_F(PGCurvesMenusTest, PicturesArePastedFromTheMenuAndAddedFromAFile) {
     ASSERT_TRUE(picture);
     caption = dialog.windowTitle();
     picture->SetListFolder(folder);
-    QElapsedTimer waited;
-    waited.start();
-    while (picture->ListedNames().isEmpty() && waited.elapsed() < 5000)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitUntil([picture] { return !picture->ListedNames().isEmpty(); }, 5000);
     picture->Lv_Shell->setCurrentIndex(picture->Lv_Shell->model()->index(0, 0, picture->Lv_Shell->rootIndex()));
     picture->But_Open->click();
   });
