@@ -263,14 +263,8 @@ TEST_F(ElementFormsOnTheSampleTest, ALinesDocumentsPageShowsItsKeysDocuments) {
   const int32_t code = stored.FieldByName("KEY1CODE").AsInteger();
   TNetLibrary library(1);
   library.LocateKey(stored.FieldByName("KEY1LIB").AsInteger(), code, 0);
-  {
-    TTable keys(TDatabase(library.LibraryFolder), library.LibraryName + KeyTableSuffix);
-    keys.Open();
-    ASSERT_TRUE(keys.Locate("KEYID", {code >> 16}));
-    keys.Edit();
-    keys.FieldByName("DocList").SetAsBytes(DocumentListBlob(Root(), 0, "conductor.pdf"));
-    keys.Post();
-  }
+  ASSERT_NO_FATAL_FAILURE(SetKeyDocList(TDatabase(library.LibraryFolder), library.LibraryName, code >> 16,
+                                        DocumentListBlob(Root(), 0, "conductor.pdf")));
   library.CloseLibraries();
   TElementMainForm *form = Open(tcLine, 1, TElementMainForm::ModeView);
   ASSERT_NE(form, nullptr);

@@ -318,12 +318,7 @@ TEST_F(NetworkRefreshTest, DocumentLevelsComeFromTheLibraryKeysOfTheElementRows)
   ASSERT_FALSE(important.isEmpty());
   const int32_t documented = AddLibraryRecord(7, tcLine, 0, {});
   const int32_t plain = AddLibraryRecord(8, tcLine, 0, {});
-  TTable keys(TDatabase(LibraryFolder()), QStringLiteral("Lib") + KeyTableSuffix);
-  keys.Open();
-  ASSERT_TRUE(keys.Locate("KEYID", {7}));
-  keys.Edit();
-  keys.FieldByName("DocList").SetAsBytes(important);
-  keys.Post();
+  ASSERT_NO_FATAL_FAILURE(SetKeyDocList(TDatabase(LibraryFolder()), QStringLiteral("Lib"), 7, important));
   Element(tcBusbar, 1, "BB1");
   Element(tcLine, 1, "L1", {{"KEY1LIB", 1}, {"KEY1CODE", documented}});
   Element(tcLine, 2, "L2", {{"KEY1LIB", 1}, {"KEY1CODE", plain}});

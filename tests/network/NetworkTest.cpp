@@ -427,12 +427,7 @@ TEST_F(NetworkTest, LoadWorksOutDocumentLevelsFromTheLibraryKeysAsStored) {
   ASSERT_FALSE(important.isEmpty());
   const int32_t documented = AddLibraryRecord(7, tcLine, 0, {});
   const int32_t plain = AddLibraryRecord(8, tcLine, 0, {});
-  TTable keys(TDatabase(LibraryFolder()), QStringLiteral("Lib") + KeyTableSuffix);
-  keys.Open();
-  ASSERT_TRUE(keys.Locate("KEYID", {7}));
-  keys.Edit();
-  keys.FieldByName("DocList").SetAsBytes(important);
-  keys.Post();
+  ASSERT_NO_FATAL_FAILURE(SetKeyDocList(TDatabase(LibraryFolder()), QStringLiteral("Lib"), 7, important));
   SmallNetwork({{"KEY1LIB", 1}, {"KEY1CODE", plain}});
   AddElement(tcLine, 2, "L2", {{"BUSBAR1", 1}, {"BUSBAR2", 2}, {"KEY1LIB", 1}});
   AddGraphics(tcLine, 2, {0, 0}, {{500, 100}, {500, 400}});

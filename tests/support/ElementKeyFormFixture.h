@@ -3,6 +3,7 @@
 #include "library/core/LibraryTables.h"
 #include "libraryforms/LibKeySel.h"
 #include "tests/support/ElementFormFixture.h"
+#include "tests/support/ImportantDocument.h"
 #include "tests/support/StartedTimers.h"
 
 #include <algorithm>
@@ -94,12 +95,7 @@ protected:
   }
   // Gives key keyId of the library a document list (as a row keeps it).
   void SetKeyDocuments(int keyId, const QByteArray &docList, const QString &libraryName = QStringLiteral("Lib")) {
-    TTable keys(KeyLibrary(libraryName), libraryName + KeyTableSuffix);
-    keys.Open();
-    ASSERT_TRUE(keys.Locate("KEYID", {keyId})) << keyId;
-    keys.Edit();
-    keys.FieldByName("DocList").SetAsBytes(docList);
-    keys.Post();
+    SetKeyDocList(KeyLibrary(libraryName), libraryName, keyId, docList);
   }
   // A current key of the kind, chosen by the next selection.
   int32_t ChooseKey(int typecode, int subclass, int keyId, const TValues &values) {
