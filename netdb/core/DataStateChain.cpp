@@ -104,14 +104,28 @@ std::optional<int> MergeChainAsStored(TTable &source, TTable &target, int netId,
   try {
     copied = move.Execute();
     source.CancelRange();
-    if (copied >= 0)
-      target.DeleteBookmarks(RowsOutsideChainState(target, chain, true, moved));
+    if (copied >= 0) {
+      // A chain of one state whose rows are all the rows copied leaves nothing to drop, which
+      // a count over the key tells without reading each row.
+      int stateRows = -1;
+      if (chain.size() == 1) {
+        target.SetIndexName(QString());
+        target.SetRange({netId, chain.front()}, {netId, chain.front()});
+        stateRows = target.RecordCount();
+        target.CancelRange();
+      }
+      if (stateRows == copied)
+        moved = stateRows;
+      else
+        target.DeleteBookmarks(RowsOutsideChainState(target, chain, true, moved));
+    }
     target.AddIndex(elementIndex);
   } catch (...) {
     // The table is left as a failed merge row by row leaves it at its first state: empty,
     // with its own index, never holding rows of other states.
     try {
       source.CancelRange();
+      target.CancelRange();
       target.EmptyTable();
       target.AddIndex(elementIndex);
     } catch (...) {

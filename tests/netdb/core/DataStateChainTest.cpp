@@ -204,24 +204,33 @@ TEST_F(DataStateChainMergeTest, ANetworkDatabaseOfOneNetworkGivesTheSameState) {
 }
 
 // The base state alone, from a network database holding the network alone: its own rows,
-// none of the later or sibling states'.
+// none of the later or sibling states', whether the database holds other states or none.
 TEST_F(DataStateChainMergeTest, TheBaseStateAloneKeepsOnlyItsOwnRows) {
   TTable source(TDatabase(Root() + "/net"), "Net_ED.DB");
   source.Open();
   ASSERT_TRUE(source.FindKey({8}));
   source.Delete();
-  TDatabase work(WorkDir());
-  work.CreateTable("ED000007000000.DB", WorkingTableSchema(TNetworkTableKind::ED), true);
-  TTable target(work, "ED000007000000.DB");
-  target.Open();
-  EXPECT_EQ(MergeDataStateChain(source, target, 7, {0}), 4);
-  QStringList rows;
-  target.SetIndexName("TCIndex");
-  for (target.First(); !target.Eof(); target.Next())
-    rows << QStringLiteral("%1.%2:%3=%4")
-                .arg(target.FieldByName("TYPECODE").AsInteger())
-                .arg(target.FieldByName("SEQNO").AsInteger())
-                .arg(target.FieldByName("STATEID").AsInteger())
-                .arg(target.FieldByName("REALVAL1").AsFloat());
-  EXPECT_EQ(rows, (QStringList{"1.1:0=11", "2.1:0=1", "2.2:0=2", "6.1:0=6"}));
+  for (const bool otherStates : {true, false}) {
+    SCOPED_TRACE(otherStates);
+    if (!otherStates)
+      for (source.First(); !source.Eof();)
+        if (source.FieldByName("STATEID").AsInteger() != 0)
+          source.Delete();
+        else
+          source.Next();
+    TDatabase work(WorkDir());
+    work.CreateTable("ED000007000000.DB", WorkingTableSchema(TNetworkTableKind::ED), true);
+    TTable target(work, "ED000007000000.DB");
+    target.Open();
+    EXPECT_EQ(MergeDataStateChain(source, target, 7, {0}), 4);
+    QStringList rows;
+    target.SetIndexName("TCIndex");
+    for (target.First(); !target.Eof(); target.Next())
+      rows << QStringLiteral("%1.%2:%3=%4")
+                  .arg(target.FieldByName("TYPECODE").AsInteger())
+                  .arg(target.FieldByName("SEQNO").AsInteger())
+                  .arg(target.FieldByName("STATEID").AsInteger())
+                  .arg(target.FieldByName("REALVAL1").AsFloat());
+    EXPECT_EQ(rows, (QStringList{"1.1:0=11", "2.1:0=1", "2.2:0=2", "6.1:0=6"}));
+  }
 }
