@@ -180,10 +180,12 @@ void TNetExport::FillElementTable() {
       return std::nullopt;
     return headers.FieldByName("PSTATE").AsInteger();
   });
+  // The copy keeps the element index of the template, the network tables' own: the rows of
+  // a network database holding the network alone come with their index entries, and only a
+  // merge row by row makes it unique.
   TTable target(FContext.Work, FContext.EdTempTable);
   target.SetExclusive(true);
   target.Open();
-  MakeElementIndexUnique(target);
   TTable source(network, FDbName + QStringLiteral("_ED.DB"));
   source.SetReadOnly(true);
   source.Open();

@@ -2,6 +2,7 @@
 
 #include "netdb/core/NetworkIds.h"
 #include "netdb/core/NetworkTableSet.h"
+#include "netdb/core/NetworkTemplates.h"
 #include "platform/tables/BatchMove.h"
 #include "platform/tables/Field.h"
 #include "platform/tables/Table.h"
@@ -86,15 +87,18 @@ std::vector<qint64> RowsOutsideChainState(TTable &target, const std::vector<int>
 // A network database that holds this network alone gives its element rows as they are
 // stored, every state of them, into the empty working table, which then drops the rows
 // that are not the state's: far less work than taking each row of the chain apart. The
-// working element index is left out meanwhile (the copy takes only the indexes both tables
-// have alike) and built once over the rows that stay. The rows moved (those of the chain's
-// states), or none when the rows cannot be taken so.
+// copy takes only the indexes both tables have alike: a working element index, unique, is
+// left out meanwhile and built once over the rows that stay, while an element index laid
+// out as the network tables have it is copied entry by entry with the rows. The rows moved
+// (those of the chain's states), or none when the rows cannot be taken so.
 std::optional<int> MergeChainAsStored(TTable &source, TTable &target, int netId, const std::vector<int> &chain) {
   const TIndexDef *own = FindIndexDef(target.Schema(), QString::fromLatin1(ElementIndexName));
   if (!own || !target.IsEmpty())
     return std::nullopt;
   const TIndexDef elementIndex = *own;
-  target.DeleteIndex(elementIndex.Name);
+  const bool rebuilt = elementIndex.Unique;
+  if (rebuilt)
+    target.DeleteIndex(elementIndex.Name);
   source.SetIndexName(QString());
   source.SetRange({netId}, {netId});
   TBatchMove move(source, target, TBatchMode::batAppend);
@@ -119,7 +123,8 @@ std::optional<int> MergeChainAsStored(TTable &source, TTable &target, int netId,
       else
         target.DeleteBookmarks(RowsOutsideChainState(target, chain, true, moved));
     }
-    target.AddIndex(elementIndex);
+    if (rebuilt)
+      target.AddIndex(elementIndex);
   } catch (...) {
     // The table is left as a failed merge row by row leaves it at its first state: empty,
     // with its own index, never holding rows of other states.
@@ -127,7 +132,8 @@ std::optional<int> MergeChainAsStored(TTable &source, TTable &target, int netId,
       source.CancelRange();
       target.CancelRange();
       target.EmptyTable();
-      target.AddIndex(elementIndex);
+      if (rebuilt)
+        target.AddIndex(elementIndex);
     } catch (...) {
     }
     throw;
@@ -144,6 +150,9 @@ int MergeDataStateChain(TTable &source, TTable &target, int netId, const std::ve
     target.SetIndexName(QString::fromLatin1(ElementIndexName));
     return *stored;
   }
+  // Row by row a later state's row replaces the earlier one through the element index,
+  // which must then be unique.
+  MakeElementIndexUnique(target);
   source.SetIndexName(QString());
   target.SetIndexName(QString::fromLatin1(ElementIndexName));
   int moved = 0;

@@ -20,11 +20,14 @@ class TTable;
 
 // Builds the element data of a state in a working element table: the rows of `netId` and
 // each state of `chain`, in chain order, are moved from `source` (a network database's
-// element table, open) into `target` (a working element table, open, whose "TCIndex" is
-// unique) in append-update mode over "TCIndex", so that a later state's row replaces the
-// earlier row of the same Typecode, Seqno, Phase and RecType; of the rows of one element
-// (Typecode, Seqno, Phase) only the latest state's stay, so a state's own deleted row
-// (RecType -1) hides the live row of an ancestor. Returns the rows moved. A network
-// database holding the network alone gives the same rows faster: copied as stored into
-// the empty target, those outside the state then dropped.
+// element table, open) into `target` (a working element table, open exclusively, whose
+// "TCIndex" is unique or made so here) in append-update mode over "TCIndex", so that a
+// later state's row replaces the earlier row of the same Typecode, Seqno, Phase and
+// RecType; of the rows of one element (Typecode, Seqno, Phase) only the latest state's
+// stay, so a state's own deleted row (RecType -1) hides the live row of an ancestor.
+// Returns the rows moved. A network database holding the network alone gives the same rows
+// faster: copied as stored into the empty target, those outside the state then dropped. An
+// empty target whose "TCIndex" is laid out as the network tables have it (not unique), a
+// copy nobody edits, keeps it so on that way: the index entries come with the rows instead
+// of the unique index being built over them.
 int MergeDataStateChain(TTable &source, TTable &target, int netId, const std::vector<int> &chain);

@@ -163,43 +163,52 @@ TEST_F(DataStateChainMergeTest, AChildStatesDeletedRowHidesTheAncestorsRow) {
 
 // A network database holding the network alone gives the rows of the state as one holding
 // other networks too does: the same rows and values, deleted rows hiding their ancestors',
-// a sibling state left out, the same count of rows moved, and a working element index that
-// is unique again, refusing a second row of an element.
+// a sibling state left out, the same count of rows moved. A working element index ends
+// unique, refusing a second row of an element; a copy laid out as the network tables (its
+// element index not unique) keeps its index so when its rows are copied as stored, and has
+// it made unique for the merge row by row.
 TEST_F(DataStateChainMergeTest, ANetworkDatabaseOfOneNetworkGivesTheSameState) {
   TTable source(TDatabase(Root() + "/net"), "Net_ED.DB");
   source.Open();
   AddDeletionRows(source);
   for (const bool otherNetwork : {true, false}) {
-    SCOPED_TRACE(otherNetwork);
     if (!otherNetwork) {
       ASSERT_TRUE(source.FindKey({8}));
       source.Delete();
     }
-    TDatabase work(WorkDir());
-    work.CreateTable("ED000007000009.DB", WorkingTableSchema(TNetworkTableKind::ED), true);
-    TTable target(work, "ED000007000009.DB");
-    target.Open();
-    EXPECT_EQ(MergeDataStateChain(source, target, 7, {0, 5, 9}), 11);
-    QStringList rows;
-    target.SetIndexName("TCIndex");
-    for (target.First(); !target.Eof(); target.Next())
-      rows << QStringLiteral("%1:%2/%3=%4")
-                  .arg(target.FieldByName("TYPECODE").AsInteger())
-                  .arg(target.FieldByName("STATEID").AsInteger())
-                  .arg(target.FieldByName("RECTYPE").AsInteger())
-                  .arg(target.FieldByName("REALVAL1").AsFloat());
-    EXPECT_EQ(rows, (QStringList{"1:0/0=11", "2:9/0=1.9", "2:5/0=2.5", "3:9/0=3.9", "6:5/-1=6.5", "9:9/0=9"}));
-    const auto index = std::find_if(target.Schema().Indexes.begin(), target.Schema().Indexes.end(),
-                                    [](const TIndexDef &i) { return i.Name == "TCIndex"; });
-    ASSERT_NE(index, target.Schema().Indexes.end());
-    EXPECT_TRUE(index->Unique);
-    // Element (9, 1) again, under the base state.
-    target.Append();
-    for (const auto &[field, value] : {std::pair{"NETID", 7}, {"STATEID", 0}, {"TYPECODE", 9}, {"SEQNO", 1},
-                                       {"PHASE", 0}, {"RECTYPE", 0}})
-      target.FieldByName(field).SetAsInteger(value);
-    EXPECT_THROW(target.Post(), EDBEngineError);
-    target.Cancel();
+    for (const bool working : {true, false}) {
+      SCOPED_TRACE(QStringLiteral("other network %1, working layout %2").arg(otherNetwork).arg(working).toStdString());
+      TDatabase work(WorkDir());
+      work.CreateTable("ED000007000009.DB",
+                       working ? WorkingTableSchema(TNetworkTableKind::ED) : NetworkTableSchema(TNetworkTableKind::ED),
+                       true);
+      TTable target(work, "ED000007000009.DB");
+      target.SetExclusive(true);
+      target.Open();
+      EXPECT_EQ(MergeDataStateChain(source, target, 7, {0, 5, 9}), 11);
+      QStringList rows;
+      target.SetIndexName("TCIndex");
+      for (target.First(); !target.Eof(); target.Next())
+        rows << QStringLiteral("%1:%2/%3=%4")
+                    .arg(target.FieldByName("TYPECODE").AsInteger())
+                    .arg(target.FieldByName("STATEID").AsInteger())
+                    .arg(target.FieldByName("RECTYPE").AsInteger())
+                    .arg(target.FieldByName("REALVAL1").AsFloat());
+      EXPECT_EQ(rows, (QStringList{"1:0/0=11", "2:9/0=1.9", "2:5/0=2.5", "3:9/0=3.9", "6:5/-1=6.5", "9:9/0=9"}));
+      const auto index = std::find_if(target.Schema().Indexes.begin(), target.Schema().Indexes.end(),
+                                      [](const TIndexDef &i) { return i.Name == "TCIndex"; });
+      ASSERT_NE(index, target.Schema().Indexes.end());
+      EXPECT_EQ(index->Unique, working || otherNetwork);
+      if (!index->Unique)
+        continue;
+      // Element (9, 1) again, under the base state.
+      target.Append();
+      for (const auto &[field, value] : {std::pair{"NETID", 7}, {"STATEID", 0}, {"TYPECODE", 9}, {"SEQNO", 1},
+                                         {"PHASE", 0}, {"RECTYPE", 0}})
+        target.FieldByName(field).SetAsInteger(value);
+      EXPECT_THROW(target.Post(), EDBEngineError);
+      target.Cancel();
+    }
   }
 }
 
