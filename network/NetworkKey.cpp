@@ -49,9 +49,14 @@ TNetworkKey::TNetworkKey(const QString &title)
       FFont(std::make_unique<QFont>(QStringLiteral("Arial"), 10)) {
   FLeft = FRight = ProgramSettings.GridXSpace;
   FTop = FBottom = ProgramSettings.GridYSpace;
-  const QFontMetrics bold(BoldFont(*FFont));
-  FTitleBarHeight = bold.height() + 8;
-  FTitleWidth = bold.horizontalAdvance(FTitle);
+}
+
+const TNetworkKey::TTitleMetrics &TNetworkKey::TitleMetrics() const {
+  if (!FTitleMetrics) {
+    const QFontMetrics bold(BoldFont(*FFont));
+    FTitleMetrics = TTitleMetrics{bold.horizontalAdvance(FTitle), bold.height() + 8};
+  }
+  return *FTitleMetrics;
 }
 
 TNetworkKey::~TNetworkKey() = default;
@@ -69,9 +74,9 @@ void TNetworkKey::SetTop(int y) {
 }
 
 void TNetworkKey::SetSize(int width, int height) {
-  width = std::max(width, FTitleWidth + 20);
+  width = std::max(width, TitleMetrics().Width + 20);
   FRight = FLeft + width;
-  FBottom = FTop + height + FTitleBarHeight;
+  FBottom = FTop + height + TitleMetrics().BarHeight;
   FPictureWidth = width;
   FPictureHeight = FBottom - FTop;
 }
@@ -131,10 +136,10 @@ void TNetworkKey::Draw(QPainter &canvas, QPoint origin, bool monochrome, double 
     picture.setBrush(Qt::white);
     picture.drawRect(0, 0, FPictureWidth - 1, FPictureHeight - 1);
     if (zoom > 0.1) {
-      picture.drawLine(1, FTitleBarHeight, FPictureWidth - 1, FTitleBarHeight);
+      picture.drawLine(1, TitleMetrics().BarHeight, FPictureWidth - 1, TitleMetrics().BarHeight);
       const QFont bold = BoldFont(*FFont);
       picture.setFont(bold);
-      picture.drawText((FPictureWidth - FTitleWidth) / 2, 4 + QFontMetrics(bold).ascent(), FTitle);
+      picture.drawText((FPictureWidth - TitleMetrics().Width) / 2, 4 + QFontMetrics(bold).ascent(), FTitle);
       picture.setFont(*FFont);
       DrawEntries(picture, monochrome);
     }

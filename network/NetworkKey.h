@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFont;
@@ -44,7 +45,7 @@ public:
   bool Visible() const { return FVisible; }
   void SetVisible(bool visible) { FVisible = visible; }
   bool Moving() const { return FMoving; }
-  int TitleBarHeight() const { return FTitleBarHeight; }
+  int TitleBarHeight() const { return TitleMetrics().BarHeight; }
   // The font the entries are written in.
   const QFont &KeyFont() const { return *FFont; }
 
@@ -59,16 +60,22 @@ public:
   QRect CanvasRect(QPoint origin, double zoom) const;
 
 private:
+  struct TTitleMetrics {
+    int Width;
+    int BarHeight;
+  };
+  // The title's width and the title bar's height in the bold key font, measured when first
+  // asked for: a key read only for its place loads no font.
+  const TTitleMetrics &TitleMetrics() const;
   void Outline(QPainter &canvas, QPoint origin, double zoom) const;
 
   bool FMoving = false;
-  int FTitleWidth = 0;
+  mutable std::optional<TTitleMetrics> FTitleMetrics;
   QRect FSavedRect;
   QString FTitle;
   std::unique_ptr<QPicture> FPicture;
   int FPictureWidth = 0;
   int FPictureHeight = 0;
-  int FTitleBarHeight = 0;
   std::unique_ptr<QFont> FFont;
   bool FVisible = false;
   int FLeft = 0;
