@@ -69,6 +69,16 @@ TNetExp_Sync::TNetExp_Sync(TNetExportContext &context)
 
 TNetExp_Sync::~TNetExp_Sync() = default;
 
+// The owner's INTVAL1, TYPECODE and SEQNO name its embedded transformer, cable and neutral earth.
+QStringList TNetExp_Sync::ElementColumns() const {
+  return ElementColumnsWith({"KEY1LIB", "KEY1CODE", "INTVAL2", "BUSBAR1", "INTVAL1", "INTVAL4", "INTVAL6", "INTVAL7",
+                             "INTVAL16", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "LIBKEY2", "LIBKEY3"});
+}
+
+QStringList TNetExp_Sync::GraphicsColumns() const {
+  return GraphicsColumnsWith({"BOOLVAL1"});
+}
+
 TSyncMachineReals TNetExp_Sync::RealsOf(int gType) {
   switch (gType) {
   case 1:
@@ -177,6 +187,15 @@ TNetExp_Ind::TNetExp_Ind(TNetExportContext &context)
 
 TNetExp_Ind::~TNetExp_Ind() = default;
 
+QStringList TNetExp_Ind::ElementColumns() const {
+  return ElementColumnsWith({"KEY1LIB", "KEY1CODE", "INTVAL2", "BUSBAR1", "KEY2LIB", "KEY2CODE", "INTVAL1", "REALVAL1",
+                             "LIBKEY2"});
+}
+
+QStringList TNetExp_Ind::GraphicsColumns() const {
+  return GraphicsColumnsWith({"BOOLVAL1"});
+}
+
 void TNetExp_Ind::RegisterLibraryKeys(TDataSet &row) {
   Context().LibInfo->AddKeyToList(Integer(row, "KEY1LIB"), tcInductionMachine, 0, Integer(row, "KEY1CODE"));
   Context().LibInfo->AddKeyToList(Integer(row, "KEY2LIB"), tcMechanicalLoad, 0, Integer(row, "KEY2CODE"));
@@ -236,6 +255,14 @@ void TNetExp_Ind::WriteLookupLists(TExportFile &file, int level) {
 
 TNetExp_Shunt::TNetExp_Shunt(TNetExportContext &context)
     : TNetExp_3(context, "Shunt", "Shunts", "shunt", "INTVAL1", "col8", "R1,R2,NumSection,") {}
+
+QStringList TNetExp_Shunt::ElementColumns() const {
+  return ElementColumnsWith({"KEY1LIB", "KEY1CODE", "INTVAL1", "BUSBAR1", "INTVAL2", "INTVAL3", "REALVAL1", "REALVAL2"});
+}
+
+QStringList TNetExp_Shunt::GraphicsColumns() const {
+  return GraphicsColumnsWith({});
+}
 
 bool TNetExp_Shunt::HasSecondValue(int shuntType) {
   return shuntType == 1 || shuntType == 4 || shuntType == 5 || shuntType == 8;
@@ -306,6 +333,14 @@ TNetExp_Grid::TNetExp_Grid(TNetExportContext &context) : TNetExp(context) {
   Title = QStringLiteral("Grid Infeeds");
   TableTag = QStringLiteral("grid_infeed");
   FormatColumns = QStringLiteral("Busbar1,Vpu,TphMVA,TphX2R,SphMVA,SphX2R,NumSection,") + LinePointsNote();
+}
+
+QStringList TNetExp_Grid::ElementColumns() const {
+  return ElementColumnsWith({"BUSBAR1", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "REALVAL5"});
+}
+
+QStringList TNetExp_Grid::GraphicsColumns() const {
+  return GraphicsColumnsWith({});
 }
 
 void TNetExp_Grid::WriteTextSectionHead(TDataSet &row) {

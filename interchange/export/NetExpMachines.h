@@ -42,6 +42,8 @@ class TNetExp_Sync : public TNetExp_3 {
 public:
   explicit TNetExp_Sync(TNetExportContext &context);
   ~TNetExp_Sync() override;
+  QStringList ElementColumns() const override;
+  QStringList GraphicsColumns() const override;
   void WriteLookupLists(TExportFile &file, int level) override;
   static TSyncMachineReals RealsOf(int gType);
 
@@ -63,6 +65,8 @@ class TNetExp_Ind : public TNetExp_3 {
 public:
   explicit TNetExp_Ind(TNetExportContext &context);
   ~TNetExp_Ind() override;
+  QStringList ElementColumns() const override;
+  QStringList GraphicsColumns() const override;
   void WriteLookupLists(TExportFile &file, int level) override;
 
 protected:
@@ -80,6 +84,8 @@ private:
 class TNetExp_Shunt : public TNetExp_3 {
 public:
   explicit TNetExp_Shunt(TNetExportContext &context);
+  QStringList ElementColumns() const override;
+  QStringList GraphicsColumns() const override;
   void WriteLookupLists(TExportFile &file, int level) override;
   // Shunt types whose second value is written.
   static bool HasSecondValue(int shuntType);
@@ -97,6 +103,8 @@ protected:
 class TNetExp_Grid : public TNetExp {
 public:
   explicit TNetExp_Grid(TNetExportContext &context);
+  QStringList ElementColumns() const override;
+  QStringList GraphicsColumns() const override;
   void WriteColumnCaptions(TExportFile &file, int level) override;
 
 protected:
