@@ -39,6 +39,15 @@ void TNetExp_Sw::WriteLookupLists(TExportFile &file, int level) {
   WriteSwitchStateList(file, level);
 }
 
+QStringList TNetExp_Sw::ElementColumns() const {
+  return ElementColumnsWith({"INTVAL1", "INTVAL2", "INTVAL3", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4", "REALVAL5",
+                             "REALVAL6", "REALVAL7", "REALVAL8", "PARENTTC", "PARENTSEQ", "BUSBAR1", "BUSBAR2"});
+}
+
+QStringList TNetExp_Sw::GraphicsColumns() const {
+  return GraphicsColumnsWith({"STYLE"});
+}
+
 QString TNetExp_Sw::SwitchFieldsText(TDataSet &row) {
   QString text = IntegerField(row, "INTVAL1");
   for (const char *column : {"REALVAL4", "REALVAL1", "REALVAL2", "REALVAL5", "REALVAL6", "REALVAL7", "REALVAL8", "REALVAL3"})
@@ -160,6 +169,15 @@ TNetExp_SW_Prot::TNetExp_SW_Prot(TNetExportContext &context, int breakerKind) : 
 }
 
 TNetExp_SW_Prot::~TNetExp_SW_Prot() = default;
+
+QStringList TNetExp_SW_Prot::ElementColumns() const {
+  return ElementColumnsWith({"INTVAL1", "INTVAL2", "INTVAL3", "INTVAL4", "REALVAL1", "PARENTTC", "PARENTSEQ", "BUSBAR1",
+                             "LIBKEY1", "KEY1LIB", "KEY1CODE"});
+}
+
+QStringList TNetExp_SW_Prot::GraphicsColumns() const {
+  return GraphicsColumnsWith({});
+}
 
 QString TNetExp_SW_Prot::GetTableTag() const {
   return QStringLiteral("prot_switch");

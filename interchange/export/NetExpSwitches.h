@@ -17,6 +17,9 @@ public:
   using TNetExp::TNetExp;
   bool HasLookupLists() const override { return true; }
   void WriteLookupLists(TExportFile &file, int level) override;
+  // Those of breakers and bus sections alike.
+  QStringList ElementColumns() const override;
+  QStringList GraphicsColumns() const override;
 
 protected:
   QString SwitchFieldsText(TDataSet &row);
@@ -65,6 +68,8 @@ public:
 
   TNetExp_SW_Prot(TNetExportContext &context, int breakerKind);
   ~TNetExp_SW_Prot() override;
+  QStringList ElementColumns() const override;
+  QStringList GraphicsColumns() const override;
   QString GetTableTag() const override;
   QString GetTitle() const override;
   bool HasLookupLists() const override { return true; }
