@@ -418,6 +418,14 @@ TNetExp_Tx::TNetExp_Tx(TNetExportContext &context)
 
 TNetExp_Tx::~TNetExp_Tx() = default;
 
+QStringList TNetExp_Tx::ElementColumns() const {
+  return ElementColumnsWith({"KEY1LIB", "KEY1CODE", "INTVAL1", "INTVAL2", "INTVAL3"});
+}
+
+QStringList TNetExp_Tx::GraphicsColumns() const {
+  return GraphicsColumnsWith({});
+}
+
 QString TNetExp_Tx::GetTitle() const {
   return FNameplate ? QStringLiteral("Transformers (Nameplate)") : QStringLiteral("Transformers");
 }

@@ -144,6 +144,9 @@ class TNetExp_Tx : public TNetExp {
 public:
   explicit TNetExp_Tx(TNetExportContext &context);
   ~TNetExp_Tx() override;
+  // The master record's own; its windings are read whole.
+  QStringList ElementColumns() const override;
+  QStringList GraphicsColumns() const override;
   // Its own description and the nameplate one.
   void WriteDocumentHead(TExportFile &file, int level) override;
   QString GetTitle() const override;
