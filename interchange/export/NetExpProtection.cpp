@@ -92,6 +92,18 @@ int TNetExp_Prot::GetMaxX() const {
   return std::max(TNetExp::GetMaxX(), FLabelRight);
 }
 
+QStringList TNetExp_Prot::GraphicsColumns() const {
+  return GraphicsColumnsWith({"ID_SHOWN"});
+}
+
+QStringList TNetExp_Prot::DeviceColumnsWith(std::initializer_list<const char *> kind) {
+  QStringList columns = ElementColumnsWith({"PARENTTC", "PARENTSEQ", "BUSBAR1", "KEY1LIB", "KEY1CODE", "LIBKEY1",
+                                            "ELEMENT_NAME", "INTVAL1", "INTVAL2"});
+  for (const char *column : kind)
+    columns << Latin(column);
+  return columns;
+}
+
 // The label position of the first device at the place; (0, 0) on a switch or an unlisted place.
 void TNetExp_Prot::ReadResultPosition(TDataSet &row) {
   TNetExportContext &context = Context();
@@ -210,6 +222,10 @@ TNetExp_TripUnit::TNetExp_TripUnit(TNetExportContext &context)
   MeasureLabel = false;
 }
 
+QStringList TNetExp_TripUnit::ElementColumns() const {
+  return DeviceColumnsWith({"INTVAL4"});
+}
+
 // A trip unit without a library key is left out.
 bool TNetExp_TripUnit::AcceptRecord(TDataSet &row) {
   if (Integer(row, "KEY1LIB") <= 0 || Integer(row, "KEY1CODE") <= 0)
@@ -312,6 +328,11 @@ TNetExp_Prot2::TNetExp_Prot2(TNetExportContext &context, const char *keyword, co
       FMultiStage(multiStage) {
   if (multiStage)
     Device = std::make_unique<TMsNetDevice_Relay>();
+}
+
+QStringList TNetExp_Prot2::ElementColumns() const {
+  return DeviceColumnsWith({"EXTRADATA", "INTVAL4", "INTVAL5", "REALVAL1", "REALVAL2", "REALVAL3", "REALVAL4",
+                            "REALVAL5", "REALVAL6", "REALVAL7", "REALVAL8"});
 }
 
 bool TNetExp_Prot2::AcceptRecord(TDataSet &row) {

@@ -33,8 +33,11 @@ public:
   ~TNetExp_Prot() override;
   QString GetTitle() const override;
   int GetMaxX() const override;
+  QStringList GraphicsColumns() const override;
 
 protected:
+  // The columns every device record reads, and the kind's own.
+  static QStringList DeviceColumnsWith(std::initializer_list<const char *> kind);
   void ReadResultPosition(TDataSet &row) override;
   void RegisterLibraryKeys(TDataSet &row) override;
   void WriteTextSectionHead(TDataSet &row) override;
@@ -60,6 +63,7 @@ private:
 class TNetExp_TripUnit : public TNetExp_Prot {
 public:
   explicit TNetExp_TripUnit(TNetExportContext &context);
+  QStringList ElementColumns() const override;
 
 protected:
   bool AcceptRecord(TDataSet &row) override;
@@ -93,6 +97,7 @@ class TNetExp_Prot2 : public TNetExp_Prot {
 public:
   TNetExp_Prot2(TNetExportContext &context, const char *keyword, const char *title, const char *tag,
                 bool multiStage);
+  QStringList ElementColumns() const override;
 
 protected:
   bool AcceptRecord(TDataSet &row) override;
