@@ -298,6 +298,11 @@ void TNetExport::PrepareProtectionData() {
   if (!working.TableExists(ed)) {
     FContext.Work.CopyTable(FContext.EdTempTable, working, ed, false);
     FEdWorkTable = ed;
+    // The export's copy keeps the network tables' element index; a working table has it unique.
+    TTable copy(working, ed);
+    copy.SetExclusive(true);
+    copy.Open();
+    MakeElementIndexUnique(copy);
     if (!working.TableExists(nt)) {
       FContext.Work.CopyTable(FContext.NtTempTable, working, nt, false);
       FNtWorkTable = nt;
