@@ -401,7 +401,7 @@ int TNetExp::LabelWidth(const QString &text) {
   const auto known = FLabelWidths.constFind(text);
   if (known != FLabelWidths.cend())
     return *known;
-  const int width = MeasureExportText(*FResultFont, text).Width;
+  const int width = MeasureExportTextWidth(*FResultFont, text);
   FLabelWidths.insert(text, width);
   return width;
 }
