@@ -600,9 +600,12 @@ void TMarkupLineFile::Add(const QString &ALine) {
     rest = QStringView(ALine).sliced(ascii).toUtf8();
   else
     AppendWindows1252(rest, QStringView(ALine).sliced(ascii));
-  out = Room(ascii + rest.size() + 2) + ascii;
-  std::memcpy(out, rest.constData(), size_t(rest.size()));
-  EndLine(out + rest.size());
+  // The room may move for the longer bytes: only the lines ended are taken along, so the
+  // ASCII start is put again.
+  out = Room(ascii + rest.size() + 2);
+  CopyAsciiPrefix(out, QStringView(ALine).first(ascii));
+  std::memcpy(out + ascii, rest.constData(), size_t(rest.size()));
+  EndLine(out + ascii + rest.size());
 }
 
 void TMarkupLineFile::AddTextElement(int ALevel, QStringView AName, const QString &AValue) {

@@ -264,6 +264,10 @@ TEST_F(MarkupWriterFileTest, LineFilesHoldEachLineInTheirEncoding) {
                     QString::fromUtf8("ends in 😀"), QString()};
   for (int k = 0; k < 120000; ++k)
     lines << QStringLiteral("  <row>%1 %2</row>").arg(k).arg(k % 7 ? QString::fromUtf8("x") : QString::fromUtf8("°"));
+  // Long lines that turn to other characters at their end, some of them where the room left
+  // before a piece goes to the disk is too short for them.
+  for (int k = 0; k < 60; ++k)
+    lines << QString(50000 + 997 * k, QLatin1Char('a' + k % 26)) + QString::fromUtf8("° µ");
   for (bool utf8 : {true, false}) {
     const QString path = FilePath(utf8 ? "lines.xml" : "lines.txt");
     WriteMarkupLines(path, lines, utf8);
