@@ -699,7 +699,8 @@ void TMarkupLineFile::AddCloseTag(int ALevel, QStringView AName) { AddTag(ALevel
 void TMarkupLineFile::AddEmptyTag(int ALevel, QStringView AName) { AddTag(ALevel, {}, AName, u"/"); }
 
 void TMarkupLineFile::Commit() {
-  FFile->write(FBytes.get(), FUsed);
+  if (FUsed > 0)
+    FFile->write(FBytes.get(), FUsed);
   FBytes.reset();
   FUsed = FCapacity = 0;
   if (QString reason; !FFile->Commit(&reason))

@@ -368,6 +368,9 @@ TEST_F(MarkupWriterFileTest, ALineFileReplacesTheOldOneOnlyWhenCommittedWhole) {
   fill(whole);
   whole.Commit();
   EXPECT_TRUE(ReadAll(path).endsWith("\"BUS199999\",\"\",0,0\r\n"));
+  TMarkupLineFile empty(path, true);
+  empty.Commit();
+  EXPECT_TRUE(ReadAll(path).isEmpty()) << "a file of no lines replaces the old one";
   const QString missing = FilePath("no/such/folder/net.txt");
   try {
     TMarkupLineFile file(missing, false);
