@@ -19,6 +19,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 QString GSchemaBaseAddress = QStringLiteral("https://www.qeltechnology.example/");
@@ -243,49 +247,40 @@ QString JoinedLine(int ALevel, std::initializer_list<QStringView> AParts) {
   return line;
 }
 
-// The lines below are given as their parts to a join: JoinedLine makes them as texts, a line
-// file puts them straight into its bytes.
-
 // A tag's line: "<", the opening (a name, "/" and a name, or a name and "/"), the
 // attributes after a blank, ">".
-template <class TJoin>
-auto TagLine(TJoin &&AJoin, int ALevel, QStringView ABefore, QStringView AName, QStringView AAfter,
-             QStringView AAttributes) {
-  return AJoin(ALevel, {u"<", ABefore, AName, AAfter, AAttributes.isEmpty() ? QStringView() : u" ", AAttributes, u">"});
+QString TagLine(int ALevel, QStringView ABefore, QStringView AName, QStringView AAfter, QStringView AAttributes) {
+  return JoinedLine(ALevel,
+                    {u"<", ABefore, AName, AAfter, AAttributes.isEmpty() ? QStringView() : u" ", AAttributes, u">"});
 }
 
 // An element on one line: its opening tag, the content as it stands, its closing tag.
-template <class TJoin>
-auto ElementLine(TJoin &&AJoin, int ALevel, QStringView AName, QStringView AAttributes, QStringView AContent) {
-  return AJoin(ALevel, {u"<", AName, AAttributes.isEmpty() ? QStringView() : u" ", AAttributes, u">", AContent, u"</",
-                        AName, u">"});
+QString ElementLine(int ALevel, QStringView AName, QStringView AAttributes, QStringView AContent) {
+  return JoinedLine(ALevel, {u"<", AName, AAttributes.isEmpty() ? QStringView() : u" ", AAttributes, u">", AContent,
+                             u"</", AName, u">"});
 }
 
-template <class TJoin>
-auto TextElementLine(TJoin &&AJoin, int ALevel, QStringView AName, const QString &AValue, QStringView AAttributes) {
+QString TextElementLine(int ALevel, QStringView AName, const QString &AValue, QStringView AAttributes) {
   if (AValue.isEmpty() && AAttributes.isEmpty())
-    return TagLine(AJoin, ALevel, {}, AName, u"/", {});
-  return ElementLine(AJoin, ALevel, AName, AAttributes, XmlEscape(AValue));
+    return TagLine(ALevel, {}, AName, u"/", {});
+  return ElementLine(ALevel, AName, AAttributes, XmlEscape(AValue));
 }
 
-template <class TJoin>
-auto IntegerElementLine(TJoin &&AJoin, int ALevel, QStringView AName, int AValue, QStringView AAttributes) {
+QString IntegerElementLine(int ALevel, QStringView AName, int AValue, QStringView AAttributes) {
   // The digits go into the line from a buffer of their own, not a string made for them.
   char digits[12];
   const char *const end = std::to_chars(digits, digits + sizeof digits, AValue).ptr;
   char16_t text[12];
   const char16_t *const textEnd = std::copy(static_cast<const char *>(digits), end, text);
-  return ElementLine(AJoin, ALevel, AName, AAttributes, QStringView(text, textEnd));
+  return ElementLine(ALevel, AName, AAttributes, QStringView(text, textEnd));
 }
 
-template <class TJoin>
-auto RealElementLine(TJoin &&AJoin, int ALevel, QStringView AName, QStringView AAttributes, double AValue) {
-  return ElementLine(AJoin, ALevel, AName, AAttributes, RealText15(AValue));
+QString RealElementLine(int ALevel, QStringView AName, QStringView AAttributes, double AValue) {
+  return ElementLine(ALevel, AName, AAttributes, RealText15(AValue));
 }
 
-template <class TJoin>
-auto BooleanElementLine(TJoin &&AJoin, int ALevel, QStringView AName, bool AValue, QStringView AAttributes) {
-  return ElementLine(AJoin, ALevel, AName, AAttributes, AValue ? u"true" : u"false");
+QString BooleanElementLine(int ALevel, QStringView AName, bool AValue, QStringView AAttributes) {
+  return ElementLine(ALevel, AName, AAttributes, AValue ? u"true" : u"false");
 }
 
 } // namespace
@@ -293,12 +288,12 @@ auto BooleanElementLine(TJoin &&AJoin, int ALevel, QStringView AName, bool AValu
 QString IndentedLine(int ALevel, const QString &AText) { return MarkupIndent(ALevel) + AText; }
 
 QString MarkupOpenTag(int ALevel, const QString &AName, const QString &AAttributes) {
-  return TagLine(JoinedLine, ALevel, {}, AName, {}, AAttributes);
+  return TagLine(ALevel, {}, AName, {}, AAttributes);
 }
 
-QString MarkupCloseTag(int ALevel, const QString &AName) { return TagLine(JoinedLine, ALevel, u"/", AName, {}, {}); }
+QString MarkupCloseTag(int ALevel, const QString &AName) { return TagLine(ALevel, u"/", AName, {}, {}); }
 
-QString MarkupEmptyTag(int ALevel, const QString &AName) { return TagLine(JoinedLine, ALevel, {}, AName, u"/", {}); }
+QString MarkupEmptyTag(int ALevel, const QString &AName) { return TagLine(ALevel, {}, AName, u"/", {}); }
 
 QString MarkupComment(const QString &AText) { return QLatin1String("<!--") + AText + QLatin1String("-->"); }
 
@@ -347,7 +342,7 @@ QString XmlEscapeKeepingBlanks(const QString &AText) {
 }
 
 QString XmlTextElement(int ALevel, const QString &AName, const QString &AValue, const QString &AAttributes) {
-  return TextElementLine(JoinedLine, ALevel, AName, AValue, AAttributes);
+  return TextElementLine(ALevel, AName, AValue, AAttributes);
 }
 
 QString RawMarkupElement(int ALevel, const QString &AName, const QString &AContent) {
@@ -355,11 +350,11 @@ QString RawMarkupElement(int ALevel, const QString &AName, const QString &AConte
 }
 
 QString XmlIntegerElement(int ALevel, const QString &AName, int AValue, const QString &AAttributes) {
-  return IntegerElementLine(JoinedLine, ALevel, AName, AValue, AAttributes);
+  return IntegerElementLine(ALevel, AName, AValue, AAttributes);
 }
 
 QString XmlRealElement(int ALevel, const QString &AName, const QString &AAttributes, double AValue) {
-  return RealElementLine(JoinedLine, ALevel, AName, AAttributes, AValue);
+  return RealElementLine(ALevel, AName, AAttributes, AValue);
 }
 
 QString XmlTextElementUnlessEqual(int ALevel, const QString &AName, const QString &AText,
@@ -370,7 +365,7 @@ QString XmlTextElementUnlessEqual(int ALevel, const QString &AName, const QStrin
 }
 
 QString XmlBooleanElement(int ALevel, const QString &AName, bool AValue, const QString &AAttributes) {
-  return BooleanElementLine(JoinedLine, ALevel, AName, AValue, AAttributes);
+  return BooleanElementLine(ALevel, AName, AValue, AAttributes);
 }
 
 QString ColourToCssRgb(const QColor &AColour) {
@@ -446,30 +441,114 @@ QString JsonTextValueLine(int ALevel, const QString &AName, const QString &AValu
 
 namespace {
 
-// The line in UTF-8 and its CR LF at the end of the bytes, made room for at once. Its ASCII
-// start goes in as it is, byte for character, without a converted copy; the rest, from the
-// first other character, is converted.
-void AppendUtf8Line(QByteArray &ABytes, QStringView AText) {
-  const qsizetype at = ABytes.size();
-  ABytes.resize(at + AText.size() + 2);
-  char *out = ABytes.data() + at;
-  const qsizetype ascii = CopyAsciiPrefix(out, AText);
-  if (ascii < AText.size()) {
-    ABytes.truncate(at + ascii);
-    ABytes += AText.sliced(ascii).toUtf8();
-    ABytes += "\r\n";
-    return;
-  }
-  out[AText.size()] = '\r';
-  out[AText.size() + 1] = '\n';
-}
+// The ASCII characters that an XML text holds as they stand: the printable ones that
+// XmlEscape leaves, tab and line feed.
+constexpr std::array<bool, 128> XmlPlainAscii = [] {
+  std::array<bool, 128> plain{};
+  constexpr std::array<bool, 128> escaped = EscapedAscii(XmlEscapes);
+  for (std::size_t c = 0x20; c < 128; ++c)
+    plain[c] = !escaped[c];
+  plain[u'\t'] = plain[u'\n'] = true;
+  return plain;
+}();
 
-void AppendLineEnd(QByteArray &ABytes) {
-  const qsizetype at = ABytes.size();
-  ABytes.resize(at + 2);
-  ABytes.data()[at] = '\r';
-  ABytes.data()[at + 1] = '\n';
-}
+// A markup line put straight into the bytes of a line file, each character as its byte.
+// Whether it is finished so is told at its end: a line with a character beyond ASCII, or a
+// text that XmlEscape would change, is made as a text by the markup functions instead.
+class TAsciiLine {
+public:
+  explicit TAsciiLine(char *AAt) : FAt(AAt) {}
+
+  // Blanks eight at a time: a line's room holds the few beyond the indent (LineRoom).
+  void Indent(int ALevel) {
+    const int size = 2 * ALevel;
+    for (int k = 0; k < size; k += 8)
+      std::memcpy(FAt + k, "        ", 8);
+    FAt += std::max(size, 0);
+  }
+  void Put(char AChar) { *FAt++ = AChar; }
+  template <std::size_t N> void Put(const char (&AText)[N]) {
+    std::memcpy(FAt, AText, N - 1);
+    FAt += N - 1;
+  }
+  [[gnu::always_inline]] void Chars(QStringView AText) {
+    const char16_t *in = AText.utf16();
+    const qsizetype size = AText.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time, or four, packed to their bytes; the last eight or four
+    // overlap the ones before rather than going one by one.
+    if (size >= 4) {
+      __m128i seen = _mm_setzero_si128();
+      if (size >= 8) {
+        const auto eight = [&](qsizetype AFrom) {
+          const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + AFrom));
+          seen = _mm_or_si128(seen, chars);
+          _mm_storel_epi64(reinterpret_cast<__m128i *>(FAt + AFrom), _mm_packus_epi16(chars, chars));
+        };
+        for (; i + 8 <= size; i += 8)
+          eight(i);
+        if (i < size)
+          eight(size - 8);
+      } else {
+        const auto four = [&](qsizetype AFrom) {
+          const __m128i chars = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + AFrom));
+          seen = _mm_or_si128(seen, chars);
+          const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(chars, chars));
+          std::memcpy(FAt + AFrom, &bytes, 4);
+        };
+        four(0);
+        four(size - 4);
+      }
+      const __m128i high = _mm_and_si128(seen, _mm_set1_epi16(short(0xFF80)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+        FSeen |= 0x80;
+      FAt += size;
+      return;
+    }
+#endif
+    for (; i < size; ++i) {
+      FSeen |= in[i];
+      FAt[i] = char(in[i]);
+    }
+    FAt += size;
+  }
+  // A text that needs no escaping.
+  void Text(QStringView AText) {
+    const char16_t *in = AText.utf16();
+    const qsizetype size = AText.size();
+    for (qsizetype i = 0; i < size; ++i) {
+      const char16_t c = in[i];
+      if (c >= 0x80 || !XmlPlainAscii[c]) {
+        FPlain = false;
+        return;
+      }
+      FAt[i] = char(c);
+    }
+    FAt += size;
+  }
+  void Integer(int AValue) { FAt = std::to_chars(FAt, FAt + 11, AValue).ptr; }
+  // False for a value RealChars15 does not write.
+  void Real(double AValue) {
+    const int size = RealChars15(AValue, FAt);
+    FPlain = FPlain && size > 0;
+    FAt += size;
+  }
+  bool Finished() const { return FPlain && FSeen < 0x80; }
+  char *End() const { return FAt; }
+
+private:
+  char *FAt;
+  char16_t FSeen = 0;
+  bool FPlain = true;
+};
+
+// The room a line of the level needs with its CR LF, besides the text of the given size, and
+// the blanks that the indent's last eight may write beyond it.
+qsizetype LineRoom(int ALevel, qsizetype ASize) { return (ALevel > 0 ? 2 * qsizetype(ALevel) : 0) + ASize + 2 + 8; }
+
+// Room for the bytes gathered before a piece goes to the disk, and a long line beyond.
+constexpr qsizetype BufferSize = TWholeFileWriter::PieceSize + 4096;
 
 } // namespace
 
@@ -478,78 +557,152 @@ TMarkupLineFile::TMarkupLineFile(const QString &AFileName, bool AUtf8)
   QString reason;
   if (!FFile->Start(&reason))
     throw EMarkupWriter(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, reason));
-  FBuffer.reserve(TWholeFileWriter::PieceSize + 1024);
 }
 
 TMarkupLineFile::~TMarkupLineFile() = default;
 
-void TMarkupLineFile::Add(const QString &ALine) {
-  if (FUtf8) {
-    AppendUtf8Line(FBuffer, ALine);
-  } else {
-    AppendWindows1252(FBuffer, ALine);
-    AppendLineEnd(FBuffer);
+// The bytes are never set before they are written: a small file touches little of the room.
+inline char *TMarkupLineFile::Room(qsizetype ASize) {
+  if (FCapacity - FUsed < ASize) {
+    const qsizetype capacity = std::max(FUsed + ASize, BufferSize);
+    std::unique_ptr<char[]> bytes(new char[size_t(capacity)]);
+    if (FUsed > 0)
+      std::memcpy(bytes.get(), FBytes.get(), size_t(FUsed));
+    FBytes = std::move(bytes);
+    FCapacity = capacity;
   }
-  PassWholePiece();
-}
-
-// An ASCII line goes into the bytes part after part, made room for at once; a line with other
-// characters is made and added as a text.
-void TMarkupLineFile::AddParts(int ALevel, std::initializer_list<QStringView> AParts) {
-  const qsizetype indent = ALevel > 0 ? 2 * qsizetype(ALevel) : 0;
-  qsizetype size = indent + 2;
-  for (const QStringView part : AParts)
-    size += part.size();
-  const qsizetype at = FBuffer.size();
-  FBuffer.resize(at + size);
-  char *out = std::fill_n(FBuffer.data() + at, indent, ' ');
-  for (const QStringView part : AParts) {
-    const qsizetype ascii = CopyAsciiPrefix(out, part);
-    if (ascii < part.size()) {
-      FBuffer.truncate(at);
-      Add(JoinedLine(ALevel, AParts));
-      return;
-    }
-    out += ascii;
-  }
-  out[0] = '\r';
-  out[1] = '\n';
-  PassWholePiece();
+  return FBytes.get() + FUsed;
 }
 
 // A whole piece goes to the disk as it stands, never copied into the file's own buffer.
-void TMarkupLineFile::PassWholePiece() {
-  if (FBuffer.size() >= TWholeFileWriter::PieceSize) {
-    FFile->write(FBuffer);
-    FBuffer.resize(0);
+inline void TMarkupLineFile::EndLine(char *AEnd) {
+  AEnd[0] = '\r';
+  AEnd[1] = '\n';
+  FUsed = AEnd + 2 - FBytes.get();
+  if (FUsed >= TWholeFileWriter::PieceSize) {
+    FFile->write(FBytes.get(), FUsed);
+    FUsed = 0;
   }
 }
 
-void TMarkupLineFile::AddTextElement(int ALevel, const QString &AName, const QString &AValue) {
-  TextElementLine(Parts(), ALevel, AName, AValue, {});
+// The line's ASCII start goes in as it is, byte for character, without a converted copy; the
+// rest, from the first other character, is converted.
+void TMarkupLineFile::Add(const QString &ALine) {
+  const qsizetype size = ALine.size();
+  char *out = Room(size + 2);
+  const qsizetype ascii = CopyAsciiPrefix(out, ALine);
+  if (ascii == size) {
+    EndLine(out + size);
+    return;
+  }
+  QByteArray rest;
+  if (FUtf8)
+    rest = QStringView(ALine).sliced(ascii).toUtf8();
+  else
+    AppendWindows1252(rest, QStringView(ALine).sliced(ascii));
+  // The room may move for the longer bytes: only the lines ended are taken along, so the
+  // ASCII start is put again.
+  out = Room(ascii + rest.size() + 2);
+  CopyAsciiPrefix(out, QStringView(ALine).first(ascii));
+  std::memcpy(out + ascii, rest.constData(), size_t(rest.size()));
+  EndLine(out + ascii + rest.size());
 }
 
-void TMarkupLineFile::AddIntegerElement(int ALevel, const QString &AName, int AValue) {
-  IntegerElementLine(Parts(), ALevel, AName, AValue, {});
+void TMarkupLineFile::AddTextElement(int ALevel, QStringView AName, const QString &AValue) {
+  if (AValue.isEmpty()) {
+    AddEmptyTag(ALevel, AName);
+    return;
+  }
+  TAsciiLine line(Room(LineRoom(ALevel, 2 * AName.size() + AValue.size() + 5)));
+  line.Indent(ALevel);
+  line.Put('<');
+  line.Chars(AName);
+  line.Put('>');
+  line.Text(AValue);
+  line.Put("</");
+  line.Chars(AName);
+  line.Put('>');
+  if (line.Finished())
+    EndLine(line.End());
+  else
+    Add(TextElementLine(ALevel, AName, AValue, {}));
 }
 
-void TMarkupLineFile::AddRealElement(int ALevel, const QString &AName, double AValue) {
-  RealElementLine(Parts(), ALevel, AName, {}, AValue);
+void TMarkupLineFile::AddIntegerElement(int ALevel, QStringView AName, int AValue) {
+  TAsciiLine line(Room(LineRoom(ALevel, 2 * AName.size() + 11 + 5)));
+  line.Indent(ALevel);
+  line.Put('<');
+  line.Chars(AName);
+  line.Put('>');
+  line.Integer(AValue);
+  line.Put("</");
+  line.Chars(AName);
+  line.Put('>');
+  if (line.Finished())
+    EndLine(line.End());
+  else
+    Add(IntegerElementLine(ALevel, AName, AValue, {}));
 }
 
-void TMarkupLineFile::AddBooleanElement(int ALevel, const QString &AName, bool AValue) {
-  BooleanElementLine(Parts(), ALevel, AName, AValue, {});
+void TMarkupLineFile::AddRealElement(int ALevel, QStringView AName, double AValue) {
+  TAsciiLine line(Room(LineRoom(ALevel, 2 * AName.size() + 32 + 5)));
+  line.Indent(ALevel);
+  line.Put('<');
+  line.Chars(AName);
+  line.Put('>');
+  line.Real(AValue);
+  line.Put("</");
+  line.Chars(AName);
+  line.Put('>');
+  if (line.Finished())
+    EndLine(line.End());
+  else
+    Add(RealElementLine(ALevel, AName, {}, AValue));
 }
 
-void TMarkupLineFile::AddOpenTag(int ALevel, const QString &AName) { TagLine(Parts(), ALevel, {}, AName, {}, {}); }
+void TMarkupLineFile::AddBooleanElement(int ALevel, QStringView AName, bool AValue) {
+  TAsciiLine line(Room(LineRoom(ALevel, 2 * AName.size() + 5 + 5)));
+  line.Indent(ALevel);
+  line.Put('<');
+  line.Chars(AName);
+  if (AValue)
+    line.Put(">true</");
+  else
+    line.Put(">false</");
+  line.Chars(AName);
+  line.Put('>');
+  if (line.Finished())
+    EndLine(line.End());
+  else
+    Add(BooleanElementLine(ALevel, AName, AValue, {}));
+}
 
-void TMarkupLineFile::AddCloseTag(int ALevel, const QString &AName) { TagLine(Parts(), ALevel, u"/", AName, {}, {}); }
+// "<", the name between the texts before and after it, ">".
+void TMarkupLineFile::AddTag(int ALevel, QStringView ABefore, QStringView AName, QStringView AAfter) {
+  TAsciiLine line(Room(LineRoom(ALevel, ABefore.size() + AName.size() + AAfter.size() + 2)));
+  line.Indent(ALevel);
+  line.Put('<');
+  line.Chars(ABefore);
+  line.Chars(AName);
+  line.Chars(AAfter);
+  line.Put('>');
+  if (line.Finished())
+    EndLine(line.End());
+  else
+    Add(TagLine(ALevel, ABefore, AName, AAfter, {}));
+}
 
-void TMarkupLineFile::AddEmptyTag(int ALevel, const QString &AName) { TagLine(Parts(), ALevel, {}, AName, u"/", {}); }
+void TMarkupLineFile::AddOpenTag(int ALevel, QStringView AName) { AddTag(ALevel, {}, AName, {}); }
+
+void TMarkupLineFile::AddCloseTag(int ALevel, QStringView AName) { AddTag(ALevel, u"/", AName, {}); }
+
+void TMarkupLineFile::AddEmptyTag(int ALevel, QStringView AName) { AddTag(ALevel, {}, AName, u"/"); }
 
 void TMarkupLineFile::Commit() {
-  FFile->write(FBuffer);
-  FBuffer = QByteArray();
+  if (FUsed > 0)
+    FFile->write(FBytes.get(), FUsed);
+  FBytes.reset();
+  FUsed = FCapacity = 0;
   if (QString reason; !FFile->Commit(&reason))
     throw EMarkupWriter(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, reason));
 }

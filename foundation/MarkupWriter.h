@@ -86,25 +86,27 @@ public:
   // The lines of XmlTextElement, XmlIntegerElement, XmlRealElement, XmlBooleanElement,
   // MarkupOpenTag, MarkupCloseTag and MarkupEmptyTag without attributes, added without being
   // made as texts first.
-  void AddTextElement(int ALevel, const QString &AName, const QString &AValue);
-  void AddIntegerElement(int ALevel, const QString &AName, int AValue);
-  void AddRealElement(int ALevel, const QString &AName, double AValue);
-  void AddBooleanElement(int ALevel, const QString &AName, bool AValue);
-  void AddOpenTag(int ALevel, const QString &AName);
-  void AddCloseTag(int ALevel, const QString &AName);
-  void AddEmptyTag(int ALevel, const QString &AName);
+  void AddTextElement(int ALevel, QStringView AName, const QString &AValue);
+  void AddIntegerElement(int ALevel, QStringView AName, int AValue);
+  void AddRealElement(int ALevel, QStringView AName, double AValue);
+  void AddBooleanElement(int ALevel, QStringView AName, bool AValue);
+  void AddOpenTag(int ALevel, QStringView AName);
+  void AddCloseTag(int ALevel, QStringView AName);
+  void AddEmptyTag(int ALevel, QStringView AName);
   void Commit();
 
 private:
-  void AddParts(int ALevel, std::initializer_list<QStringView> AParts);
-  auto Parts() {
-    return [this](int ALevel, std::initializer_list<QStringView> AParts) { AddParts(ALevel, AParts); };
-  }
-  void PassWholePiece();
+  void AddTag(int ALevel, QStringView ABefore, QStringView AName, QStringView AAfter);
+  // Where the next line goes, with room for at least ASize bytes.
+  char *Room(qsizetype ASize);
+  // Ends the line written up to AEnd with CR LF.
+  void EndLine(char *AEnd);
 
   std::unique_ptr<TWholeFileWriter> FFile;
   // The lines converted, handed to the file a piece at a time.
-  QByteArray FBuffer;
+  std::unique_ptr<char[]> FBytes;
+  qsizetype FUsed = 0;
+  qsizetype FCapacity = 0;
   QString FFileName;
   bool FUtf8;
 };

@@ -342,6 +342,12 @@ int GeneralChars(double x, int precision, char exponentLetter, bool plainExponen
     text[0] = '0';
     return 1;
   }
+  // A whole number of at most precision digits is written as its digits: most values the
+  // exports meet are such.
+  static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (precision <= 15 && std::fabs(x) < Powers[precision] && std::trunc(x) == x)
+    return int(std::to_chars(text, text + 32, static_cast<long long>(x)).ptr - text);
   TDigits d;
   SignificantDigits(x, precision, d);
   int size = precision;
@@ -511,6 +517,10 @@ QString RealText15(double X, char exponentLetter) {
     return exponentLetter == 'E' ? QLocale::c().toString(X, 'G', Precision) : QString::number(X, 'g', Precision);
   char chars[32];
   return QString::fromLatin1(chars, GeneralChars(X, Precision, exponentLetter, false, chars));
+}
+
+int RealChars15(double X, char *chars) {
+  return GeneralCharsServe(X, 15) ? GeneralChars(X, 15, 'E', false, chars) : 0;
 }
 
 void AppendWithSeparator(QString &text, std::string_view chars, QChar sep) {

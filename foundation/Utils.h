@@ -87,6 +87,9 @@ QString TrimmedFixedText(double X, int precision, int decimals);
 // ("0.0001", "1.5E-07", "1E+15"), zero unsigned. exponentLetter 'e' gives QString::number's
 // text instead ("1e+15", "inf").
 QString RealText15(double X, char exponentLetter = 'E');
+// The characters of RealText15 (with 'E') of a finite X in a buffer of 32; gives their count,
+// 0 for a value that is not finite.
+int RealChars15(double X, char *chars);
 QString FloatToGeneral5(double X);
 // The shortest text with at most precision significant digits, in the locale's format.
 QString FloatToGeneral(double X, int precision);

@@ -33,27 +33,27 @@ void TExportFile::AddLines(const QString &block) {
 }
 
 // A markup line is never blank: it goes to the file as it stands in either form.
-void TExportFile::AddTextElement(int level, const QString &name, const QString &value) {
+void TExportFile::AddTextElement(int level, QStringView name, const QString &value) {
   FFile->AddTextElement(level, name, value);
 }
 
-void TExportFile::AddIntegerElement(int level, const QString &name, int value) {
+void TExportFile::AddIntegerElement(int level, QStringView name, int value) {
   FFile->AddIntegerElement(level, name, value);
 }
 
-void TExportFile::AddRealElement(int level, const QString &name, double value) {
+void TExportFile::AddRealElement(int level, QStringView name, double value) {
   FFile->AddRealElement(level, name, value);
 }
 
-void TExportFile::AddBooleanElement(int level, const QString &name, bool value) {
+void TExportFile::AddBooleanElement(int level, QStringView name, bool value) {
   FFile->AddBooleanElement(level, name, value);
 }
 
-void TExportFile::AddOpenTag(int level, const QString &name) { FFile->AddOpenTag(level, name); }
+void TExportFile::AddOpenTag(int level, QStringView name) { FFile->AddOpenTag(level, name); }
 
-void TExportFile::AddCloseTag(int level, const QString &name) { FFile->AddCloseTag(level, name); }
+void TExportFile::AddCloseTag(int level, QStringView name) { FFile->AddCloseTag(level, name); }
 
-void TExportFile::AddEmptyTag(int level, const QString &name) { FFile->AddEmptyTag(level, name); }
+void TExportFile::AddEmptyTag(int level, QStringView name) { FFile->AddEmptyTag(level, name); }
 
 void TExportFile::Commit() {
   FFile->Commit();

@@ -25,13 +25,13 @@ public:
   // The markup lines of one element, or a tag, without attributes: as Add of XmlTextElement,
   // XmlIntegerElement, XmlRealElement, XmlBooleanElement, MarkupOpenTag, MarkupCloseTag and
   // MarkupEmptyTag, without the line made as a text first.
-  void AddTextElement(int level, const QString &name, const QString &value);
-  void AddIntegerElement(int level, const QString &name, int value);
-  void AddRealElement(int level, const QString &name, double value);
-  void AddBooleanElement(int level, const QString &name, bool value);
-  void AddOpenTag(int level, const QString &name);
-  void AddCloseTag(int level, const QString &name);
-  void AddEmptyTag(int level, const QString &name);
+  void AddTextElement(int level, QStringView name, const QString &value);
+  void AddIntegerElement(int level, QStringView name, int value);
+  void AddRealElement(int level, QStringView name, double value);
+  void AddBooleanElement(int level, QStringView name, bool value);
+  void AddOpenTag(int level, QStringView name);
+  void AddCloseTag(int level, QStringView name);
+  void AddEmptyTag(int level, QStringView name);
   void Commit();
 
 private:

@@ -120,36 +120,34 @@ void TNetExp_Busbar::WriteTextSectionHead(TDataSet &row) {
 
 void TNetExp_Busbar::WriteXmlFields(TDataSet &row, int level) {
   TNetExp::WriteXmlFields(row, level);
-  TDataSet &gr = Graphics();
   TExportFile &file = File();
   const TArcFlashFields arc = GetArcFlashFields(row);
-  const QString key = row.FieldByName("LIBKEY1").AsString();
-  const std::pair<const char *, const char *> reals[] = {
-      {"freq", "REALVAL2"}, {"kv", "REALVAL1"}, {"tphmva", "REALVAL3"}, {"sphmva", "REALVAL4"}};
-  for (const auto &[name, column] : reals)
-    file.AddRealElement(level, Latin(name), row.FieldByName(column).AsFloat());
+  static const char *const ElementFields[] = {"REALVAL2", "REALVAL1", "REALVAL3", "REALVAL4", "LIBKEY1", "ELEMENT_NAME"};
+  static const char *const GraphicsFields[] = {"XCOORD",   "YCOORD",   "WIDTH",    "HEIGHT",
+                                               "IDXCOORD", "IDYCOORD", "ID_SHOWN", "BOOLVAL1"};
+  static constexpr QStringView RealNames[] = {u"freq", u"kv", u"tphmva", u"sphmva"};
+  static constexpr QStringView PositionNames[] = {u"xcoord", u"ycoord", u"width", u"height", u"idxcoord", u"idycoord"};
+  TField *const *e = row.FieldsByName(ElementFields);
+  TField *const *g = Graphics().FieldsByName(GraphicsFields);
+  for (int k = 0; k < 4; ++k)
+    file.AddRealElement(level, RealNames[k], e[k]->AsFloat());
+  const QString key = e[4]->AsString();
   file.AddTextElement(level, QStringLiteral("mvdkeyname"), key);
   file.AddIntegerElement(level, QStringLiteral("equiptype"), arc.EquipType);
   file.AddTextElement(level, QStringLiteral("workdist"), arc.WorkDist);
   file.AddTextElement(level, QStringLiteral("condgap"), arc.CondGap);
   file.AddIntegerElement(level, QStringLiteral("limappsel"), arc.LimAppSel);
-  const std::pair<const char *, const char *> integers[] = {{"xcoord", "XCOORD"},     {"ycoord", "YCOORD"},
-                                                            {"width", "WIDTH"},       {"height", "HEIGHT"},
-                                                            {"idxcoord", "IDXCOORD"}, {"idycoord", "IDYCOORD"}};
-  for (const auto &[name, column] : integers)
-    file.AddIntegerElement(level, Latin(name), Integer(gr, column));
-  file.AddBooleanElement(level, QStringLiteral("idvisible"), gr.FieldByName("ID_SHOWN").AsBoolean());
-  file.AddBooleanElement(level, QStringLiteral("mvdsymbolvisible"),
-                         !key.isEmpty() && gr.FieldByName("BOOLVAL1").AsBoolean());
-  GrowExtent(row);
-}
-
-// The busbar's box and its identifier, measured in the result font.
-void TNetExp_Busbar::GrowExtent(TDataSet &row) {
-  TDataSet &gr = Graphics();
-  const int nameWidth = LabelWidth(row.FieldByName("ELEMENT_NAME").AsString());
-  FRight = std::max(Integer(gr, "XCOORD") + Integer(gr, "WIDTH"), Integer(gr, "IDXCOORD") + nameWidth);
-  FBottom = std::max(Integer(gr, "YCOORD") + Integer(gr, "HEIGHT"), Integer(gr, "IDYCOORD"));
+  int position[6];
+  for (int k = 0; k < 6; ++k) {
+    position[k] = g[k]->AsInteger();
+    file.AddIntegerElement(level, PositionNames[k], position[k]);
+  }
+  file.AddBooleanElement(level, QStringLiteral("idvisible"), g[6]->AsBoolean());
+  file.AddBooleanElement(level, QStringLiteral("mvdsymbolvisible"), !key.isEmpty() && g[7]->AsBoolean());
+  // The busbar's box and its identifier, measured in the result font.
+  const auto [x, y, width, height, idX, idY] = position;
+  FRight = std::max(x + width, idX + LabelWidth(e[5]->AsString()));
+  FBottom = std::max(y + height, idY);
 }
 
 int TNetExp_Busbar::GetMaxX() const {
@@ -226,13 +224,16 @@ void TNetExp_1::WriteXmlFields(TDataSet &row, int level) {
   TNetExp::WriteXmlFields(row, level);
   TDataSet &gr = Graphics();
   TExportFile &file = File();
-  file.AddRealElement(level, QStringLiteral("res2x"), Integer(gr, "RES2XCOORD"));
-  file.AddRealElement(level, QStringLiteral("res2y"), Integer(gr, "RES2YCOORD"));
-  file.AddTextElement(level, QStringLiteral("keyname"),
-                      KeyName(Integer(row, "KEY1LIB"), TypeCode, Integer(row, "KEY1CODE")));
+  static const char *const GraphicsFields[] = {"RES2XCOORD", "RES2YCOORD"};
+  static const char *const ElementFields[] = {"KEY1LIB", "KEY1CODE", "BUSBAR1", "BUSBAR2"};
+  TField *const *g = gr.FieldsByName(GraphicsFields);
+  TField *const *e = row.FieldsByName(ElementFields);
+  file.AddRealElement(level, QStringLiteral("res2x"), g[0]->AsInteger());
+  file.AddRealElement(level, QStringLiteral("res2y"), g[1]->AsInteger());
+  file.AddTextElement(level, QStringLiteral("keyname"), KeyName(e[0]->AsInteger(), TypeCode, e[1]->AsInteger()));
   file.AddIntegerElement(level, QStringLiteral("numccts"), Integer(row, CircuitColumn));
-  file.AddTextElement(level, QStringLiteral("busbar1"), GetElementId(tcBusbar, Integer(row, "BUSBAR1")));
-  file.AddTextElement(level, QStringLiteral("busbar2"), GetElementId(tcBusbar, Integer(row, "BUSBAR2")));
+  file.AddTextElement(level, QStringLiteral("busbar1"), GetElementId(tcBusbar, e[2]->AsInteger()));
+  file.AddTextElement(level, QStringLiteral("busbar2"), GetElementId(tcBusbar, e[3]->AsInteger()));
   WriteKindXml(row, level);
 }
 

@@ -34,7 +34,6 @@ protected:
 
 private:
   QString LengthText(double millimetres) const;
-  void GrowExtent(TDataSet &row);
   int FRight = 0;
   int FBottom = 0;
 };

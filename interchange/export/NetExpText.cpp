@@ -21,11 +21,13 @@ TExportTextMeasure &HeldMeasure() {
   return measure;
 }
 
+int ScreenWidth(const QFontMetrics &metrics, const QString &text) { return metrics.horizontalAdvance(text); }
+
 // The font's line with its leading, which a font may give as negative: none then.
 TExportTextMetrics ScreenMetrics(const QFont &font, const QString &text) {
   const QFontMetrics metrics(font);
   return {metrics.ascent() + metrics.descent() + std::max(0, metrics.leading()), metrics.descent(),
-          metrics.horizontalAdvance(text)};
+          ScreenWidth(metrics, text)};
 }
 
 } // namespace
@@ -36,6 +38,10 @@ void SetExportTextMeasure(TExportTextMeasure measure) {
 
 TExportTextMetrics MeasureExportText(const QFont &font, const QString &text) {
   return HeldMeasure() ? HeldMeasure()(font, text) : ScreenMetrics(font, text);
+}
+
+int MeasureExportTextWidth(const QFont &font, const QString &text) {
+  return HeldMeasure() ? HeldMeasure()(font, text).Width : ScreenWidth(QFontMetrics(font), text);
 }
 
 TNetExp_Text::TNetExp_Text(TNetExportContext &context) : TNetExpObj(context.IsXml), FContext(context) {

@@ -21,6 +21,8 @@ using TExportTextMeasure = std::function<TExportTextMetrics(const QFont &font, c
 // The measure the export uses; a test sets its own and puts back the screen's by setting none.
 void SetExportTextMeasure(TExportTextMeasure measure);
 TExportTextMetrics MeasureExportText(const QFont &font, const QString &text);
+// The width alone of MeasureExportText, without the font's line measures.
+int MeasureExportTextWidth(const QFont &font, const QString &text);
 
 // The exporter of the diagram's free texts: a "Text" line of the import file, or a text
 // element of the XML with its background box and its baseline.

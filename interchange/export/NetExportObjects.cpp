@@ -188,8 +188,10 @@ void TNetExp::OpenGraphicsRow() {
 }
 
 bool TNetExp::ExportRecord(TDataSet &row, int level) {
-  TypeCode = row.FieldByName("TYPECODE").AsInteger();
-  SeqNo = row.FieldByName("SEQNO").AsInteger();
+  static const char *const KeyFields[] = {"TYPECODE", "SEQNO"};
+  TField *const *key = row.FieldsByName(KeyFields);
+  TypeCode = key[0]->AsInteger();
+  SeqNo = key[1]->AsInteger();
   FNotice.clear();
   FSections = 0;
   Level = level;
@@ -211,10 +213,11 @@ bool TNetExp::ExportRecord(TDataSet &row, int level) {
 }
 
 void TNetExp::WriteRecord(TDataSet &row, int level) {
-  TDataSet &gr = Graphics();
+  static const char *const SymbolFields[] = {"XCOORD", "YCOORD"};
+  TField *const *symbol = Graphics().FieldsByName(SymbolFields);
   ReadResultPosition(row);
-  SymbolX = gr.FieldByName("XCOORD").AsInteger();
-  SymbolY = gr.FieldByName("YCOORD").AsInteger();
+  SymbolX = symbol[0]->AsInteger();
+  SymbolY = symbol[1]->AsInteger();
   RegisterLibraryKeys(row);
   if (FIsXml) {
     File().AddOpenTag(level, TableTag);
@@ -230,9 +233,10 @@ void TNetExp::WriteRecord(TDataSet &row, int level) {
 }
 
 bool TNetExp::LoadLinePoints() {
-  TDataSet &gr = Graphics();
-  const int sections = gr.FieldByName("LINESECTIONS").AsInteger();
-  const QByteArray blob = gr.FieldByName("LINEARRAY").AsBytes();
+  static const char *const LineFields[] = {"LINESECTIONS", "LINEARRAY"};
+  TField *const *line = Graphics().FieldsByName(LineFields);
+  const int sections = line[0]->AsInteger();
+  const QByteArray blob = line[1]->AsBytes();
   // Named only in a notice: most lines are read whole.
   const auto element = [this] { return QStringLiteral("%1 %2").arg(TypeCode).arg(SeqNo); };
   if (sections < 0 || sections > MaxLineSections) {
@@ -287,8 +291,9 @@ void TNetExp::WriteTextSectionHead(TDataSet &row) {
 }
 
 void TNetExp::WriteXmlFields(TDataSet &row, int level) {
-  TDataSet &gr = Graphics();
-  const bool bookmark = gr.FieldByName("DocListState").AsInteger() >= 1 && gr.FieldByName("ShowDocMarker").AsBoolean();
+  static const char *const BookmarkFields[] = {"DocListState", "ShowDocMarker"};
+  TField *const *marker = Graphics().FieldsByName(BookmarkFields);
+  const bool bookmark = marker[0]->AsInteger() >= 1 && marker[1]->AsBoolean();
   File().AddTextElement(level, QStringLiteral("id"), GetElementId(TypeCode, SeqNo));
   File().AddTextElement(level, QStringLiteral("description"), row.FieldByName("DESCRIPTION").AsString());
   File().AddIntegerElement(level, QStringLiteral("resx"), ResultX);
@@ -298,8 +303,10 @@ void TNetExp::WriteXmlFields(TDataSet &row, int level) {
 }
 
 void TNetExp::ReadResultPosition(TDataSet &) {
-  ResultX = std::max(0, Graphics().FieldByName("RESXCOORD").AsInteger());
-  ResultY = std::max(0, Graphics().FieldByName("RESYCOORD").AsInteger());
+  static const char *const ResultFields[] = {"RESXCOORD", "RESYCOORD"};
+  TField *const *result = Graphics().FieldsByName(ResultFields);
+  ResultX = std::max(0, result[0]->AsInteger());
+  ResultY = std::max(0, result[1]->AsInteger());
 }
 
 // The values themselves come with the user-defined fields of the kinds.
@@ -394,7 +401,7 @@ int TNetExp::LabelWidth(const QString &text) {
   const auto known = FLabelWidths.constFind(text);
   if (known != FLabelWidths.cend())
     return *known;
-  const int width = MeasureExportText(*FResultFont, text).Width;
+  const int width = MeasureExportTextWidth(*FResultFont, text);
   FLabelWidths.insert(text, width);
   return width;
 }

@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -263,6 +264,10 @@ TEST_F(MarkupWriterFileTest, LineFilesHoldEachLineInTheirEncoding) {
                     QString::fromUtf8("ends in 😀"), QString()};
   for (int k = 0; k < 120000; ++k)
     lines << QStringLiteral("  <row>%1 %2</row>").arg(k).arg(k % 7 ? QString::fromUtf8("x") : QString::fromUtf8("°"));
+  // Long lines that turn to other characters at their end, some of them where the room left
+  // before a piece goes to the disk is too short for them.
+  for (int k = 0; k < 60; ++k)
+    lines << QString(50000 + 997 * k, QLatin1Char('a' + k % 26)) + QString::fromUtf8("° µ");
   for (bool utf8 : {true, false}) {
     const QString path = FilePath(utf8 ? "lines.xml" : "lines.txt");
     WriteMarkupLines(path, lines, utf8);
@@ -279,12 +284,25 @@ TEST_F(MarkupWriterFileTest, LineFilesHoldEachLineInTheirEncoding) {
 
 // The element and tag lines a line file adds straight are the lines the markup functions
 // make, in either encoding: escaped text, an empty value, other characters in a value or a
-// name, extreme integers, reals, and enough lines to pass several pieces to the disk.
+// name, extreme integers, reals, and enough lines to pass several pieces to the disk. Names
+// and texts of every length a line file copies apart (up to 3 characters, 4 to 7, 8 and
+// more) carry another character first, last or in the middle; texts hold the characters
+// that XmlEscape drops, keeps or writes as references; one value is longer than a piece.
 TEST_F(MarkupWriterFileTest, ALineFileAddsElementLinesAsTheMarkupFunctionsMakeThem) {
-  const QString texts[] = {QString(), QStringLiteral("A & <B>"), QString::fromUtf8("20° µ"), QStringLiteral("BUS17")};
-  const QString names[] = {QStringLiteral("id"), QString::fromUtf8("größe")};
+  const QString texts[] = {QString(),
+                           QStringLiteral("A & <B>"),
+                           QString::fromUtf8("20° µ"),
+                           QStringLiteral("BUS17"),
+                           QStringLiteral("tab\there, line\r\nnext, lone\rreturn"),
+                           QStringLiteral("bell\x07 and \"quotes'"),
+                           QStringLiteral("a plain text longer than eight"),
+                           QString::fromUtf8("a plain text longer than eighté"),
+                           QString(3 << 20, u'w')};
+  const QString names[] = {QStringLiteral("id"),   QString::fromUtf8("größe"),          QStringLiteral("x"),
+                           QStringLiteral("resx"), QStringLiteral("idycoord"),          QStringLiteral("bookmarksymbolvisible"),
+                           QString::fromUtf8("abcdefghé"), QString::fromUtf8("éabcdefghijklmnopq"), QString::fromUtf8("sé")};
   const int integers[] = {0, -1, 2147483647, -2147483647 - 1};
-  const double reals[] = {0.1, -2.5e-7, 1e20, 11};
+  const double reals[] = {0.1, -2.5e-7, 1e20, 11, -0.0, -42, 123456789012345.0, 1e15, qInf(), qQNaN()};
   for (bool utf8 : {true, false}) {
     const QString made = FilePath(utf8 ? "made.xml" : "made.txt");
     const QString straight = FilePath(utf8 ? "straight.xml" : "straight.txt");
@@ -292,16 +310,17 @@ TEST_F(MarkupWriterFileTest, ALineFileAddsElementLinesAsTheMarkupFunctionsMakeTh
     TMarkupLineFile byParts(straight, utf8);
     for (int k = 0; k < 40000; ++k) {
       const int level = k % 4;
-      const QString &name = names[k % 2];
-      const QString &text = texts[k % 4];
+      const QString &name = names[k % std::size(names)];
+      // The long text once only.
+      const QString &text = k == 9 ? texts[std::size(texts) - 1] : texts[k % (std::size(texts) - 1)];
       byText.Add(MarkupOpenTag(level, name));
       byParts.AddOpenTag(level, name);
       byText.Add(XmlTextElement(level + 1, name, text));
       byParts.AddTextElement(level + 1, name, text);
       byText.Add(XmlIntegerElement(level + 1, name, integers[k % 4] + (k % 3 == 0 ? 0 : k % 3 - 1)));
       byParts.AddIntegerElement(level + 1, name, integers[k % 4] + (k % 3 == 0 ? 0 : k % 3 - 1));
-      byText.Add(XmlRealElement(level + 1, name, {}, reals[k % 4]));
-      byParts.AddRealElement(level + 1, name, reals[k % 4]);
+      byText.Add(XmlRealElement(level + 1, name, {}, reals[k % std::size(reals)]));
+      byParts.AddRealElement(level + 1, name, reals[k % std::size(reals)]);
       byText.Add(XmlBooleanElement(level + 1, name, k % 2));
       byParts.AddBooleanElement(level + 1, name, k % 2);
       byText.Add(MarkupEmptyTag(level + 1, name));
@@ -349,6 +368,9 @@ TEST_F(MarkupWriterFileTest, ALineFileReplacesTheOldOneOnlyWhenCommittedWhole) {
   fill(whole);
   whole.Commit();
   EXPECT_TRUE(ReadAll(path).endsWith("\"BUS199999\",\"\",0,0\r\n"));
+  TMarkupLineFile empty(path, true);
+  empty.Commit();
+  EXPECT_TRUE(ReadAll(path).isEmpty()) << "a file of no lines replaces the old one";
   const QString missing = FilePath("no/such/folder/net.txt");
   try {
     TMarkupLineFile file(missing, false);

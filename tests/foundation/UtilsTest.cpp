@@ -237,6 +237,9 @@ static std::vector<double> GeneralFormatSweep() {
       above = std::nextafter(above, HUGE_VAL);
     }
   }
+  // Whole numbers with as many digits as the precision and one more: 10^p - 1, 10^p, 10^p + 1.
+  for (double power = 1; power <= 1e17; power *= 10)
+    values.insert(values.end(), {power - 1, power + 1, power * 3 + 7});
   // Exact halves at the 15th place, and the doubles either side of them: 16 significant
   // digits ending in 5, from 16-digit integers (...5) to 12 whole digits and 2^-4 (...0625).
   for (int fraction = 0; fraction <= 4; ++fraction)
