@@ -2835,8 +2835,10 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
   sqlite3_stmt *const insert = to.KeptStatement(to.InsertStatement, to.InsertSql);
   std::vector<char> boundNull(fieldCount, 0); // by parameter, as the last row bound it
   // The source's rows are written by one thread while their copies are appended by another,
-  // when the two tables write through connections of their own.
-  const bool inParallel = &sourceConn != &destinationConn;
+  // when the two tables write through connections of their own and the chunk has rows enough
+  // to pay for starting a thread (about as much as writing thirty rows).
+  constexpr size_t ParallelSourceRows = 64;
+  const bool separateConnections = &sourceConn != &destinationConn;
   const auto writeSourceRows = [&] {
     for (size_t a = 0; a < stored.size(); ++a) {
       sqlite3_stmt *update = updates[a];
@@ -2900,7 +2902,7 @@ void CopyRows(TTable &source, TTable &destination, const std::vector<TRowCopy> &
             destination.Raise(TDBErrorKind::Required, QStringLiteral("Field value required: ") + to.Schema.Fields[size_t(f)].Name);
       }
       std::future<void> sourceWritten;
-      if (!edited.empty() && inParallel)
+      if (separateConnections && edited.size() >= ParallelSourceRows)
         sourceWritten = std::async(std::launch::async, writeSourceRows);
       else if (!edited.empty())
         writeSourceRows();

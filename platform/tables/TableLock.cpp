@@ -5,15 +5,32 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace {
 
+// Looked up once for each user the program runs as: the lookup reads the password file, and
+// every table a save locks records its holder.
 QString LoginName() {
-  const passwd *user = ::getpwuid(::geteuid());
-  return user ? QString::fromLocal8Bit(user->pw_name) : QString();
+  struct TKnown {
+    uid_t User;
+    QString Name;
+  };
+  static std::mutex lock;
+  static std::optional<TKnown> known;
+  const uid_t user = ::geteuid();
+  const std::lock_guard<std::mutex> hold(lock);
+  if (known && known->User == user)
+    return known->Name;
+  const passwd *entry = ::getpwuid(user);
+  if (!entry)
+    return QString(); // looked up again next time
+  known = TKnown{user, QString::fromLocal8Bit(entry->pw_name)};
+  return known->Name;
 }
 
 QByteArray HolderRecord() {

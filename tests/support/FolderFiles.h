@@ -19,7 +19,8 @@ inline std::map<QString, QByteArray> FolderFiles(const QString &folder) {
 
 // Puts every file of the folder back as FolderFiles read it, removing any other (a journal a
 // failed commit left). A file still there is written over in place, as a restore from a
-// backup would write it; false when a file could not be written whole.
+// backup would write it, unless it holds those bytes already; false when a file could not be
+// written whole.
 inline bool PutFolderFilesBack(const QString &folder, const std::map<QString, QByteArray> &files) {
   QDir dir(folder);
   for (const QString &name : dir.entryList(QDir::Files))
@@ -27,6 +28,9 @@ inline bool PutFolderFilesBack(const QString &folder, const std::map<QString, QB
       dir.remove(name);
   for (const auto &[name, bytes] : files) {
     QFile f(folder + QLatin1Char('/') + name);
+    if (f.open(QIODevice::ReadOnly) && f.size() == bytes.size() && f.readAll() == bytes)
+      continue;
+    f.close();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
       return false;
   }
