@@ -91,7 +91,8 @@ inline int ExpectSameLibraryKeys(const QString &folder, const QString &first, co
   TTable firstKeys(db, first + "_KT.DB"), secondKeys(db, second + "_KT.DB");
   firstKeys.Open();
   secondKeys.Open();
-  const auto memo = [](TDataSet &row) { return row.FieldByName("KEYMEMO").AsString().remove(QRegularExpression("\\r\\n$")); };
+  static const QRegularExpression lastBreak("\\r\\n$");
+  const auto memo = [](TDataSet &row) { return row.FieldByName("KEYMEMO").AsString().remove(lastBreak); };
   // The second library's keys read in one pass, found by kind and name as the library's name
   // index finds a key (without regard to case, a deleted key aside); the first of a name is kept.
   struct TSecondKey {
