@@ -138,6 +138,35 @@ void BM_LibraryKeyExport(benchmark::State &state) {
 }
 BENCHMARK(BM_LibraryKeyExport)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Every key to text with its id, version, memo and document list, as the Library menu's export
+// writes them by default; beside it, the same export without the document lists
+// (nodoclist_cpu_ms), the cost the lists add being doclist_cpu_vs_nodoclist.
+void BM_LibraryKeyExportWithDocumentLists(benchmark::State &state) {
+  const TBenchLibrary &library = Library(int(state.range(0)));
+  TRecordedMessageBoxes boxes;
+  double withMs = 0, withCpuMs = 0, withoutCpuMs = 0;
+  for (auto _ : state)
+    for (const bool docLists : {true, false}) {
+      QElapsedTimer timer;
+      timer.start();
+      const double cpu = ProcessCpuMs();
+      TLibExport exporter("Gen", library.Folder());
+      RegisterLibraryExporters(exporter);
+      exporter.ExportKeys(library.Dir.path() + "/keys.txt", library.Keys, nullptr, {true, true, docLists});
+      (docLists ? withCpuMs : withoutCpuMs) += ProcessCpuMs() - cpu;
+      if (docLists)
+        withMs += double(timer.nsecsElapsed()) / 1e6;
+    }
+  const double runs = double(state.iterations());
+  state.counters["keys"] = library.Keys.Count();
+  state.counters["doclist_ms"] = withMs / runs;
+  state.counters["doclist_cpu_ms"] = withCpuMs / runs;
+  state.counters["nodoclist_cpu_ms"] = withoutCpuMs / runs;
+  state.counters["doclist_cpu_vs_nodoclist"] = withCpuMs / withoutCpuMs;
+  state.SetItemsProcessed(int64_t(state.iterations()) * library.Keys.Count());
+}
+BENCHMARK(BM_LibraryKeyExportWithDocumentLists)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv) { return RunKavroBenchmarks(argc, argv); }

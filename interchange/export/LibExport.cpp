@@ -79,10 +79,13 @@ void TLibExp::LoadKeyRecord(TDataSet &keyRow, TDataSet &dataRow, TExportFile &fi
   if (!memo.isEmpty())
     for (const QString &line : memo.split(lineBreak))
       MemoText += line + QStringLiteral("\r\n");
-  // A document list reads the installation's folders: only an export that writes it makes one.
+  // A document list reads the installation's folders: only an export that writes it reads
+  // them, once for all its keys.
   DocListText.clear();
   if (options.IncDocList) {
-    TDocList documents;
+    if (!DocFolders)
+      DocFolders = std::make_unique<TDocPathList>();
+    TDocList documents(std::make_unique<TDocPathList>(*DocFolders));
     documents.LoadFromRecord(keyRow);
     DocListText = documents.GetFileNames();
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class TDataSet;
+class TDocPathList;
 class TExportFile;
 class TExportProgress;
 class TExport_LibKeyList;
@@ -123,6 +124,8 @@ protected:
   const TDatabase *Library = nullptr;
   QString LibName;
   TLibKeyRows *KeyRows = nullptr;
+  // The document folders, read when the first key's document list is written.
+  std::unique_ptr<TDocPathList> DocFolders;
 };
 
 // Writes keys of one library to a library import file, or to the library XML when the file's

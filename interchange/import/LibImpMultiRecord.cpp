@@ -112,7 +112,10 @@ void TLibImpKey_MR::WriteChildren(TTable &dataTable, const TLibraryWriter &write
 }
 
 void TLibImpKey_MR::DeleteRowsFrom(TTable &dataTable, int first) const {
-  dataTable.SetIndexName(QString());
+  // The range is on the primary key. A change of index reads the table's first rows again, a
+  // cost for every key of a large import: only a table ordered otherwise is put back.
+  if (!dataTable.IndexName().isEmpty())
+    dataTable.SetIndexName(QString());
   dataTable.SetRange({KeyID(), KeyVersion(), first}, {KeyID(), KeyVersion(), MrLastRecNumber});
   for (dataTable.First(); !dataTable.Eof();)
     dataTable.Delete();

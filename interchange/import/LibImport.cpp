@@ -82,11 +82,22 @@ void TImportReporter::Caption(const QString &caption) const { FOutput->SetCaptio
 
 void TImportReporter::StartBar(int maximum) const {
   FBarPosition = 0;
+  FBarShown = 0;
+  FBarMaximum = maximum;
   FOutput->SetMax(maximum);
   FOutput->SetPosition(0);
 }
 
-void TImportReporter::StepBar() const { FOutput->SetPosition(++FBarPosition); }
+// The bar is told of each hundredth of its length and of its end, not of every record: a
+// window's bar, told of a record, works out through its style whether to paint itself again,
+// and paints at once a change it can show.
+void TImportReporter::StepBar() const {
+  ++FBarPosition;
+  if (FBarPosition >= FBarMaximum || qint64(FBarPosition - FBarShown) * 100 >= FBarMaximum) {
+    FBarShown = FBarPosition;
+    FOutput->SetPosition(FBarPosition);
+  }
+}
 
 void TImportReporter::ProcessMessages() const {
   if (FOutput->ProcessMessages)

@@ -52,6 +52,8 @@ public:
 private:
   const TLibImportOutput *FOutput = nullptr;
   mutable int FBarPosition = 0;
+  mutable int FBarShown = 0;
+  mutable int FBarMaximum = 0;
 };
 
 // The two questions about a key that differs from the library's: replace an existing key

@@ -15,6 +15,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -89,14 +91,33 @@ inline int ExpectSameLibraryKeys(const QString &folder, const QString &first, co
   TTable firstKeys(db, first + "_KT.DB"), secondKeys(db, second + "_KT.DB");
   firstKeys.Open();
   secondKeys.Open();
-  const auto memo = [](TDataSet &row) { return row.FieldByName("KEYMEMO").AsString().remove(QRegularExpression("\\r\\n$")); };
+  static const QRegularExpression lastBreak("\\r\\n$");
+  const auto memo = [](TDataSet &row) { return row.FieldByName("KEYMEMO").AsString().remove(lastBreak); };
+  // The second library's keys read in one pass, found by kind and name as the library's name
+  // index finds a key (without regard to case, a deleted key aside); the first of a name is kept.
+  struct TSecondKey {
+    int Id = 0;
+    QString SubClass, Description, Memo;
+    int CurrentVersion = 0;
+  };
+  std::map<std::pair<int, QString>, TSecondKey> secondByName;
+  int written = 0;
+  for (secondKeys.First(); !secondKeys.Eof(); secondKeys.Next()) {
+    const int typeCode = secondKeys.FieldByName("TYPECODE").AsInteger();
+    written += typeCode != 0;
+    if (secondKeys.FieldByName("KEYSTATUS").AsInteger() == KeyStatusDeleted)
+      continue;
+    secondByName.emplace(std::make_pair(typeCode, secondKeys.FieldByName("KEYNAME").AsString().toCaseFolded()),
+                         TSecondKey{secondKeys.FieldByName("KEYID").AsInteger(), secondKeys.FieldByName("SUBCLASS").AsString(),
+                                    secondKeys.FieldByName("DESCRIPTION").AsString(), memo(secondKeys),
+                                    secondKeys.FieldByName("CURRENT_VERSION").AsInteger()});
+  }
   // Prepared once: a query made for each key would attach the table files again each time.
-  TQuery secondKey(db), firstRows(db), secondRows(db);
-  secondKey.SetSQL("SELECT * FROM " + SqlIdentifier(db, second + "_KT.DB") + " WHERE KEYID = :K");
+  TQuery firstRows(db), secondRows(db);
   const QString rows = " WHERE KEYID = :K AND KEYVERSION = :V ORDER BY RECNUMBER";
   firstRows.SetSQL("SELECT * FROM " + SqlIdentifier(db, first + "_LD.DB") + rows);
   secondRows.SetSQL("SELECT * FROM " + SqlIdentifier(db, second + "_LD.DB") + rows);
-  for (TQuery *query : {&secondKey, &firstRows, &secondRows})
+  for (TQuery *query : {&firstRows, &secondRows})
     query->Prepare();
   int compared = 0;
   for (firstKeys.First(); !firstKeys.Eof(); firstKeys.Next()) {
@@ -105,23 +126,21 @@ inline int ExpectSameLibraryKeys(const QString &folder, const QString &first, co
         (carried && !carried(typeCode, firstKeys.FieldByName("SUBCLASS").AsInteger())))
       continue;
     const QString name = firstKeys.FieldByName("KEYNAME").AsString();
-    const int secondId = FindLibraryKeyByName(secondKeys, typeCode, name);
-    EXPECT_GT(secondId, 0) << qPrintable(name);
-    if (secondId <= 0)
+    const auto found = secondByName.find({typeCode, name.trimmed().toCaseFolded()});
+    EXPECT_TRUE(found != secondByName.end()) << qPrintable(name);
+    if (found == secondByName.end())
       continue;
-    secondKey.Close();
-    secondKey.ParamByName("K").SetAsInteger(secondId);
-    secondKey.Open();
-    for (const char *column : {"SUBCLASS", "DESCRIPTION"})
-      EXPECT_EQ(firstKeys.FieldByName(column).AsString(), secondKey.FieldByName(column).AsString()) << qPrintable(name);
-    EXPECT_EQ(memo(firstKeys), memo(secondKey)) << qPrintable(name);
+    const TSecondKey &secondKey = found->second;
+    EXPECT_EQ(firstKeys.FieldByName("SUBCLASS").AsString(), secondKey.SubClass) << qPrintable(name);
+    EXPECT_EQ(firstKeys.FieldByName("DESCRIPTION").AsString(), secondKey.Description) << qPrintable(name);
+    EXPECT_EQ(memo(firstKeys), secondKey.Memo) << qPrintable(name);
     firstRows.Close();
     firstRows.ParamByName("K").SetAsInteger(firstKeys.FieldByName("KEYID").AsInteger());
     firstRows.ParamByName("V").SetAsInteger(firstKeys.FieldByName("CURRENT_VERSION").AsInteger());
     firstRows.Open();
     secondRows.Close();
-    secondRows.ParamByName("K").SetAsInteger(secondId);
-    secondRows.ParamByName("V").SetAsInteger(secondKey.FieldByName("CURRENT_VERSION").AsInteger());
+    secondRows.ParamByName("K").SetAsInteger(secondKey.Id);
+    secondRows.ParamByName("V").SetAsInteger(secondKey.CurrentVersion);
     secondRows.Open();
     EXPECT_GT(firstRows.RecordCount(), 0) << qPrintable(name);
     const bool same = comparison == TRowComparison::Exact ? SameLibraryDataRecords(firstRows, secondRows)
@@ -129,9 +148,6 @@ inline int ExpectSameLibraryKeys(const QString &folder, const QString &first, co
     EXPECT_TRUE(same) << qPrintable(name) << DifferingValues(firstRows, secondRows);
     ++compared;
   }
-  int written = 0;
-  for (secondKeys.First(); !secondKeys.Eof(); secondKeys.Next())
-    written += secondKeys.FieldByName("TYPECODE").AsInteger() != 0;
   EXPECT_EQ(written, compared) << "the second library holds only the carried keys";
   return compared;
 }
