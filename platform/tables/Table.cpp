@@ -474,6 +474,8 @@ struct TTable::TPrivate {
     ++WindowStamp;
   }
   const TRow *Current() const { return Pos >= 0 && Pos < int(Window.size()) ? &Window[Pos] : nullptr; }
+  // TTable::CellValue where the cursor is not browsing a row that holds the field.
+  const TSqlValue &CellAside(TTable &t, int field);
   // Changes whenever the window's rows are replaced or one of them is written in place: a
   // cursor in browse state on the same place of the same window shows the same values.
   unsigned WindowStamp = 0;
@@ -1615,30 +1617,38 @@ void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
 }
 
 const TSqlValue &TTable::CellValue(int field) {
-  // Only a detail has a master to follow.
-  if (d->Master)
-    Synchronize();
+  // Mostly the cursor browses a row that holds the field: its value where it lies. Only a
+  // detail has a master to follow.
+  if (!d->Master && State() == TDataSetState::dsBrowse)
+    if (const TRow *cur = d->Current(); cur && (d->ReadsAll || d->HasCell(*cur, size_t(field))))
+      return cur->Cells[size_t(field)];
+  return d->CellAside(*this, field);
+}
+
+// Kept out of CellValue, which most reads leave at once.
+[[gnu::noinline]] const TSqlValue &TTable::TPrivate::CellAside(TTable &t, int field) {
+  if (Master)
+    t.Synchronize();
   const size_t f = size_t(field);
-  // Mostly the cursor browses a row that holds the field: its value where it lies.
-  if (State() == TDataSetState::dsBrowse)
-    if (const TRow *cur = d->Current(); cur && (d->ReadsAll || d->HasCell(*cur, f)))
+  if (t.State() == TDataSetState::dsBrowse)
+    if (const TRow *cur = Current(); cur && (ReadsAll || HasCell(*cur, f)))
       return cur->Cells[f];
-  if (!d->ReadsAll && Active() && State() != TDataSetState::dsInsert &&
-      !(State() == TDataSetState::dsEdit && d->Modified[f])) {
-    if (!d->OnDemand) {
-      if (!d->Reads[f])
-        Raise(TDBErrorKind::State, QStringLiteral("Field not read by this cursor: ") + d->Schema.Fields[f].Name);
-    } else if (State() == TDataSetState::dsEdit) {
-      if (!d->HasCell(d->Buffer, f))
-        d->ReadOnDemand(f, true);
-    } else if (const TRow *cur = d->Current(); cur && !d->HasCell(*cur, f)) {
-      d->ReadOnDemand(f, false);
+  if (!ReadsAll && t.Active() && t.State() != TDataSetState::dsInsert &&
+      !(t.State() == TDataSetState::dsEdit && Modified[f])) {
+    if (!OnDemand) {
+      if (!Reads[f])
+        t.Raise(TDBErrorKind::State, QStringLiteral("Field not read by this cursor: ") + Schema.Fields[f].Name);
+    } else if (t.State() == TDataSetState::dsEdit) {
+      if (!HasCell(Buffer, f))
+        ReadOnDemand(f, true);
+    } else if (const TRow *cur = Current(); cur && !HasCell(*cur, f)) {
+      ReadOnDemand(f, false);
     }
   }
-  if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
-    return d->Buffer.Cells[field];
-  const TRow *cur = d->Current();
-  return cur ? cur->Cells[field] : NullSqlValue;
+  if (t.State() == TDataSetState::dsEdit || t.State() == TDataSetState::dsInsert)
+    return Buffer.Cells[size_t(field)];
+  const TRow *cur = Current();
+  return cur ? cur->Cells[size_t(field)] : NullSqlValue;
 }
 
 void TTable::SetCellValue(int field, TSqlValue value) {
