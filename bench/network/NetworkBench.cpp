@@ -371,19 +371,28 @@ bool LoadInto(TNetwork &network, TWindow &window) {
   return network.Load(window.Headers, window.Links, modified, State, window.Hotspots);
 }
 
+// Every size reports repeated opens: one untimed open comes first, as the plain way beside it
+// reads files an open has just read, so a size run once (the largest) is timed like the
+// others and the growth compares like with like.
 void BM_Load(benchmark::State &state) {
   const int elements = int(state.range(0));
   Environment().State(elements);
   TRecordedMessageBoxes boxes;
-  ResetPeakMemory();
-  for (auto _ : state) {
+  const auto loadWhole = [&] {
     TNetwork network(1, Net);
     TWindow window;
-    if (!LoadInto(network, window) || network.DrawRecords->Count() != elements) {
+    return LoadInto(network, window) && network.DrawRecords->Count() == elements;
+  };
+  if (!loadWhole()) {
+    state.SkipWithError("the network did not load whole");
+    return;
+  }
+  ResetPeakMemory();
+  for (auto _ : state)
+    if (!loadWhole()) {
       state.SkipWithError("the network did not load whole");
       break;
     }
-  }
   state.counters["peak_rss_MB"] = PeakMemoryMB();
   state.counters["plain_open_ms"] = PlainMs([&] { PlainOpen(Environment().State(elements).Folder); });
   state.SetItemsProcessed(state.iterations() * elements);
