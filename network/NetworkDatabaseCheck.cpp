@@ -23,7 +23,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 int FatalErrors = 0;
 int MinorErrors = 0;
@@ -31,8 +34,51 @@ int MinorErrors = 0;
 namespace {
 
 using TKey = std::pair<int, int>; // type code, sequence number
-// The records in order of type code, then sequence number.
-using TCheckList = std::map<TKey, TdbCheckRec>;
+
+// The records in order of type code, then sequence number, in one array: the element rows
+// come in that order, so each record goes on the end, and a record is found by a binary
+// search. Records are added only while the rows are read; references to them hold until then.
+class TCheckList {
+public:
+  using TEntry = std::pair<TKey, TdbCheckRec>;
+  using iterator = std::vector<TEntry>::iterator;
+  using const_iterator = std::vector<TEntry>::const_iterator;
+
+  iterator begin() { return FEntries.begin(); }
+  iterator end() { return FEntries.end(); }
+  const_iterator begin() const { return FEntries.begin(); }
+  const_iterator end() const { return FEntries.end(); }
+  std::size_t size() const { return FEntries.size(); }
+  bool empty() const { return FEntries.empty(); }
+
+  iterator find(const TKey &key) { return begin() + std::ptrdiff_t(Place(key)); }
+  const_iterator find(const TKey &key) const { return begin() + std::ptrdiff_t(Place(key)); }
+  std::size_t count(const TKey &key) const { return find(key) == end() ? 0 : 1; }
+  // The record of a listed key.
+  TdbCheckRec &at(const TKey &key) { return const_cast<TdbCheckRec &>(std::as_const(*this).at(key)); }
+  const TdbCheckRec &at(const TKey &key) const {
+    const auto found = find(key);
+    if (found == end())
+      throw std::out_of_range("The check lists no element of that key");
+    return found->second;
+  }
+  // Whether the key comes after every key listed.
+  bool Past(const TKey &key) const { return FEntries.empty() || FEntries.back().first < key; }
+  // Adds the record of a key not listed yet.
+  void Add(const TKey &key, TdbCheckRec r) {
+    const auto place = Past(key) ? FEntries.end() : std::lower_bound(FEntries.begin(), FEntries.end(), key, KeyBefore);
+    FEntries.insert(place, TEntry{key, std::move(r)});
+  }
+
+private:
+  static bool KeyBefore(const TEntry &entry, const TKey &key) { return entry.first < key; }
+  // The index of the key's record, size() when it is not listed.
+  std::size_t Place(const TKey &key) const {
+    const auto place = std::lower_bound(FEntries.begin(), FEntries.end(), key, KeyBefore);
+    return place != FEntries.end() && place->first == key ? std::size_t(place - FEntries.begin()) : FEntries.size();
+  }
+  std::vector<TEntry> FEntries;
+};
 
 const QString CheckLineBreak = QStringLiteral("\r\n");
 
@@ -330,7 +376,7 @@ bool TChecker::ChainOK(const TdbCheckRec &start, bool report) {
     for (std::size_t steps = 0; key != TKey{0, 0} && steps < L.size(); ++steps) {
       const auto found = L.find(key);
       if (found == L.end()) {
-        L[previous].MissingChild = true;
+        L.at(previous).MissingChild = true;
         error(QStringLiteral("Child not found"));
         break;
       }
@@ -400,7 +446,7 @@ bool TChecker::ChainOK(const TdbCheckRec &start, bool report) {
           error(QStringLiteral("Did not find typecode : %1 in Case statement").arg(tc));
       }
       if (consistent)
-        L[previous].InChain = true;
+        L.at(previous).InChain = true;
     }
   }
   if (errors == 0)
@@ -457,7 +503,7 @@ void TChecker::CheckMultipleSwitchesAtBusbar() {
       collected[place] = key;
       continue;
     }
-    TdbCheckRec &other = L[found->second];
+    TdbCheckRec &other = L.at(found->second);
     TdbCheckRec *killed = nullptr;
     if (!hasChild(r))
       killed = &r;
@@ -625,13 +671,9 @@ void LoadRecords(TTable &e, const std::vector<TGraphicsRowKey> &graphicsRows, TC
     }
     const TKey key{r.TypeCode, r.SeqNo};
     // The rows come in the element order: a key past the last listed goes on the end.
-    if (list.empty() || std::prev(list.end())->first < key) {
-      list.emplace_hint(list.end(), key, std::move(r));
-      return;
-    }
-    const auto listed = list.find(key);
+    const auto listed = list.Past(key) ? list.end() : list.find(key);
     if (listed == list.end()) {
-      list.emplace(key, r);
+      list.Add(key, std::move(r));
       return;
     }
     QString finding = QStringLiteral("Duplicate Entry found");

@@ -267,13 +267,17 @@ void TNetwork::SetMarkerHotspots(const THeaderCollection &headers, THotspotColle
   if (!DrawRecords)
     return;
   THeaderWalk headersInTurn(headers);
+  // Where no marker or decoration is held yet (a network just read), there is none to take
+  // away before adding.
+  const bool markersHeld = hotspots.HoldsKindIn(FirstMarkerHotspot, SegmentHotspotBase - 1);
   DrawRecords->Walk(
       [&](TDrawElementRec &rec) {
         TElement *handler = ElementHandler(rec.Typecode);
         const TElementHeaderRec *header = headersInTurn.Find(rec.Typecode, rec.SeqNo);
         if (!handler || !header || rec.Typecode == tcText)
           return;
-        handler->DeleteMarkerHotspots(rec, hotspots);
+        if (markersHeld)
+          handler->DeleteMarkerHotspots(rec, hotspots);
         handler->AddMarkerHotspots(rec, *header, hotspots);
       },
       true);

@@ -197,8 +197,8 @@ struct TWindow {
   THotspotCollection Hotspots;
 };
 
-// The plain SQLite work beside each figure, timed once per run: its wall time in ms.
-template <typename TWork> double PlainMs(TWork work) {
+// Work timed once per run beside a figure (the plain SQLite work, a first open): its wall time in ms.
+template <typename TWork> double WallMs(TWork work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -371,21 +371,34 @@ bool LoadInto(TNetwork &network, TWindow &window) {
   return network.Load(window.Headers, window.Links, modified, State, window.Hotspots);
 }
 
+// Every size reports repeated opens: one open outside the timing comes first, as the plain way
+// beside it reads files an open has just read, so a size run once (the largest) is timed like
+// the others and the growth compares like with like. That first open's wall time is given
+// beside (first_open_ms), a single sample.
 void BM_Load(benchmark::State &state) {
   const int elements = int(state.range(0));
   Environment().State(elements);
   TRecordedMessageBoxes boxes;
-  ResetPeakMemory();
-  for (auto _ : state) {
+  const auto loadWhole = [&] {
     TNetwork network(1, Net);
     TWindow window;
-    if (!LoadInto(network, window) || network.DrawRecords->Count() != elements) {
+    return LoadInto(network, window) && network.DrawRecords->Count() == elements;
+  };
+  bool whole = false;
+  const double firstOpenMs = WallMs([&] { whole = loadWhole(); });
+  if (!whole) {
+    state.SkipWithError("the network did not load whole");
+    return;
+  }
+  ResetPeakMemory();
+  for (auto _ : state)
+    if (!loadWhole()) {
       state.SkipWithError("the network did not load whole");
       break;
     }
-  }
   state.counters["peak_rss_MB"] = PeakMemoryMB();
-  state.counters["plain_open_ms"] = PlainMs([&] { PlainOpen(Environment().State(elements).Folder); });
+  state.counters["first_open_ms"] = firstOpenMs;
+  state.counters["plain_open_ms"] = WallMs([&] { PlainOpen(Environment().State(elements).Folder); });
   state.SetItemsProcessed(state.iterations() * elements);
   state.SetComplexityN(elements);
 }
@@ -413,7 +426,7 @@ void BM_SaveGraphics(benchmark::State &state) {
     state.ResumeTiming();
     network.SaveGraphics(window.Headers);
   }
-  state.counters["plain_update_ms"] = PlainMs([&] { PlainGraphicsUpdate(Environment().State(elements).Folder); });
+  state.counters["plain_update_ms"] = WallMs([&] { PlainGraphicsUpdate(Environment().State(elements).Folder); });
   state.SetItemsProcessed(state.iterations() * elements);
   state.SetComplexityN(elements);
 }

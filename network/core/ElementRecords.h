@@ -27,9 +27,12 @@ constexpr int DrawNameLength = 12;
 constexpr int32_t NewElementSymbolSize = 48;
 
 // Hotspot kinds. Point k of a point list is kind k + 1; segment k is SegmentHotspotBase + k.
+// The markers and decorations beside an element (the handlers' own too) are the kinds from
+// FirstMarkerHotspot up to SegmentHotspotBase.
 constexpr int32_t hkSymbol = 0;
 constexpr int32_t hkIdentifierLabel = 100;
 constexpr int32_t hkResultLabel1 = 201; // 202, 203 for labels 2 and 3
+constexpr int32_t FirstMarkerHotspot = 301;
 constexpr int32_t hkDocumentMarker = 301;
 constexpr int32_t hkNetworkKey = 302;
 constexpr int32_t hkAvrSymbol = 303;

@@ -51,6 +51,11 @@ int THotspotCollection::IndexOf(int32_t typecode, int32_t seqNo, int32_t kind) c
   return int(at - FItems.begin());
 }
 
+bool THotspotCollection::HoldsKindIn(int32_t first, int32_t last) const {
+  return std::any_of(FItems.begin(), FItems.end(),
+                     [&](const THotspotRec &r) { return r.Kind >= first && r.Kind <= last; });
+}
+
 void THotspotCollection::SetHotspot(int32_t typecode, int32_t seqNo, int32_t kind, int32_t left,
                                     int32_t top, int32_t right, int32_t bottom) {
   const THotspotRec rec{typecode, seqNo, kind, left, top, right, bottom};

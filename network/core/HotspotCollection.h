@@ -24,6 +24,8 @@ public:
   const THotspotRec &GetItem(int index) const;
   // -1 when absent.
   int IndexOf(int32_t typecode, int32_t seqNo, int32_t kind) const;
+  // Whether any element has a hotspot of a kind from first to last.
+  bool HoldsKindIn(int32_t first, int32_t last) const;
 
   // Adds the hotspot when absent, then sets its rectangle.
   void SetHotspot(int32_t typecode, int32_t seqNo, int32_t kind, int32_t left, int32_t top,

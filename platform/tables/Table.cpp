@@ -17,6 +17,7 @@
 #include "platform/tables/Transaction.h"
 
 #include <QFileInfo>
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <map>
@@ -73,6 +74,9 @@ struct TRow {
   std::vector<TSqlValue> Cells;
   std::shared_ptr<TArena> Arena;
   unsigned ReadGeneration = 0; // of the cursor's fields read when the row was read
+  // The read set (ReadSetTag) of whose fields alone the row may hold values, 0 when unknown
+  // (a row written in place, an edit buffer): a window row of the set it was read with.
+  std::uint64_t CleanTag = 0;
 };
 
 // A window of one row, moved in rather than copied from a list.
@@ -111,7 +115,13 @@ constexpr int LargestWindow = 256;
 // instead of cutting down or growing the other's.
 // A table still open when the thread ends (one held by a program-wide object that is destroyed
 // at exit, after the thread's own objects) finds no store and lets its cells go.
-using TSpareRows = std::vector<std::vector<TSqlValue>>;
+// Each row keeps the read set whose unread cells it leaves empty (TRow::CleanTag): a walk
+// taking back the rows it read before need not empty those cells again.
+struct TSpareRow {
+  std::vector<TSqlValue> Cells;
+  std::uint64_t CleanTag = 0;
+};
+using TSpareRows = std::vector<TSpareRow>;
 thread_local bool SpareCellsGone = false;
 struct TSpareCellStore {
   std::map<size_t, TSpareRows> ByWidth;
@@ -126,11 +136,17 @@ TSpareRows *SpareCells(size_t width) {
 
 // The cells keep their values until a read overwrites them, so a walk neither destroys
 // nor constructs a value per cell.
-void RecycleCells(std::vector<TSqlValue> cells) {
+void RecycleCells(std::vector<TSqlValue> cells, std::uint64_t cleanTag) {
   constexpr size_t MostSpareRows = 4 * 1024; // of one width
   TSpareRows *spare = cells.empty() ? nullptr : SpareCells(cells.size());
   if (spare && spare->size() < MostSpareRows)
-    spare->push_back(std::move(cells));
+    spare->push_back({std::move(cells), cleanTag});
+}
+
+// A read set's tag, never given twice in the process.
+std::uint64_t NewReadSetTag() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
 }
 
 // Values that outlive the window they were read from (logged changes, a master's key)
@@ -404,6 +420,9 @@ struct TTable::TPrivate {
     const size_t n = Schema.Fields.size();
     const bool all = ReadFieldNames.isEmpty() && !OnDemand;
     Reads.assign(n, all);
+    // Rows read before may hold fields no longer read. A field read on demand only adds to the
+    // set: rows read before it still leave every field not read empty, and keep the tag.
+    ReadSetTag = NewReadSetTag();
     // Rows read before hold none of the fields as now read.
     FieldReadSince.assign(n, ++ReadGeneration);
     if (!all) {
@@ -436,6 +455,7 @@ struct TTable::TPrivate {
   }
   QStringList ReadFieldNames; // empty: every field
   std::vector<char> Reads;    // by field (whole bytes: read at every field of every row)
+  std::uint64_t ReadSetTag = 0; // changes whenever a field stops being read
   bool OnDemand = false;      // a field not read yet is read when asked for
   unsigned ReadGeneration = 0;
   std::vector<unsigned> FieldReadSince; // by field: the generation from which rows hold it
@@ -449,11 +469,13 @@ struct TTable::TPrivate {
   // Replaces the window, keeping the old rows' storage for the next read.
   void SetWindow(std::vector<TRow> rows) {
     for (auto &r : Window)
-      RecycleCells(std::move(r.Cells));
+      RecycleCells(std::move(r.Cells), r.CleanTag);
     Window = std::move(rows);
     ++WindowStamp;
   }
   const TRow *Current() const { return Pos >= 0 && Pos < int(Window.size()) ? &Window[Pos] : nullptr; }
+  // TTable::CellValue where the cursor is not browsing a row that holds the field.
+  const TSqlValue &CellAside(TTable &t, int field);
   // Changes whenever the window's rows are replaced or one of them is written in place: a
   // cursor in browse state on the same place of the same window shows the same values.
   unsigned WindowStamp = 0;
@@ -672,8 +694,12 @@ struct TTable::TPrivate {
       row.RowId = sqlite3_column_int64(stmt, 0);
       row.Arena = arena;
       row.ReadGeneration = ReadGeneration;
+      row.CleanTag = ReadSetTag;
+      // Fresh cells are all empty; kept ones are when this read set left them.
+      bool clean = true;
       if (spare && !spare->empty()) {
-        row.Cells = std::move(spare->back());
+        row.Cells = std::move(spare->back().Cells);
+        clean = spare->back().CleanTag == ReadSetTag;
         spare->pop_back();
       }
       row.Cells.resize(size_t(n));
@@ -682,7 +708,7 @@ struct TTable::TPrivate {
           ReadWindowValue(stmt, i + 1, *arena, row.Cells[size_t(i)]);
       } else {
         // Cells kept from rows read before are mostly empty already.
-        for (int f = 0; f < n; ++f)
+        for (int f = 0; !clean && f < n; ++f)
           if (TSqlValue &cell = row.Cells[size_t(f)]; !Reads[size_t(f)] && (!cell.IsNull() || !cell.Bytes.isEmpty()))
             cell = TSqlValue();
         for (size_t k = 0; k < ReadList.size(); ++k)
@@ -1591,30 +1617,38 @@ void TTable::StreamRows(const std::function<void(sqlite3_stmt *)> &visit) {
 }
 
 const TSqlValue &TTable::CellValue(int field) {
-  // Only a detail has a master to follow.
-  if (d->Master)
-    Synchronize();
+  // Mostly the cursor browses a row that holds the field: its value where it lies. Only a
+  // detail has a master to follow.
+  if (!d->Master && State() == TDataSetState::dsBrowse)
+    if (const TRow *cur = d->Current(); cur && (d->ReadsAll || d->HasCell(*cur, size_t(field))))
+      return cur->Cells[size_t(field)];
+  return d->CellAside(*this, field);
+}
+
+// Kept out of CellValue, which most reads leave at once.
+[[gnu::noinline]] const TSqlValue &TTable::TPrivate::CellAside(TTable &t, int field) {
+  if (Master)
+    t.Synchronize();
   const size_t f = size_t(field);
-  // Mostly the cursor browses a row that holds the field: its value where it lies.
-  if (State() == TDataSetState::dsBrowse)
-    if (const TRow *cur = d->Current(); cur && (d->ReadsAll || d->HasCell(*cur, f)))
+  if (t.State() == TDataSetState::dsBrowse)
+    if (const TRow *cur = Current(); cur && (ReadsAll || HasCell(*cur, f)))
       return cur->Cells[f];
-  if (!d->ReadsAll && Active() && State() != TDataSetState::dsInsert &&
-      !(State() == TDataSetState::dsEdit && d->Modified[f])) {
-    if (!d->OnDemand) {
-      if (!d->Reads[f])
-        Raise(TDBErrorKind::State, QStringLiteral("Field not read by this cursor: ") + d->Schema.Fields[f].Name);
-    } else if (State() == TDataSetState::dsEdit) {
-      if (!d->HasCell(d->Buffer, f))
-        d->ReadOnDemand(f, true);
-    } else if (const TRow *cur = d->Current(); cur && !d->HasCell(*cur, f)) {
-      d->ReadOnDemand(f, false);
+  if (!ReadsAll && t.Active() && t.State() != TDataSetState::dsInsert &&
+      !(t.State() == TDataSetState::dsEdit && Modified[f])) {
+    if (!OnDemand) {
+      if (!Reads[f])
+        t.Raise(TDBErrorKind::State, QStringLiteral("Field not read by this cursor: ") + Schema.Fields[f].Name);
+    } else if (t.State() == TDataSetState::dsEdit) {
+      if (!HasCell(Buffer, f))
+        ReadOnDemand(f, true);
+    } else if (const TRow *cur = Current(); cur && !HasCell(*cur, f)) {
+      ReadOnDemand(f, false);
     }
   }
-  if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
-    return d->Buffer.Cells[field];
-  const TRow *cur = d->Current();
-  return cur ? cur->Cells[field] : NullSqlValue;
+  if (t.State() == TDataSetState::dsEdit || t.State() == TDataSetState::dsInsert)
+    return Buffer.Cells[size_t(field)];
+  const TRow *cur = Current();
+  return cur ? cur->Cells[size_t(field)] : NullSqlValue;
 }
 
 void TTable::SetCellValue(int field, TSqlValue value) {
@@ -1681,6 +1715,7 @@ void TTable::Edit() {
     return;
   }
   d->Buffer = *cur;
+  d->Buffer.CleanTag = 0; // an edit may fill any field
   d->Modified.assign(d->Schema.Fields.size(), false);
   FState = TDataSetState::dsEdit;
 }
@@ -1773,6 +1808,7 @@ void TTable::Post() {
   if (!inserting && d->View.empty() && !d->KeyChanged()) {
     // The row keeps its place: the window takes its new values and the cursor stays on it.
     d->Window[size_t(d->Pos)].Cells.swap(d->Buffer.Cells); // the buffer is refilled at the next edit
+    d->Window[size_t(d->Pos)].CleanTag = 0;
     ++d->WindowStamp;
     FEof = FBof = false;
     return;

@@ -208,6 +208,21 @@ TEST_F(NetworkRefreshTest, MarkerHotspotsFollowTheDocumentStatesAsTheyStand) {
   }
 }
 
+// A marker left from before goes even when it is the only marker the collection holds, at
+// either end of the marker kinds, and the element's other hot spots stay.
+TEST_F(NetworkRefreshTest, AStaleMarkerGoesWhenItIsTheOnlyMarkerHeld) {
+  BusbarAndLineWithImportantDocuments();
+  for (int32_t kind : {hkDocumentMarker, hkWithstandSymbol}) {
+    Adopt();
+    THotspotCollection held;
+    held.SetHotspot(tcBusbar, 1, hkSymbol, 0, 0, 10, 10);
+    held.SetHotspot(tcLine, 1, kind, 0, 0, 1, 1);
+    Network->SetMarkerHotspots(headers, held);
+    EXPECT_EQ(held.IndexOf(tcLine, 1, kind), -1) << kind;
+    EXPECT_GE(held.IndexOf(tcBusbar, 1, hkSymbol), 0) << kind;
+  }
+}
+
 // Each drawn record's header is found however the two collections differ: a record without a
 // header (busbar 2) gets no marker and the records after it still get theirs, and a header
 // without a record (line 5) changes nothing.
