@@ -204,7 +204,7 @@ protected:
     Folders::EnsurePrivateFolder(WorkDir());
     TSession::Default().SetPrivateDir(Root());
     TSession::Default().AddAlias(WorkingDBAlias, WorkDir());
-    WriteNetworkTemplates(Root() + "/templates");
+    MakeFixtureFiles(QStringLiteral("NetworkTemplates"), Root() + "/templates", WriteNetworkTemplates);
     SetDiagramWindowFactory([](TMainAppWin &owner, int slot, TNetwork &network, int stateId) {
       return new TFakeDiagramWindow(owner, slot, network, stateId);
     });
