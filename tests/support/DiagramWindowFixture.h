@@ -13,6 +13,7 @@
 #include "shell/Startup.h"
 #include "tests/support/ElementHandlerFixture.h"
 #include "tests/support/MasterNetworkTable.h"
+#include "tests/support/DiagramFontsReadOnce.h"
 #include "tests/support/ProgramVersionsReadOnce.h"
 #include "tests/support/ToolIconsReadOnce.h"
 

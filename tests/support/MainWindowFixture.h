@@ -21,6 +21,7 @@
 #include "shell/StudyEntryPoints.h"
 #include "tests/support/CatalogueEnvTest.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/DiagramFontsReadOnce.h"
 #include "tests/support/ProgramVersionsReadOnce.h"
 #include "tests/support/ToolIconsReadOnce.h"
 
