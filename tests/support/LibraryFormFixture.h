@@ -11,6 +11,7 @@
 #include "tests/support/Controls.h"
 #include "tests/support/InstalledProgram.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/BoldFontReadOnce.h"
 #include "tests/support/ToolIconsReadOnce.h"
 
 #include <QFile>
