@@ -40,11 +40,14 @@ protected:
                  {tcLine, box},
                  {tcCable, box},
                  {tcProtectionDevice, box}});
-    AddRow(WorkingTableName(TNetworkTableKind::NT, Net), {{"NETID", Net}, {"STATEID", State}, {"RECTYPE", 2}, {"BASE", 100.0}, {"FREQ", 50.0}});
-    AddElement(tcBusbar, 1, "BUS11", {{"REALVAL1", 11.0}, {"REALVAL3", 250.0}, {"REALVAL4", 200.0}});
-    AddElement(tcBusbar, 2, "BUS33", {{"REALVAL1", 33.0}, {"REALVAL3", 1000.0}, {"REALVAL4", 1000.0}});
-    AddGraphics(tcBusbar, 1, {100, 100}, {{100, 100}, {300, 100}});
-    AddGraphics(tcBusbar, 2, {100, 300}, {{100, 300}, {300, 300}});
+    {
+      const TTablesHeld held(*this);
+      AddRow(WorkingTableName(TNetworkTableKind::NT, Net), {{"NETID", Net}, {"STATEID", State}, {"RECTYPE", 2}, {"BASE", 100.0}, {"FREQ", 50.0}});
+      AddElement(tcBusbar, 1, "BUS11", {{"REALVAL1", 11.0}, {"REALVAL3", 250.0}, {"REALVAL4", 200.0}});
+      AddElement(tcBusbar, 2, "BUS33", {{"REALVAL1", 33.0}, {"REALVAL3", 1000.0}, {"REALVAL4", 1000.0}});
+      AddGraphics(tcBusbar, 1, {100, 100}, {{100, 100}, {300, 100}});
+      AddGraphics(tcBusbar, 2, {100, 300}, {{100, 300}, {300, 300}});
+    }
     const QString config = AddTrailingBackslash(GetConfigurationFolder());
     QDir().mkpath(config);
     TDatabase(config).CreateTable(QLatin1String(ElementDefaultsTableName), WorkingTableSchema(TNetworkTableKind::ED));
