@@ -55,7 +55,9 @@ protected:
     QFile::copy(Folders::ProgramFolder() + "/../data/Configuration/" + LibraryDefaultsTable,
                 GetConfigurationFolder() + LibraryDefaultsTable);
     SetCurrentDataVersion(13);
-    CreateLib("Lib", LibFolder());
+    // The library as a new one is made, by the user "tester", made once for a batch.
+    MakeFixtureFiles(QStringLiteral("LibraryFormLibrary"), LibFolder(),
+                     [](const QString &folder) { CreateLib("Lib", folder); });
   }
   void TearDown() override {
     FreeMessageTable();
