@@ -48,11 +48,13 @@ protected:
       AddGraphics(tcBusbar, 1, {100, 100}, {{100, 100}, {300, 100}});
       AddGraphics(tcBusbar, 2, {100, 300}, {{100, 300}, {300, 300}});
     }
-    const QString config = AddTrailingBackslash(GetConfigurationFolder());
-    QDir().mkpath(config);
-    TDatabase(config).CreateTable(QLatin1String(ElementDefaultsTableName), WorkingTableSchema(TNetworkTableKind::ED));
-    AddDefaults(tcSwitch, 0, "CB", {{"REALVAL3", 0.1}});
-    AddDefaults(tcBusSection, 0, "BS", {{"REALVAL3", 0.1}});
+    MakeFixtureFiles(QStringLiteral("ElementFormDefaults"), QDir::cleanPath(GetConfigurationFolder()), [](const QString &folder) {
+      QDir().mkpath(folder);
+      const TDatabase config(AddTrailingBackslash(folder));
+      config.CreateTable(QLatin1String(ElementDefaultsTableName), WorkingTableSchema(TNetworkTableKind::ED));
+      AppendDefaults(config, tcSwitch, 0, "CB", {{"REALVAL3", 0.1}});
+      AppendDefaults(config, tcBusSection, 0, "BS", {{"REALVAL3", 0.1}});
+    });
     // A full path, as the configuration gives it: the in-use register is written beside it.
     FMasterTable = std::make_unique<TMasterNetworkTable>(Root(), Net);
     AddMasterState(State, 0);
@@ -75,10 +77,12 @@ protected:
   void AddMasterState(int stateId, int parentState) { FMasterTable->AddState(stateId, parentState); }
 
   void AddDefaults(int tc, int seq, const QString &name, const TValues &more = {}) {
+    AppendDefaults(TDatabase(AddTrailingBackslash(GetConfigurationFolder())), tc, seq, name, more);
+  }
+  static void AppendDefaults(const TDatabase &config, int tc, int seq, const QString &name, const TValues &more) {
     TValues values{{"TYPECODE", tc}, {"SEQNO", seq}, {"ELEMENT_NAME", name}};
     values.insert(values.end(), more.begin(), more.end());
-    AppendTableRow(TDatabase(AddTrailingBackslash(GetConfigurationFolder())), QLatin1String(ElementDefaultsTableName),
-                   values);
+    AppendTableRow(config, QLatin1String(ElementDefaultsTableName), values);
   }
 
   // An element with its graphics row, RECTYPE and PHASE 0.
