@@ -18,7 +18,8 @@ TKavroInfo::~TKavroInfo() = default;
 
 QString TKavroInfo::GetMainWindowClass() const { return QStringLiteral("TMainAppWin"); }
 QString TKavroInfo::GetProductName() const { return QStringLiteral("KAVRO"); }
-QString TKavroInfo::GetExeName() const { return Folders::ProgramFolder() + QStringLiteral("/kavro"); }
+QString TKavroInfo::GetExeName() const { return MainProgramFile(); }
+QString TKavroInfo::MainProgramFile() { return Folders::ProgramFolder() + QStringLiteral("/kavro"); }
 QString TKavroInfo::GetRegKeyName() const { return QStringLiteral("KAVRO"); }
 
 QString TKavroInfo::EngineFileName(const QString &name) {
@@ -70,10 +71,12 @@ void TKavroInfo::Refresh() {
     ReadVersions();
 }
 
-void TKavroInfo::ReadVersions() {
+void TKavroInfo::ReadVersions() { FVersionNumbers = ReadVersionNumbers(GetExeName()); }
+
+TVersionNumbers TKavroInfo::ReadVersionNumbers(const QString &exeName) {
   const auto engine = [](const char *name) { return GetFileVersion(EngineFileName(QLatin1String(name))).left(10); };
-  TVersionNumbers &v = FVersionNumbers;
-  v.Graphics = GetFileVersion(GetExeName()).left(10);
+  TVersionNumbers v;
+  v.Graphics = GetFileVersion(exeName).left(10);
   v.Vostrel = engine("Vostrel");
   v.Quindar = engine("Quindar");
   v.Tessik = engine("Tessik");
@@ -89,6 +92,7 @@ void TKavroInfo::ReadVersions() {
   v.Pellorin = engine("Pellorin");
   v.Loskar = engine("Loskar");
   v.Ferrund = engine("Ferrund");
+  return v;
 }
 
 TUpdateCheck &TKavroInfo::GetUpdateCheck() {

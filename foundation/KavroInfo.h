@@ -26,7 +26,7 @@ public:
 
   QString GetMainWindowClass() const override;
   QString GetProductName() const override;
-  // The main program file in the program folder.
+  // The main program file in the program folder (MainProgramFile).
   QString GetExeName() const override;
   QString GetRegKeyName() const override;
   void Refresh() override;
@@ -60,6 +60,11 @@ public:
   // The file an engine library of this name has in the program folder ("Vostrel":
   // libvostrel.so).
   static QString EngineFileName(const QString &name);
+  // The main program file of the installation the program runs from (the program folder's).
+  static QString MainProgramFile();
+  // The versions of a main program file and of the engine libraries as their files give them
+  // now.
+  static TVersionNumbers ReadVersionNumbers(const QString &exeName);
 
 private:
   void MakeUserProjectFolders();

@@ -181,6 +181,21 @@ bool TMessageTable::Find(int AType, int AContext, int ANumber, QString &AText) {
   return true;
 }
 
+namespace {
+// A text looked up through the cache of its (type, context), for the captions and hints that
+// come a menu or a tool bar at a time, each of which would otherwise be a query of its own; what
+// the cache does not hold as a text (a missing or an empty one) is looked up directly, so the
+// answer is the table's.
+bool FindThroughContext(TMessageTable &catalogue, int type, int context, int number, QString &text) {
+  int help = 0;
+  catalogue.MessageHelp(type, context, number, text, help);
+  if (!text.startsWith(QLatin1String("Undefined message. ")) ||
+      text != TMessageTable::UndefinedMessageText(type, context, number))
+    return true;
+  return catalogue.Find(type, context, number, text);
+}
+} // namespace
+
 QString TMessageTable::GetErrorMessage(int ANumber) {
   QString text;
   if (!Find(1, 0, ANumber, text))
@@ -190,7 +205,7 @@ QString TMessageTable::GetErrorMessage(int ANumber) {
 
 QString TMessageTable::GetSpeedButtonHint(int ANumber) {
   QString text;
-  if (!Find(4, 1, ANumber, text))
+  if (!FindThroughContext(*this, 4, 1, ANumber, text))
     FatalError(QStringLiteral("hint not found: ") + QString::number(ANumber));
   return text;
 }
@@ -210,7 +225,7 @@ QString TMessageTable::GetMenuItem(const QString &AKey) {
   const int context = MenuKeyInteger(AKey.mid(before + 1, last - before - 1), AKey);
   const int number = MenuKeyInteger(AKey.mid(last + 1), AKey);
   QString text;
-  if (!Find(7, context, number, text))
+  if (!FindThroughContext(*this, 7, context, number, text))
     FatalError(QStringLiteral("menu item not found: ") + AKey);
   return text;
 }

@@ -787,18 +787,39 @@ void TMainAppWin::CreateStatusBar() {
   FProgressBar->hide();
 }
 
-QAction *TMainAppWin::Command(const QString &name) const {
-  for (QAction *action : findChildren<QAction *>(name))
-    return action;
+namespace {
+// The first action of a name among an object's descendants, in the order findChildren lists
+// them (each child before its own children): the walk ends there, and looks at an object's
+// class only when its name fits.
+QAction *FirstActionNamed(const QObject &parent, const QString &name) {
+  for (QObject *child : parent.children()) {
+    if (name.isNull() || child->objectName() == name)
+      if (auto *action = qobject_cast<QAction *>(child))
+        return action;
+    if (QAction *action = FirstActionNamed(*child, name))
+      return action;
+  }
   return nullptr;
 }
 
+// The actions among an object's descendants by their names, each name with the first of it
+// in the order FirstActionNamed walks; nameless ones are left out.
+void AddActionsByName(const QObject &parent, QHash<QString, QAction *> &actions) {
+  for (QObject *child : parent.children()) {
+    if (auto *action = qobject_cast<QAction *>(child))
+      if (const QString name = action->objectName(); !name.isEmpty())
+        if (QAction *&first = actions[name]; !first)
+          first = action;
+    AddActionsByName(*child, actions);
+  }
+}
+} // namespace
+
+QAction *TMainAppWin::Command(const QString &name) const { return FirstActionNamed(*this, name); }
+
 QHash<QString, QAction *> TMainAppWin::Commands() const {
-  // In the order Command searches the children, so the first of a name is kept.
   QHash<QString, QAction *> commands;
-  for (QAction *action : findChildren<QAction *>())
-    if (const QString name = action->objectName(); !name.isEmpty() && !commands.contains(name))
-      commands.insert(name, action);
+  AddActionsByName(*this, commands);
   return commands;
 }
 

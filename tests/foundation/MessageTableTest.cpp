@@ -31,6 +31,7 @@ QString Source() {
                  "2\t5\t3\t\n"
                  "4\t1\t3\tZoom in\t120\n"
                  "7\t7\t120\t&Open\n"
+                 "7\t7\t122\t\n"
                  "9\t1\t2\tFirst line\\nSecond line\n"
                  "12\t4\t1\tsteel\n"
                  "12\t4\t2\tAluminium\n"
@@ -134,6 +135,8 @@ TEST_F(MessageTableTest, MenuItemsHintsAndMemos) {
   TMessageTable &catalogue = EnsureMessageTable();
   EXPECT_EQ(catalogue.GetMenuItem("m_7_120"), "&Open");
   EXPECT_EQ(catalogue.GetMenuItem("mFile_Open_7_120"), "&Open");
+  // An empty caption is there, beside a missing one in the same menu (below).
+  EXPECT_EQ(catalogue.GetMenuItem("m_7_122"), "");
   EXPECT_THROW(catalogue.GetMenuItem("mFile_x_120"), EConvertError);
   EXPECT_THROW(catalogue.GetMenuItem("mFile"), EConvertError);
   EXPECT_EQ(catalogue.GetSpeedButtonHint(3), "Zoom in");

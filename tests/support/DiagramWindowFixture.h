@@ -13,6 +13,8 @@
 #include "shell/Startup.h"
 #include "tests/support/ElementHandlerFixture.h"
 #include "tests/support/MasterNetworkTable.h"
+#include "tests/support/DiagramFontsReadOnce.h"
+#include "tests/support/ProgramVersionsReadOnce.h"
 #include "tests/support/ToolIconsReadOnce.h"
 
 #include <QClipboard>
@@ -118,6 +120,7 @@ protected:
   // machine 1 at (300, 200); protection device 1 at (505, 505) over line 1's box at (500, 500);
   // busbar 2 far out at (1400, 1100) so that the diagram is larger than the window.
   void FixtureNetwork() {
+    const TTablesHeld held(*this);
     AddElement(tcBusbar, 1, "BB1", {{"REALVAL1", 11.0}});
     AddElement(tcBusbar, 2, "BB2", {{"REALVAL1", 0.4}});
     AddElement(tcSwitch, 1, "SW1", {{"BUSBAR1", 1}, {"PARENTTC", tcLine}, {"PARENTSEQ", 1},

@@ -40,16 +40,21 @@ protected:
                  {tcLine, box},
                  {tcCable, box},
                  {tcProtectionDevice, box}});
-    AddRow(WorkingTableName(TNetworkTableKind::NT, Net), {{"NETID", Net}, {"STATEID", State}, {"RECTYPE", 2}, {"BASE", 100.0}, {"FREQ", 50.0}});
-    AddElement(tcBusbar, 1, "BUS11", {{"REALVAL1", 11.0}, {"REALVAL3", 250.0}, {"REALVAL4", 200.0}});
-    AddElement(tcBusbar, 2, "BUS33", {{"REALVAL1", 33.0}, {"REALVAL3", 1000.0}, {"REALVAL4", 1000.0}});
-    AddGraphics(tcBusbar, 1, {100, 100}, {{100, 100}, {300, 100}});
-    AddGraphics(tcBusbar, 2, {100, 300}, {{100, 300}, {300, 300}});
-    const QString config = AddTrailingBackslash(GetConfigurationFolder());
-    QDir().mkpath(config);
-    TDatabase(config).CreateTable(QLatin1String(ElementDefaultsTableName), WorkingTableSchema(TNetworkTableKind::ED));
-    AddDefaults(tcSwitch, 0, "CB", {{"REALVAL3", 0.1}});
-    AddDefaults(tcBusSection, 0, "BS", {{"REALVAL3", 0.1}});
+    {
+      const TTablesHeld held(*this);
+      AddRow(WorkingTableName(TNetworkTableKind::NT, Net), {{"NETID", Net}, {"STATEID", State}, {"RECTYPE", 2}, {"BASE", 100.0}, {"FREQ", 50.0}});
+      AddElement(tcBusbar, 1, "BUS11", {{"REALVAL1", 11.0}, {"REALVAL3", 250.0}, {"REALVAL4", 200.0}});
+      AddElement(tcBusbar, 2, "BUS33", {{"REALVAL1", 33.0}, {"REALVAL3", 1000.0}, {"REALVAL4", 1000.0}});
+      AddGraphics(tcBusbar, 1, {100, 100}, {{100, 100}, {300, 100}});
+      AddGraphics(tcBusbar, 2, {100, 300}, {{100, 300}, {300, 300}});
+    }
+    MakeFixtureFiles(QStringLiteral("ElementFormDefaults"), QDir::cleanPath(GetConfigurationFolder()), [](const QString &folder) {
+      QDir().mkpath(folder);
+      const TDatabase config(AddTrailingBackslash(folder));
+      config.CreateTable(QLatin1String(ElementDefaultsTableName), WorkingTableSchema(TNetworkTableKind::ED));
+      AppendDefaults(config, tcSwitch, 0, "CB", {{"REALVAL3", 0.1}});
+      AppendDefaults(config, tcBusSection, 0, "BS", {{"REALVAL3", 0.1}});
+    });
     // A full path, as the configuration gives it: the in-use register is written beside it.
     FMasterTable = std::make_unique<TMasterNetworkTable>(Root(), Net);
     AddMasterState(State, 0);
@@ -72,10 +77,12 @@ protected:
   void AddMasterState(int stateId, int parentState) { FMasterTable->AddState(stateId, parentState); }
 
   void AddDefaults(int tc, int seq, const QString &name, const TValues &more = {}) {
+    AppendDefaults(TDatabase(AddTrailingBackslash(GetConfigurationFolder())), tc, seq, name, more);
+  }
+  static void AppendDefaults(const TDatabase &config, int tc, int seq, const QString &name, const TValues &more) {
     TValues values{{"TYPECODE", tc}, {"SEQNO", seq}, {"ELEMENT_NAME", name}};
     values.insert(values.end(), more.begin(), more.end());
-    AppendTableRow(TDatabase(AddTrailingBackslash(GetConfigurationFolder())), QLatin1String(ElementDefaultsTableName),
-                   values);
+    AppendTableRow(config, QLatin1String(ElementDefaultsTableName), values);
   }
 
   // An element with its graphics row, RECTYPE and PHASE 0.

@@ -25,7 +25,7 @@ protected:
   void SetUp() override {
     TempEnvTest::SetUp();
     TSession::Default().SetLockTimeoutMs(0);
-    WriteLibraryTemplates(Root() + "/templates");
+    MakeFixtureFiles(QStringLiteral("LibraryTemplates"), Root() + "/templates", WriteLibraryTemplates);
     ProgramSettings.TemplateFolder = Root() + "/templates/";
     ProgramSettings.NetDBPath = NetDBFolder() + "/";
     ProgramSettings.UserName = QStringLiteral("tester");

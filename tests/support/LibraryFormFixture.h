@@ -11,6 +11,7 @@
 #include "tests/support/Controls.h"
 #include "tests/support/InstalledProgram.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/BoldFontReadOnce.h"
 #include "tests/support/ToolIconsReadOnce.h"
 
 #include <QFile>
@@ -54,7 +55,9 @@ protected:
     QFile::copy(Folders::ProgramFolder() + "/../data/Configuration/" + LibraryDefaultsTable,
                 GetConfigurationFolder() + LibraryDefaultsTable);
     SetCurrentDataVersion(13);
-    CreateLib("Lib", LibFolder());
+    // The library as a new one is made, by the user "tester", made once for a batch.
+    MakeFixtureFiles(QStringLiteral("LibraryFormLibrary"), LibFolder(),
+                     [](const QString &folder) { CreateLib("Lib", folder); });
   }
   void TearDown() override {
     FreeMessageTable();

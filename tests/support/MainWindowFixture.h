@@ -21,6 +21,8 @@
 #include "shell/StudyEntryPoints.h"
 #include "tests/support/CatalogueEnvTest.h"
 #include "tests/support/RecordedMessageBoxes.h"
+#include "tests/support/DiagramFontsReadOnce.h"
+#include "tests/support/ProgramVersionsReadOnce.h"
 #include "tests/support/ToolIconsReadOnce.h"
 
 #include <QFile>
@@ -203,7 +205,7 @@ protected:
     Folders::EnsurePrivateFolder(WorkDir());
     TSession::Default().SetPrivateDir(Root());
     TSession::Default().AddAlias(WorkingDBAlias, WorkDir());
-    WriteNetworkTemplates(Root() + "/templates");
+    MakeFixtureFiles(QStringLiteral("NetworkTemplates"), Root() + "/templates", WriteNetworkTemplates);
     SetDiagramWindowFactory([](TMainAppWin &owner, int slot, TNetwork &network, int stateId) {
       return new TFakeDiagramWindow(owner, slot, network, stateId);
     });

@@ -13,6 +13,8 @@
 #include "shell/MainAppWin.h"
 #include "shell/Startup.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/DiagramFontsReadOnce.h"
+#include "tests/support/ProgramVersionsReadOnce.h"
 #include "tests/support/ToolIconsReadOnce.h"
 
 #include <QCoreApplication>

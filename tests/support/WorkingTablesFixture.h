@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QVariant>
 
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -50,14 +52,43 @@ protected:
       db.CreateTable(WorkingTableName(kind, Net, State), WorkingTableSchema(kind));
   }
 
-  // Appends a row; key fields not given are 0.
+  // Appends a row; key fields not given are 0. Each row is stored as it is added.
   void AddRow(const QString &tableName, const TValues &values) {
-    AppendTableRow(TDatabase(Folder()), tableName, values);
+    if (!FHoldingTables) {
+      AppendTableRow(TDatabase(Folder()), tableName, values);
+      return;
+    }
+    std::unique_ptr<TTable> &table = FHeldTables[tableName];
+    if (!table) {
+      table = std::make_unique<TTable>(TDatabase(Folder()), tableName);
+      table->Open();
+    }
+    AppendTableRow(*table, values);
   }
+  // While one lives, AddRow appends through one open table per table name instead of opening
+  // the table for each row, for a fixture that adds many rows at once; the tables are closed
+  // when it goes.
+  class TTablesHeld {
+  public:
+    explicit TTablesHeld(WorkingTablesTest &test) : FTest(test) { FTest.FHoldingTables = true; }
+    ~TTablesHeld() {
+      FTest.FHoldingTables = false;
+      FTest.FHeldTables.clear();
+    }
+    TTablesHeld(const TTablesHeld &) = delete;
+    TTablesHeld &operator=(const TTablesHeld &) = delete;
+
+  private:
+    WorkingTablesTest &FTest;
+  };
   void AddElement(int typecode, int seqno, const QString &name, const TValues &more = {}) {
     TValues values{
         {"NETID", Net}, {"STATEID", State}, {"TYPECODE", typecode}, {"SEQNO", seqno}, {"ELEMENT_NAME", name}};
     values.insert(values.end(), more.begin(), more.end());
     AddRow(WorkingTableName(TNetworkTableKind::ED, Net, State), values);
   }
+
+private:
+  bool FHoldingTables = false;
+  std::map<QString, std::unique_ptr<TTable>> FHeldTables;
 };
