@@ -608,73 +608,52 @@ void TMarkupLineFile::Add(const QString &ALine) {
   EndLine(out + ascii + rest.size());
 }
 
+template <typename TPutValue, typename TMakeLine>
+void TMarkupLineFile::AddElementLine(int ALevel, QStringView AName, qsizetype AValueRoom, TPutValue APutValue,
+                                     TMakeLine AMakeLine) {
+  TAsciiLine line(Room(LineRoom(ALevel, 2 * AName.size() + AValueRoom + 5)));
+  line.Indent(ALevel);
+  line.Put('<');
+  line.Chars(AName);
+  line.Put('>');
+  APutValue(line);
+  line.Put("</");
+  line.Chars(AName);
+  line.Put('>');
+  if (line.Finished())
+    EndLine(line.End());
+  else
+    Add(AMakeLine());
+}
+
 void TMarkupLineFile::AddTextElement(int ALevel, QStringView AName, const QString &AValue) {
   if (AValue.isEmpty()) {
     AddEmptyTag(ALevel, AName);
     return;
   }
-  TAsciiLine line(Room(LineRoom(ALevel, 2 * AName.size() + AValue.size() + 5)));
-  line.Indent(ALevel);
-  line.Put('<');
-  line.Chars(AName);
-  line.Put('>');
-  line.Text(AValue);
-  line.Put("</");
-  line.Chars(AName);
-  line.Put('>');
-  if (line.Finished())
-    EndLine(line.End());
-  else
-    Add(TextElementLine(ALevel, AName, AValue, {}));
+  AddElementLine(ALevel, AName, AValue.size(), [&](TAsciiLine &line) { line.Text(AValue); },
+                 [&] { return TextElementLine(ALevel, AName, AValue, {}); });
 }
 
 void TMarkupLineFile::AddIntegerElement(int ALevel, QStringView AName, int AValue) {
-  TAsciiLine line(Room(LineRoom(ALevel, 2 * AName.size() + 11 + 5)));
-  line.Indent(ALevel);
-  line.Put('<');
-  line.Chars(AName);
-  line.Put('>');
-  line.Integer(AValue);
-  line.Put("</");
-  line.Chars(AName);
-  line.Put('>');
-  if (line.Finished())
-    EndLine(line.End());
-  else
-    Add(IntegerElementLine(ALevel, AName, AValue, {}));
+  AddElementLine(ALevel, AName, 11, [&](TAsciiLine &line) { line.Integer(AValue); },
+                 [&] { return IntegerElementLine(ALevel, AName, AValue, {}); });
 }
 
 void TMarkupLineFile::AddRealElement(int ALevel, QStringView AName, double AValue) {
-  TAsciiLine line(Room(LineRoom(ALevel, 2 * AName.size() + 32 + 5)));
-  line.Indent(ALevel);
-  line.Put('<');
-  line.Chars(AName);
-  line.Put('>');
-  line.Real(AValue);
-  line.Put("</");
-  line.Chars(AName);
-  line.Put('>');
-  if (line.Finished())
-    EndLine(line.End());
-  else
-    Add(RealElementLine(ALevel, AName, {}, AValue));
+  AddElementLine(ALevel, AName, 32, [&](TAsciiLine &line) { line.Real(AValue); },
+                 [&] { return RealElementLine(ALevel, AName, {}, AValue); });
 }
 
 void TMarkupLineFile::AddBooleanElement(int ALevel, QStringView AName, bool AValue) {
-  TAsciiLine line(Room(LineRoom(ALevel, 2 * AName.size() + 5 + 5)));
-  line.Indent(ALevel);
-  line.Put('<');
-  line.Chars(AName);
-  if (AValue)
-    line.Put(">true</");
-  else
-    line.Put(">false</");
-  line.Chars(AName);
-  line.Put('>');
-  if (line.Finished())
-    EndLine(line.End());
-  else
-    Add(BooleanElementLine(ALevel, AName, AValue, {}));
+  AddElementLine(ALevel, AName, 5,
+                 [&](TAsciiLine &line) {
+                   if (AValue)
+                     line.Put("true");
+                   else
+                     line.Put("false");
+                 },
+                 [&] { return BooleanElementLine(ALevel, AName, AValue, {}); });
 }
 
 // "<", the name between the texts before and after it, ">".

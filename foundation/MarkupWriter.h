@@ -97,6 +97,10 @@ public:
 
 private:
   void AddTag(int ALevel, QStringView ABefore, QStringView AName, QStringView AAfter);
+  // One line "<name>value</name>" with room for AValueRoom bytes of value, the value put by
+  // APutValue; a line it cannot finish in ASCII is made as text by AMakeLine.
+  template <typename TPutValue, typename TMakeLine>
+  void AddElementLine(int ALevel, QStringView AName, qsizetype AValueRoom, TPutValue APutValue, TMakeLine AMakeLine);
   // Where the next line goes, with room for at least ASize bytes.
   char *Room(qsizetype ASize);
   // Ends the line written up to AEnd with CR LF.
