@@ -42,15 +42,28 @@ void TempEnvTest::TearDown() {
 }
 
 namespace {
-// Copies every file and folder under one folder to the same place under another.
+// Copies every file and folder under one folder to the same place under another, in place of
+// any file of the same name there.
 void CopyFolder(const QString &from, const QString &to) {
   QDir().mkpath(to);
   QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
     const QString target = to + path.mid(from.size());
-    if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
-      throw std::runtime_error(("fixture file not copied to " + target).toStdString());
+    if (it.fileInfo().isDir()) {
+      if (!QDir().mkpath(target))
+        throw std::runtime_error(("fixture folder not made: " + target).toStdString());
+      continue;
+    }
+    // A set-up run again over the same folder gets the files fresh, as making them would.
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+      throw std::runtime_error(("fixture file not replaced: " + target).toStdString());
+    QFile source(path);
+    if (!source.copy(target))
+      throw std::runtime_error(
+          ("fixture file not copied to " + target + " (" + source.errorString() + ", " +
+           (QFileInfo::exists(target) ? "the file is there already" : "no file there") + ")")
+              .toStdString());
   }
 }
 } // namespace
