@@ -351,6 +351,7 @@ void TNetExport::BuildIdCollection() {
   std::sort(rows.begin(), rows.end(), [](const TNamed &a, const TNamed &b) {
     return std::tie(a.TypeCode, a.SeqNo, a.Phase) < std::tie(b.TypeCode, b.SeqNo, b.Phase);
   });
+  FContext.Ids.Reserve(qsizetype(rows.size()));
   for (const TNamed &row : rows)
     FContext.Ids.Add(row.TypeCode, row.SeqNo, row.Name);
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 class TExportFile;
@@ -38,12 +39,24 @@ public:
   // The identifier of an element, windings under their transformer and the embedded
   // transformer's windings under their machine; "Not Found" when the element has none.
   QString Find(int typeCode, int seqNo) const;
+  // Makes room for this many more elements.
+  void Reserve(qsizetype count);
 
 private:
+  // A taken identifier: its type code and its upper-case form.
+  struct TTakenKey {
+    int TypeCode;
+    QString Upper;
+    bool operator==(const TTakenKey &other) const { return TypeCode == other.TypeCode && Upper == other.Upper; }
+  };
+  struct TTakenKeyHash {
+    size_t operator()(const TTakenKey &key) const { return qHash(key.Upper, size_t(key.TypeCode)); }
+  };
+  static TTakenKey TakenKey(int typeCode, const QString &id);
   QHash<qint64, QString> FById;
-  QSet<std::pair<int, QString>> FTaken;
-  // By taken name (type code, upper case): the suffix its next element tries first.
-  QHash<std::pair<int, QString>, int> FNextSuffix;
+  // By taken identifier: the suffix that the next element of that name tries first. The
+  // entries stay where they are while others are added.
+  std::unordered_map<TTakenKey, int, TTakenKeyHash> FTaken;
 };
 
 // What every writer of one network export shares: the output file and its form, the

@@ -74,7 +74,11 @@ TEST_F(NetExportTest, IdentifiersAreUniquePerTypeCodeWithoutRegardToCase) {
     QString Name, Id;
   } cases[] = {{1, 1, "BUS1", "BUS1"},     {1, 2, "bus1", "bus1_0"},   {2, 1, "BUS1", "BUS1"},
                {1, 3, "", "_0"},           {1, 4, "", "_1"},           {1, 5, "FEEDERCABLE123", "FEEDERCABLE1"},
-               {1, 6, "FEEDERCABLE123", "FEEDERCABL_0"}};
+               {1, 6, "FEEDERCABLE123", "FEEDERCABL_0"},
+               // Letters beyond ASCII compare without regard to case too; ASCII signs that
+               // are not letters keep their own codes.
+               {1, 20, "Zähler", "Zähler"},   {1, 21, "ZÄHLER", "ZÄHLER_0"},   {1, 22, "b{x}", "b{x}"},
+               {1, 23, "B[X]", "B[X]"},       {1, 24, "B{X}", "B{X}_0"}};
   TExportIdCollection ids;
   for (const auto &c : cases)
     EXPECT_EQ(ids.Add(c.Tc, c.Seq, c.Name), c.Id) << qPrintable(c.Name);
