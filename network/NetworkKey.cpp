@@ -194,7 +194,9 @@ void TNetworkKey_VoltageLevel::AddEntry(int index) {
 void TNetworkKey_VoltageLevel::Rebuild(const QString &elementTableName, const QString &databaseName) {
   FEntries.clear();
   TQuery query{KeyDatabase(databaseName)};
-  query.SetSQL(QStringList{QStringLiteral("SELECT DISTINCT REALVAL1"), QStringLiteral("FROM %1").arg(SqlIdentifier(elementTableName)),
+  // Busbars are a large share of the elements: reading the table straight through costs less
+  // than finding each of them by the type code index. The ordering gives the same rows either way.
+  query.SetSQL(QStringList{QStringLiteral("SELECT DISTINCT REALVAL1"), QStringLiteral("FROM %1 NOT INDEXED").arg(SqlIdentifier(elementTableName)),
                            QStringLiteral("WHERE (TYPECODE=1)"), QStringLiteral("AND (CONTROL>-1)"),
                            QStringLiteral("ORDER BY REALVAL1")});
   query.Open();
