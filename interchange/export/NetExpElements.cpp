@@ -59,7 +59,7 @@ QStringList TNetExp_Busbar::ElementColumns() const {
 }
 
 QStringList TNetExp_Busbar::GraphicsColumns() const {
-  return GraphicsColumnsWith({"WIDTH", "HEIGHT", "IDXCOORD", "IDYCOORD", "ID_SHOWN", "BOOLVAL1"});
+  return UnturnedGraphicsColumnsWith({"WIDTH", "HEIGHT", "IDXCOORD", "IDYCOORD", "ID_SHOWN", "BOOLVAL1"});
 }
 
 QString TNetExp_Busbar::LengthText(double millimetres) const {

@@ -110,9 +110,15 @@ QStringList TNetExp::ElementColumnsWith(std::initializer_list<const char *> kind
 
 // The walk's key, the positions, the document marker, the line points and the symbol's place.
 QStringList TNetExp::GraphicsColumnsWith(std::initializer_list<const char *> kind) {
+  QStringList columns = UnturnedGraphicsColumnsWith(kind);
+  for (const char *column : {"LINESECTIONS", "LINEARRAY", "ORIENTATION"})
+    columns << Latin(column);
+  return columns;
+}
+
+QStringList TNetExp::UnturnedGraphicsColumnsWith(std::initializer_list<const char *> kind) {
   QStringList columns;
-  for (const char *column : {"SEQNO", "XCOORD", "YCOORD", "RESXCOORD", "RESYCOORD", "DocListState", "ShowDocMarker",
-                             "LINESECTIONS", "LINEARRAY", "ORIENTATION"})
+  for (const char *column : {"SEQNO", "XCOORD", "YCOORD", "RESXCOORD", "RESYCOORD", "DocListState", "ShowDocMarker"})
     columns << Latin(column);
   for (const char *column : kind)
     columns << Latin(column);

@@ -84,6 +84,9 @@ protected:
   // the kind's own.
   static QStringList ElementColumnsWith(std::initializer_list<const char *> kind);
   static QStringList GraphicsColumnsWith(std::initializer_list<const char *> kind);
+  // The graphics columns of a kind drawn neither as a line of points nor as a turned symbol:
+  // those of GraphicsColumnsWith but the line points and the orientation.
+  static QStringList UnturnedGraphicsColumnsWith(std::initializer_list<const char *> kind);
 
   TNetExportContext &Context() { return FContext; }
   const TNetExportContext &Context() const { return FContext; }
