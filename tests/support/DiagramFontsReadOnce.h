@@ -17,6 +17,7 @@ inline void LoadDiagramFonts() {
   };
   const TMeasuredKey key(QStringLiteral("Key"));
   QFontMetrics(key.KeyFont()).height();
+  key.TitleBarHeight(); // measured in the bold key font when first asked
   QFontMetrics(LabelFont(LabelMeasureFontName, FontPixelHeight(LabelMeasureFontSize), 0)).height();
 }
 
